@@ -27,4 +27,6 @@ const TestKey& GetTestKey(const KeyCase& keyCase) {
 
 std::string KeyCaseName(const KeyCase& keyCase) { return keyCase.name; }
 
+void PrintTo(const KeyCase& keyCase, std::ostream* os) { *os << keyCase.name; }
+
 }  // namespace vesk::test

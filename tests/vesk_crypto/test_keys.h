@@ -2,6 +2,7 @@
 // once per test process, on first use).
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "libvesk/src/crypto/rsa_keys.h"
@@ -23,5 +24,7 @@ struct TestKey {
 
 const TestKey& GetTestKey(const KeyCase& keyCase);
 std::string KeyCaseName(const KeyCase& keyCase);
+// Names the case in test listings instead of a byte dump.
+void PrintTo(const KeyCase& keyCase, std::ostream* os);
 
 }  // namespace vesk::test

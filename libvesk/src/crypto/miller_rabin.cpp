@@ -41,7 +41,7 @@ bool PassesRound(MillerRabinScratch& s, const MontgomeryModulus& mod, size_t bit
   ToMontgomery(s.x, s.x, mod);
   if (CompareVartime(s.x, s.one, n) == 0 || CompareVartime(s.x, s.minusOne, n) == 0) return true;
   for (size_t i = 1; i < twos; ++i) {
-    MontMul(s.x, s.x, s.x, mod);
+    MontSqr(s.x, s.x, mod);
     if (CompareVartime(s.x, s.minusOne, n) == 0) return true;
     if (CompareVartime(s.x, s.one, n) == 0) return false;  // a non-trivial square root of 1
   }

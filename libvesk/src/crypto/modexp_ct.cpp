@@ -58,7 +58,7 @@ void ModExpConstTime(Limb* r, const Limb* base, const Limb* e, size_t en, size_t
   }
   while (pos > 0) {
     pos -= kWindowBits;
-    for (size_t k = 0; k < kWindowBits; ++k) MontMul(s.acc, s.acc, s.acc, mod);
+    for (size_t k = 0; k < kWindowBits; ++k) MontSqr(s.acc, s.acc, mod);
     LookUp(s.picked, s.table, WindowAt(e, en, pos), n);
     MontMul(s.acc, s.acc, s.picked, mod);
   }

@@ -20,7 +20,7 @@ void ModExpVartime(Limb* r, const Limb* base, const Limb* e, size_t en, const Mo
   Copy(acc, b, n);
   // Invariant: acc = base^(e >> bit) in Montgomery form.
   for (size_t bit = bits - 1; bit-- > 0;) {
-    MontMul(acc, acc, acc, mod);
+    MontSqr(acc, acc, mod);
     if ((e[bit / kLimbBits] >> (bit % kLimbBits)) & 1) MontMul(acc, acc, b, mod);
   }
   FromMontgomery(r, acc, mod);

@@ -40,49 +40,11 @@ bool MontgomeryInit(MontgomeryModulus& mod, const Limb* m, size_t n) {
   const size_t exponent = limbs * kLimbBits;
   const int top = 63 - __builtin_clzll(exponent);
   for (int bit = top - 1; bit >= 0; --bit) {
-    MontMul(x, x, x, mod);
+    MontSqr(x, x, mod);
     if ((exponent >> bit) & 1) ModDouble(x, mod);
   }
   Copy(mod.r2, x, limbs);
   return true;
-}
-
-void MontMul(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod) {
-  const size_t n = mod.n;
-  const Limb* m = mod.m;
-  // t holds n + 2 limbs. Invariant after the step for b[i]: t * 2^(64(i+1)) = a * b[0..i] + q * m
-  // (mod nothing: exact), hence t < a + m < 2R, so t[n+1] is zero between steps and t[n] <= 1.
-  Limb t[kMaxLimbs + 2];
-  Zero(t, n + 2);
-  for (size_t i = 0; i < n; ++i) {
-    // t += a * b[i]: each partial t[j] + a[j] * b[i] + carry <= 2^128 - 1.
-    WideLimb carry = 0;
-    for (size_t j = 0; j < n; ++j) {
-      carry += WideLimb(a[j]) * b[i] + t[j];
-      t[j] = Limb(carry);
-      carry >>= kLimbBits;
-    }
-    carry += t[n];
-    t[n] = Limb(carry);
-    t[n + 1] = Limb(carry >> kLimbBits);
-
-    // t += q * m with q chosen so that the low limb becomes zero, then t /= 2^64.
-    const Limb q = t[0] * mod.m0inv;
-    carry = WideLimb(q) * m[0] + t[0];  // low limb is zero by the choice of q
-    carry >>= kLimbBits;
-    for (size_t j = 1; j < n; ++j) {
-      carry += WideLimb(q) * m[j] + t[j];
-      t[j - 1] = Limb(carry);
-      carry >>= kLimbBits;
-    }
-    carry += t[n];
-    t[n - 1] = Limb(carry);
-    t[n] = t[n + 1] + Limb(carry >> kLimbBits);
-  }
-  // t < a*b/R + m < 2m: one conditional subtraction, chosen by mask.
-  Limb reduced[kMaxLimbs];
-  const Limb borrow = Sub(reduced, t, m, n);
-  Select(r, reduced, t, n, MaskFromBit(t[n] | (borrow ^ 1)));
 }
 
 void ToMontgomery(Limb* r, const Limb* a, const MontgomeryModulus& mod) {

@@ -18,6 +18,11 @@ bool MontgomeryInit(MontgomeryModulus& mod, const Limb* m, size_t n);
 
 // r = a * b / R mod m, fully reduced, for any a < R and b < m. r may alias a or b.
 void MontMul(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod);
+// r = a * a / R mod m for a < m; faster than MontMul(r, a, a). r may alias a.
+void MontSqr(Limb* r, const Limb* a, const MontgomeryModulus& mod);
+// The compiled-C kernels behind both, used when the processor lacks a faster one.
+void MontMulPortable(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod);
+void MontSqrPortable(Limb* r, const Limb* a, const MontgomeryModulus& mod);
 
 // r = a * R mod m for any a < R (a need not be reduced).
 void ToMontgomery(Limb* r, const Limb* a, const MontgomeryModulus& mod);
