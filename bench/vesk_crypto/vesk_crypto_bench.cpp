@@ -120,19 +120,20 @@ BENCHMARK(HashOpenSsl<Sha256Digest>)->Name("Sha256OpenSsl/64KiB")->Unit(benchmar
 BENCHMARK_CAPTURE(KeygenVesk, 1024, 1024u)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(KeygenOpenSsl, 1024, 1024u)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints the console table, then "ours / OpenSSL" for every pair named XVesk/... and XOpenSsl/....
+// Prints the console table, then "ours / OpenSSL" in CPU time (steadier than wall time on a
+// shared machine) for every pair named XVesk/... and XOpenSsl/....
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nTime ratio, vesk / OpenSSL (below 1: vesk faster)\n");
+    std::printf("\nCPU time ratio, vesk / OpenSSL (below 1: vesk faster)\n");
     for (const auto& [name, time] : times_) {
       const size_t at = name.find("Vesk/");
       if (at == std::string::npos) continue;

@@ -1,11 +1,14 @@
 // The exact recovery and size rules of PKCS#1 v1.5 blocks, on crafted blocks.
 #include <gtest/gtest.h>
+#include <openssl/bn.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "libvesk/src/crypto/pkcs1.h"
 #include "libvesk/src/crypto/rsa.h"
+#include "libvesk/src/crypto/rsa_keygen.h"
 #include "tests/vesk_crypto/openssl_test_keys.h"
 #include "tests/vesk_crypto/test_keys.h"
 
@@ -163,6 +166,63 @@ TEST_F(Pkcs1Rules, MalformedKeysAreRefused) {
   RsaPrivateKey zeroPrime = key_.key;
   std::memset(zeroPrime.prime[1], 0, kRsaMaxPrimeBytes);
   EXPECT_EQ(RsaPrivateBlock(zeroPrime, in, 1, out.data(), &len), ArithStatus::DataError);
+}
+
+// The k-byte message m with m = 0 mod p and m = -1 mod q: m = p * (q - p^-1 mod q).
+Bytes CrtMessage(const uint8_t* pBytes, const uint8_t* qBytes) {
+  std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)> ctx(BN_CTX_new(), BN_CTX_free);
+  auto bn = [](BIGNUM* x) { return std::unique_ptr<BIGNUM, decltype(&BN_free)>(x, BN_free); };
+  auto p = bn(BN_bin2bn(pBytes, int(kRsaMaxPrimeBytes), nullptr));
+  auto q = bn(BN_bin2bn(qBytes, int(kRsaMaxPrimeBytes), nullptr));
+  auto factor = bn(BN_mod_inverse(nullptr, p.get(), q.get(), ctx.get()));
+  BN_sub(factor.get(), q.get(), factor.get());
+  auto m = bn(BN_new());
+  BN_mul(m.get(), p.get(), factor.get(), ctx.get());
+  Bytes out(kK);
+  BN_bn2binpad(m.get(), out.data(), int(kK));
+  return out;
+}
+
+// Keys from elsewhere may hold the smaller prime first; the CRT result must not depend on it.
+TEST_F(Pkcs1Rules, PrivateOperationWorksWithTheSmallerPrimeFirst) {
+  RsaPrivateKey swapped = key_.key;
+  std::swap(swapped.prime[0], swapped.prime[1]);
+  std::swap(swapped.primeExponent[0], swapped.primeExponent[1]);
+  ASSERT_TRUE(ComputeCoefficient(swapped));
+  ASSERT_LT(std::memcmp(swapped.prime[0], swapped.prime[1], kRsaMaxPrimeBytes), 0);
+  // m = 0 mod P and m = -1 mod Q: then mQ - mP = Q - 1 > P, where a single correction by P
+  // does not bring mP - mQ back into range.
+  const Bytes m = CrtMessage(swapped.prime[0], swapped.prime[1]);
+  std::vector<Bytes> inputs = {Public(m)};
+  for (int i = 0; i < 4; ++i) {
+    inputs.push_back(RandomBytes(kK));
+    inputs.back()[0] = 0;
+  }
+  for (const Bytes& in : inputs) {
+    Bytes out(kRsaMaxModulusBytes);
+    size_t len = 0;
+    ASSERT_EQ(RsaPrivateBlock(swapped, in.data(), in.size(), out.data(), &len), ArithStatus::Ok);
+    out.resize(len);
+    EXPECT_EQ(out, Private(in));
+  }
+  EXPECT_EQ(Private(inputs[0]), m);
+}
+
+TEST_F(Pkcs1Rules, CompletionRefusesKeysWhosePrimesDoNotMakeTheModulus) {
+  RsaPrivateKey wrongModulus = key_.key;
+  wrongModulus.modulus[kRsaMaxModulusBytes - 1] ^= 2;  // still odd
+  EXPECT_FALSE(CompletePrivateKey(wrongModulus));
+
+  RsaPrivateKey primeOfOne = key_.key;  // n = 1 * n: the product matches, but d mod 0 has no value
+  std::memset(primeOfOne.prime[0], 0, kRsaMaxPrimeBytes);
+  primeOfOne.prime[0][kRsaMaxPrimeBytes - 1] = 1;
+  std::memset(primeOfOne.prime[1], 0, kRsaMaxPrimeBytes);
+  std::memcpy(primeOfOne.prime[1] + kRsaMaxPrimeBytes - kK, primeOfOne.modulus + kRsaMaxModulusBytes - kK, kK);
+  EXPECT_FALSE(CompletePrivateKey(primeOfOne));
+
+  RsaPrivateKey zeroPrimes = key_.key;
+  std::memset(zeroPrimes.prime, 0, sizeof(zeroPrimes.prime));
+  EXPECT_FALSE(CompletePrivateKey(zeroPrimes));
 }
 
 // The padding bytes are the generator's bytes in order, zero bytes skipped.
