@@ -5,6 +5,10 @@
 #include "libvesk/src/crypto/length_dispatch.h"
 #include "libvesk/src/crypto/limb_arith.h"
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace vesk::mp {
 
 #if defined(__x86_64__)
@@ -65,7 +69,12 @@ using MulFn = void (*)(Limb*, const Limb*, const Limb*, const Limb*, Limb);
 }  // namespace
 
 bool AdxAvailable() {
-  static const bool available = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+  // CPUID leaf 7, subleaf 0: EBX bit 8 is BMI2 (mulx), bit 19 is ADX (adcx, adox).
+  static const bool available = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+    return (ebx & (1u << 8)) != 0 && (ebx & (1u << 19)) != 0;
+  }();
   return available;
 }
 
