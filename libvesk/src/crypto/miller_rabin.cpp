@@ -50,10 +50,12 @@ bool PassesRound(MillerRabinScratch& s, const MontgomeryModulus& mod, size_t bit
 
 }  // namespace
 
+// From the Damgard-Landrock-Pomerance bound on random odd candidates; the 500-bit and 1000-bit
+// rows are one round above FIPS 186-4's table for 2^-100.
 int MillerRabinRounds(size_t bits) {
   if (bits >= 1000) return 5;
   if (bits >= 500) return 8;
-  return 16;
+  return 20;
 }
 
 PrimeTest MillerRabin(const MontgomeryModulus& mod, int rounds) {
