@@ -32,8 +32,8 @@ void TGroupItem::AddChildren(const pugi::xml_node& element, int depth) {
 void TGroupItem::LoadFromFile(const std::string& fileName) {
   FItems.clear();
   std::string bytes = ReadWholeFile(fileName);
-  pugi::xml_document document;
-  if (!ParseXml(bytes, document)) throw XmlStructureError();
+  pugi::xml_document document;  // points into `bytes`
+  if (!ParseXmlInPlace(bytes, document)) throw XmlStructureError();
   LoadFromXML(document);
 }
 

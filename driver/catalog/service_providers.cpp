@@ -19,9 +19,11 @@ bool IsEnabled(const pugi::xml_node& element) { return StrToIntDef(ChildText(ele
 
 void TServiceProviders::LoadFromFile(const std::string& fileName) {
   Clear();
-  pugi::xml_document document;
+  std::string bytes;
+  pugi::xml_document document;  // points into `bytes`
   try {
-    if (!ParseXml(ReadWholeFile(fileName), document)) throw XmlStructureError();
+    bytes = ReadWholeFile(fileName);
+    if (!ParseXmlInPlace(bytes, document)) throw XmlStructureError();
   } catch (const std::exception&) {
     throw XmlStructureError();
   }

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 #include <sstream>
 
 #include "driver/catalog/catalog_errors.h"
@@ -44,12 +44,19 @@ bool IsCp1251(std::string_view encoding) { return encoding == "windows-1251" || 
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw MakeFileOpenError(path, errno);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw MakeSystemError(errno);
-  return std::move(bytes).str();
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) throw MakeFileOpenError(path, errno);
+  std::string bytes;
+  char chunk[65536];
+  // Sized up front when the size is known; the loop still copes with files that grow or shrink.
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+    long size = std::ftell(file.get());
+    if (size > 0) bytes.reserve(static_cast<size_t>(size));
+    std::rewind(file.get());
+  }
+  while (size_t got = std::fread(chunk, 1, sizeof chunk, file.get())) bytes.append(chunk, got);
+  if (std::ferror(file.get())) throw MakeSystemError(errno);
+  return bytes;
 }
 
 bool ParseXml(std::string_view bytes, pugi::xml_document& document) {
@@ -60,6 +67,16 @@ bool ParseXml(std::string_view bytes, pugi::xml_document& document) {
   } else {
     result = document.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_auto);
   }
+  return result && document.document_element();
+}
+
+bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document) {
+  pugi::xml_encoding encoding = pugi::encoding_auto;
+  if (IsCp1251(DeclaredEncoding(bytes))) {
+    bytes = FromAnsiBytes(bytes);
+    encoding = pugi::encoding_utf8;
+  }
+  pugi::xml_parse_result result = document.load_buffer_inplace(bytes.data(), bytes.size(), kParseFlags, encoding);
   return result && document.document_element();
 }
 

@@ -13,6 +13,9 @@ std::string ReadWholeFile(const std::string& path);
 // False when the bytes are not a well-formed document with a root element.
 bool ParseXml(std::string_view bytes, pugi::xml_document& document);
 
+// The same without a copy: the document points into `bytes`, which must outlive it.
+bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document);
+
 std::string XmlToString(const pugi::xml_document& document);
 
 // Deletes an existing file first; raises SystemError when deleting or writing fails.

@@ -1,0 +1,16 @@
+#pragma once
+// Counts the bytes held on the heap by operator new and by pugixml, so that a benchmark can
+// report the peak memory of one operation. Single-threaded, like the benchmarks.
+#include <cstddef>
+
+namespace halcyra::bench {
+
+struct AllocMeter {
+  static size_t current;
+  static size_t peak;
+  // Routes pugixml's allocations through the meter; call before any document exists.
+  static void Install();
+  static void ResetPeak() { peak = current; }
+};
+
+}  // namespace halcyra::bench
