@@ -1,29 +1,18 @@
 #pragma once
-// A private temporary folder per test and helpers to put catalog texts into files there.
-#include <gtest/gtest.h>
-
+// Catalog texts put into files of a private temporary folder, and files read back.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+
+#include "tests/support/temp_folder.h"
 
 namespace halcyra::testing {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "catalog-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string File(std::string_view name) const { return (path_ / name).string(); }
+  std::string File(std::string_view name) const { return (folder_.path() / name).string(); }
 
   std::string Write(std::string_view name, std::string_view bytes) const {
     std::string file = File(name);
@@ -37,7 +26,7 @@ class TempFolder {
   }
 
  private:
-  std::filesystem::path path_;
+  test::TempFolder folder_;
 };
 
 }  // namespace halcyra::testing
