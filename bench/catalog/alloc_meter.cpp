@@ -2,12 +2,14 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <pugixml.hpp>
 
 namespace halcyra::bench {
 
+bool AllocMeter::enabled = false;
 size_t AllocMeter::current = 0;
 size_t AllocMeter::peak = 0;
 
@@ -15,7 +17,7 @@ namespace {
 
 void* CountedAlloc(size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
-  if (p != nullptr) {
+  if (p != nullptr && AllocMeter::enabled) {
     AllocMeter::current += malloc_usable_size(p);
     if (AllocMeter::current > AllocMeter::peak) AllocMeter::peak = AllocMeter::current;
   }
@@ -24,7 +26,8 @@ void* CountedAlloc(size_t size) {
 
 void CountedFree(void* p) {
   if (p == nullptr) return;
-  AllocMeter::current -= malloc_usable_size(p);
+  // Blocks from before Start() may be freed while counting; the count is then only a bound.
+  if (AllocMeter::enabled) AllocMeter::current -= std::min(AllocMeter::current, malloc_usable_size(p));
   std::free(p);
 }
 

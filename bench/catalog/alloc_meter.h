@@ -6,11 +6,16 @@
 namespace halcyra::bench {
 
 struct AllocMeter {
+  static bool enabled;  // off while timing, so that only the memory runs pay for the count
   static size_t current;
   static size_t peak;
   // Routes pugixml's allocations through the meter; call before any document exists.
   static void Install();
-  static void ResetPeak() { peak = current; }
+  static void Start() {
+    enabled = true;
+    current = peak = 0;
+  }
+  static void Stop() { enabled = false; }
 };
 
 }  // namespace halcyra::bench

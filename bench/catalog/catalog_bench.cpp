@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 #include <string>
 
 #include "bench/catalog/alloc_meter.h"
@@ -102,44 +103,49 @@ BENCHMARK(BM_PugixmlParseFile)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFromFile(benchmark::State& state) {
   const std::string& file = CatalogFile();
-  size_t before = 0;
-  size_t peak = 0;
-  size_t kept = 0;
   TServiceProviders catalog;
   for (auto _ : state) {
     // Freeing the previous catalog is not part of a load.
     state.PauseTiming();
     catalog.Clear();
     state.ResumeTiming();
-    before = AllocMeter::current;
-    AllocMeter::ResetPeak();
     catalog.LoadFromFile(file);
-    peak = AllocMeter::peak - before;
-    kept = AllocMeter::current - before;
     if (catalog.Count() != kProviders) state.SkipWithError("wrong provider count");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(file)));
-  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
-  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
-  state.counters["kept_MB"] = static_cast<double>(kept) / 1e6;
 }
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
 
-void BM_PugixmlParseFilePeakMemory(benchmark::State& state) {
-  const std::string& file = CatalogFile();
-  size_t peak = 0;
+// Peak heap while the operation runs, and what stays allocated once it is over.
+template <typename Operation>
+void MeasureMemory(benchmark::State& state, Operation operation) {
   for (auto _ : state) {
-    size_t before = AllocMeter::current;
-    AllocMeter::ResetPeak();
-    {
-      pugi::xml_document document;
-      benchmark::DoNotOptimize(document.load_file(file.c_str()));
-    }
-    peak = AllocMeter::peak - before;
+    AllocMeter::Start();
+    size_t kept = operation();
+    AllocMeter::Stop();
+    state.counters["peak_MB"] = static_cast<double>(AllocMeter::peak) / 1e6;
+    state.counters["kept_MB"] = static_cast<double>(kept) / 1e6;
   }
-  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(CatalogFile())) / 1e6;
 }
-BENCHMARK(BM_PugixmlParseFilePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PugixmlParseFileMemory(benchmark::State& state) {
+  MeasureMemory(state, [] {
+    pugi::xml_document document;
+    benchmark::DoNotOptimize(document.load_file(CatalogFile().c_str()));
+    return AllocMeter::current;
+  });
+}
+BENCHMARK(BM_PugixmlParseFileMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LoadFromFileMemory(benchmark::State& state) {
+  TServiceProviders catalog;
+  MeasureMemory(state, [&catalog] {
+    catalog.LoadFromFile(CatalogFile());
+    return AllocMeter::current;
+  });
+}
+BENCHMARK(BM_LoadFromFileMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SaveToFile(benchmark::State& state) {
   TServiceProviders catalog;

@@ -11,10 +11,11 @@ namespace halcyra {
 namespace {
 
 // Absent, empty or "true" in any letter case means required.
-bool RequiredFromText(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return text.empty() || text == "true";
+bool RequiredFromText(std::string_view text) {
+  constexpr std::string_view kTrue = "true";
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return text.empty() || std::equal(text.begin(), text.end(), kTrue.begin(), kTrue.end(),
+                                    [&](char a, char b) { return lower(a) == b; });
 }
 
 std::string MaskFromText(std::string text) {
@@ -51,14 +52,14 @@ void TEnumItem::SaveToXML(pugi::xml_node element) const {
 
 TField::TField(const pugi::xml_node& element)
     : FName(ChildText(element, "name")),
-      FMinSize(StrToIntDef(AttrText(element, "min_size"), 0)),
-      FFieldType(FieldTypeFromText(AttrText(element, "type"))),
+      FMinSize(StrToIntDef(AttrView(element, "min_size"), 0)),
+      FFieldType(FieldTypeFromText(AttrView(element, "type"))),
       FMask(MaskFromText(ChildText(element, "mask"))),
-      FMaxSize(StrToIntDef(AttrText(element, "max_size"), 0)),
+      FMaxSize(StrToIntDef(AttrView(element, "max_size"), 0)),
       FId(AttrText(element, "id")),
       FComment(ChildText(element, "comment")),
       FFormat(ChildText(element, "format")),
-      FRequired(RequiredFromText(AttrText(element, "required"))) {
+      FRequired(RequiredFromText(AttrView(element, "required"))) {
   if (FFieldType != TFieldType::enum_) return;
   pugi::xml_node items = element.child("enum");
   if (!items) throw XmlStructureError();

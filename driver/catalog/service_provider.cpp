@@ -24,7 +24,7 @@ std::optional<TSvcMethod> MethodByName(const char* name) {
   return std::nullopt;
 }
 
-std::vector<int32_t> ReadIntList(const std::string& text) {
+std::vector<int32_t> ReadIntList(std::string_view text) {
   try {
     return StrToIntList(text);
   } catch (const ConvertError&) {
@@ -45,8 +45,8 @@ TRequest ReadRequest(const pugi::xml_node& element) {
 
 TServiceProvider::TServiceProvider(const pugi::xml_node& element)
     : FName(ChildText(element, "name")),
-      FCid(StrToIntDef(ChildText(element, "cid"), 0)),
-      FTTList(ReadIntList(ChildText(element, "tt_list"))),
+      FCid(StrToIntDef(ChildView(element, "cid"), 0)),
+      FTTList(ReadIntList(ChildView(element, "tt_list"))),
       FId(AttrText(element, "id")) {
   ForEachChildElement(element.child("fields"), [this](const pugi::xml_node& field) { FFields.emplace_back(field); });
   ReadProcessor(element.child("processor"));

@@ -2,11 +2,11 @@
 
 namespace halcyra {
 
-std::string ChildText(const pugi::xml_node& parent, const char* name) {
+std::string_view ChildView(const pugi::xml_node& parent, const char* name) {
   return parent.child(name).text().get();
 }
 
-std::string AttrText(const pugi::xml_node& element, const char* name) {
+std::string_view AttrView(const pugi::xml_node& element, const char* name) {
   return element.attribute(name).value();
 }
 

@@ -8,10 +8,17 @@
 
 namespace halcyra {
 
-// Text of the first child element of that name; empty when there is none.
-std::string ChildText(const pugi::xml_node& parent, const char* name);
+// Text of the first child element of that name; empty when there is none. The views stay
+// valid while the document lives.
+std::string_view ChildView(const pugi::xml_node& parent, const char* name);
+inline std::string ChildText(const pugi::xml_node& parent, const char* name) {
+  return std::string(ChildView(parent, name));
+}
 
-std::string AttrText(const pugi::xml_node& element, const char* name);
+std::string_view AttrView(const pugi::xml_node& element, const char* name);
+inline std::string AttrText(const pugi::xml_node& element, const char* name) {
+  return std::string(AttrView(element, name));
+}
 
 // Appends <name>text</name>; an empty text gives an empty element.
 void AppendTextChild(pugi::xml_node parent, const char* name, std::string_view text);
