@@ -1,0 +1,8 @@
+#include "platform/automation/dispatch.h"
+
+namespace automation {
+
+IUnknown::~IUnknown() = default;
+IDispatch::~IDispatch() = default;
+
+}  // namespace automation
