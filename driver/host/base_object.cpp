@@ -78,18 +78,24 @@ HRESULT TBaseObject::GetIDsOfNames(const Guid&, const char* const* Names, uint32
   if (!Names || !DispIDs || NameCount == 0) return E_INVALIDARG;
   DispIDs[0] = DISPID_UNKNOWN;
   if (!Names[0]) return E_INVALIDARG;
-  const std::string_view name = Names[0];
+  try {
+    return LookUpName(Names[0], DispIDs[0]);
+  } catch (...) {
+    return E_OUTOFMEMORY;  // the extension list could not grow
+  }
+}
 
+HRESULT TBaseObject::LookUpName(std::string_view name, DISPID& DispID) {
   for (size_t i = 0; i < FMethodList.size(); ++i) {
     if (SameTextAscii(FMethodList[i].Name, name)) {
-      DispIDs[0] = static_cast<DISPID>(i);
+      DispID = static_cast<DISPID>(i);
       return S_OK;
     }
   }
   if (!FOnExtMethod) return E_NOTIMPL;
   auto it = std::ranges::find_if(FExtMethodList, [&](const std::string& n) { return SameTextAscii(n, name); });
   if (it == FExtMethodList.end()) it = FExtMethodList.insert(it, std::string(name));
-  DispIDs[0] = kFirstExtDispID + static_cast<DISPID>(it - FExtMethodList.begin());
+  DispID = kFirstExtDispID + static_cast<DISPID>(it - FExtMethodList.begin());
   return S_OK;
 }
 
@@ -139,21 +145,27 @@ void TBaseObject::ReportException(EXCEPINFO* ExcepInfo) {
 }
 
 HRESULT TBaseObject::DispatchCall(DISPID DispID, SafeArray& Args, Variant& Result) {
+  // Names and handlers are copied: a handler may re-enter the object, register methods, ask for
+  // new extension names or replace OnExtMethod while it runs.
   if (IsExtensionCall(DispID)) {
-    return PublicCall(FExtMethodList[static_cast<size_t>(DispID - kFirstExtDispID)], nullptr, Args, Result);
+    const std::string name = FExtMethodList[static_cast<size_t>(DispID - kFirstExtDispID)];
+    const TPublicMethod handler = [extension = FOnExtMethod, name](Variant& in, Variant& out, int32_t timeOut,
+                                                                   std::string& description) {
+      return extension(name, in, out, timeOut, description);
+    };
+    return PublicCall(name, handler, Args, Result);
   }
   const TMethodStruct& entry = FMethodList[static_cast<size_t>(DispID)];
-  // Copies: a handler may register methods and so move the table.
   const std::string name = entry.Name;
   if (entry.IsPublic) {
     const TPublicMethod handler = std::get<TPublicMethod>(entry.Method);
-    return PublicCall(name, &handler, Args, Result);
+    return PublicCall(name, handler, Args, Result);
   }
   const TPrivateMethod handler = std::get<TPrivateMethod>(entry.Method);
   return PrivateCall(name, handler, Args, Result);
 }
 
-HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod* Handler, SafeArray& Args,
+HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Handler, SafeArray& Args,
                                 Variant& Result) {
   Variant InData, OutData, TimeOut;
   UnpackArray(Args, {&InData, &OutData, &TimeOut});
@@ -169,8 +181,7 @@ HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod* Ha
     std::string description;
     int32_t code;
     try {
-      code = Handler ? (*Handler)(InData, OutData, timeOut, description)
-                     : FOnExtMethod(Name, InData, OutData, timeOut, description);
+      code = Handler(InData, OutData, timeOut, description);
     } catch (const std::exception& e) {
       code = kResultUnknownError;
       description = e.what();

@@ -108,7 +108,8 @@ class TBaseObject : public automation::DispatchObject {
   bool IsExtensionCall(automation::DISPID DispID) const;
   automation::HRESULT DispatchCall(automation::DISPID DispID, automation::SafeArray& Args,
                                    automation::Variant& Result);
-  automation::HRESULT PublicCall(const std::string& Name, const TPublicMethod* Handler, automation::SafeArray& Args,
+  automation::HRESULT LookUpName(std::string_view Name, automation::DISPID& DispID);
+  automation::HRESULT PublicCall(const std::string& Name, const TPublicMethod& Handler, automation::SafeArray& Args,
                                  automation::Variant& Result);
   automation::HRESULT PrivateCall(const std::string& Name, const TPrivateMethod& Handler,
                                   automation::SafeArray& Args, automation::Variant& Result);

@@ -151,24 +151,39 @@ Variant MakeValue(Reader& in, Storage& storage, IDispatch* self, int depth) {
   }
 }
 
-std::string DataRoot() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "halcyra-fuzz-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) abort();
-  setenv(halcyra::kDataRootVariable, pattern.c_str(), 1);
-  return pattern;
-}
+// A private common data folder for the run, removed when the process ends.
+class DataRoot {
+ public:
+  DataRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "halcyra-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) abort();
+    setenv(halcyra::kDataRootVariable, pattern.c_str(), 1);
+    path_ = pattern;
+  }
+  ~DataRoot() { Clear(); }
+  DataRoot(const DataRoot&) = delete;
+  DataRoot& operator=(const DataRoot&) = delete;
+  // Keeps the debug log from filling the disk during long runs.
+  void Empty() {
+    Clear();
+    std::error_code ec;
+    std::filesystem::create_directories(path_, ec);
+  }
+
+ private:
+  void Clear() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string path_;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string root = DataRoot();
+  static DataRoot root;
   static int calls = 0;
-  if (++calls % 1000 == 0) {
-    // Keep the debug log from filling the disk during long runs.
-    std::error_code ec;
-    std::filesystem::remove_all(root + "/" , ec);
-    std::filesystem::create_directories(root, ec);
-  }
+  if (++calls % 1000 == 0) root.Empty();
 
   Reader in(data, size);
   auto object = CreateObject<FuzzObject>();

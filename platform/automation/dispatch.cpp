@@ -4,5 +4,6 @@ namespace automation {
 
 IUnknown::~IUnknown() = default;
 IDispatch::~IDispatch() = default;
+IClassFactory::~IClassFactory() = default;
 
 }  // namespace automation

@@ -68,4 +68,14 @@ class AUTOMATION_API IDispatch : public IUnknown {
   ~IDispatch() override;
 };
 
+// Makes new objects of one class; what a module hands out for a class identifier.
+class AUTOMATION_API IClassFactory : public IUnknown {
+ public:
+  virtual HRESULT CreateInstance(IUnknown* outer, const Guid& iid, void** object) = 0;
+  virtual HRESULT LockServer(bool lock) = 0;
+
+ protected:
+  ~IClassFactory() override;
+};
+
 }  // namespace automation

@@ -349,6 +349,19 @@ TEST_F(BaseObjectTest, ExtensionNamesGetStableIdsFrom65535) {
   EXPECT_EQ(test::Invoke(*object, 65535, {"in", Variant(), 0}).hr, DISP_E_MEMBERNOTFOUND);
 }
 
+TEST_F(BaseObjectTest, HandlersMayReenterTheObject) {
+  object->SetOnExtMethod([this](const std::string& name, Variant&, Variant& out, int32_t, std::string&) {
+    for (int i = 0; i < 100; ++i) IdOf(*object, ("New" + std::to_string(i)).c_str());
+    object->SetOnExtMethod([](const std::string&, Variant&, Variant&, int32_t, std::string&) { return 0; });
+    out = name;
+    return 0;
+  });
+  Variant out;
+  EXPECT_EQ(test::Invoke(*object, IdOf(*object, "First"), {Variant(), Variant::ByRef(out), 0}).result, Variant(true));
+  EXPECT_EQ(out, Variant("First"));
+  EXPECT_TRUE(LogLines().back().ends_with("\t< First: \tResult=True; OutData: 'First'"));
+}
+
 TEST_F(BaseObjectTest, FailedPublicCallWritesExactlyTwoTraceLines) {
   const auto fixed = std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{14} +
                      std::chrono::minutes{7} + std::chrono::seconds{9} + std::chrono::milliseconds{42};
