@@ -51,7 +51,8 @@ class THttpRequest {
 
   std::string AsJSON(bool Ident = false, bool UniversalTime = false) const;
   nlohmann::json AsJSONObject() const;
-  void AssignFromJSON(std::string_view JSON);
+  void AssignFromJSON(const std::string& JSON);
+  void AssignFromJSON(const char* JSON) { AssignFromJSON(std::string(JSON)); }
   void AssignFromJSON(const nlohmann::json& JSON);
 
   THTTPMethod HTTPMethod() const { return FHTTPMethod; }

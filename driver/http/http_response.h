@@ -41,7 +41,8 @@ class THttpResponse {
 
   std::string AsJSON(bool Ident = false, bool UniversalTime = false) const;
   nlohmann::json AsJSONObject() const;
-  void AssignFromJSON(std::string_view JSON);
+  void AssignFromJSON(const std::string& JSON);
+  void AssignFromJSON(const char* JSON) { AssignFromJSON(std::string(JSON)); }
   void AssignFromJSON(const nlohmann::json& JSON);
 
   int32_t StatusCode() const { return FStatusCode; }

@@ -48,7 +48,7 @@ std::string THttpRequest::AsJSON(bool Ident, bool /*UniversalTime: no dates here
   return CompactJsonText(AsJSONObject(), Ident ? 2 : -1);
 }
 
-void THttpRequest::AssignFromJSON(std::string_view JSON) { AssignFromJSON(ParseJsonForm(JSON)); }
+void THttpRequest::AssignFromJSON(const std::string& JSON) { AssignFromJSON(ParseJsonForm(JSON)); }
 
 void THttpRequest::AssignFromJSON(const json& JSON) {
   if (!JSON.is_object()) throw HttpError("JSON form of a request must be an object");
@@ -89,7 +89,7 @@ std::string THttpResponse::AsJSON(bool Ident, bool /*UniversalTime: no dates her
   return CompactJsonText(AsJSONObject(), Ident ? 2 : -1);
 }
 
-void THttpResponse::AssignFromJSON(std::string_view JSON) { AssignFromJSON(ParseJsonForm(JSON)); }
+void THttpResponse::AssignFromJSON(const std::string& JSON) { AssignFromJSON(ParseJsonForm(JSON)); }
 
 void THttpResponse::AssignFromJSON(const json& JSON) {
   if (!JSON.is_object()) throw HttpError("JSON form of a response must be an object");
