@@ -2,16 +2,23 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace halcyra {
 
 std::string OwnModuleFolder() {
+  namespace fs = std::filesystem;
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&OwnModuleFolder), &info) == 0 || info.dli_fname == nullptr) {
-    return {};
+  std::error_code error;
+  fs::path module;
+  if (dladdr(reinterpret_cast<void*>(&OwnModuleFolder), &info) != 0 && info.dli_fname != nullptr) {
+    module = fs::canonical(info.dli_fname, error);
   }
-  std::string path = info.dli_fname;
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  // Linked into the main program, the loader may only know the name it was started by.
+  if (module.empty() || error) module = fs::read_symlink("/proc/self/exe", error);
+  if (error || !module.has_parent_path()) return {};
+  return module.parent_path().string() + "/";
 }
 
 }  // namespace halcyra

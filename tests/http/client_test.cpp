@@ -9,6 +9,7 @@
 #include "driver/http/basic_authorization.h"
 #include "driver/http/http_client.h"
 #include "driver/http/http_error.h"
+#include "driver/http/module_folder.h"
 #include "driver/support/ansi_text.h"
 
 namespace halcyra {
@@ -188,6 +189,18 @@ TEST_F(ClientTest, MissingDumpFolderFailsWithFileError) {
   client->SetLogDirectory("/nonexistent-folder-of-http-test");
   EXPECT_THAT(ErrorOf([&] { client->SendRequest(true); }),
               HasSubstr("Cannot create file \"/nonexistent-folder-of-http-test/request.txt\""));
+}
+
+TEST_F(ClientTest, DumpsWithoutFolderGoBesideTheModuleFile) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::read_symlink("/proc/self/exe").parent_path();
+  EXPECT_EQ(OwnModuleFolder(), folder.string() + "/");
+  client->SetLogEnabled(true);
+  client->SendRequest(true);
+  EXPECT_TRUE(fs::exists(folder / "request.txt"));
+  EXPECT_TRUE(fs::exists(folder / "response.txt"));
+  fs::remove(folder / "request.txt");
+  fs::remove(folder / "response.txt");
 }
 
 TEST_F(ClientTest, ClearEmptiesResponseToo) {
