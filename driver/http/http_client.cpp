@@ -3,13 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "driver/http/content_type.h"
 #include "driver/http/basic_authorization.h"
 #include "driver/http/http_error.h"
-#include "driver/http/module_folder.h"
 #include "driver/http/secret_text.h"
 #include "driver/http/text_lines.h"
+#include "driver/support/module_info.h"
 
 namespace halcyra {
 namespace {
@@ -186,7 +187,7 @@ void THttpClient::WriteExchangeDumps() {
 }
 
 std::string THttpClient::DumpFolder() const {
-  if (FLogDirectory.empty()) return OwnModuleFolder();
+  if (FLogDirectory.empty()) return std::filesystem::path(ModulePath()).parent_path().string() + "/";
   return FLogDirectory.ends_with('/') ? FLogDirectory : FLogDirectory + "/";
 }
 
