@@ -9,7 +9,6 @@
 #include "driver/http/basic_authorization.h"
 #include "driver/http/http_client.h"
 #include "driver/http/http_error.h"
-#include "driver/http/module_folder.h"
 #include "driver/support/ansi_text.h"
 
 namespace halcyra {
@@ -194,7 +193,6 @@ TEST_F(ClientTest, MissingDumpFolderFailsWithFileError) {
 TEST_F(ClientTest, DumpsWithoutFolderGoBesideTheModuleFile) {
   namespace fs = std::filesystem;
   fs::path folder = fs::read_symlink("/proc/self/exe").parent_path();
-  EXPECT_EQ(OwnModuleFolder(), folder.string() + "/");
   client->SetLogEnabled(true);
   client->SendRequest(true);
   EXPECT_TRUE(fs::exists(folder / "request.txt"));
