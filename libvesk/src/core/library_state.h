@@ -1,0 +1,21 @@
+#pragma once
+
+#include "libvesk/include/vesk.h"
+
+#include <vector>
+
+namespace vesk {
+
+// Process-wide state besides the engine table and the CRC-24 table. The library takes no
+// locks: callers serialise their calls.
+struct LibraryState {
+    // CRYPT_HASH_MD5 or CRYPT_HASH_SHA256; only Crypt_SetHashAlg changes it.
+    int hashSelector = CRYPT_HASH_MD5;
+    // The normalised text Crypt_Verify_Detached last reported; kept until the next call or
+    // Crypt_Done.
+    std::vector<char> detachedText;
+};
+
+LibraryState& Library();
+
+}  // namespace vesk
