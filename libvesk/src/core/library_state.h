@@ -2,9 +2,13 @@
 
 #include "libvesk/include/vesk.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vesk {
+
+// Seconds since 1970-01-01 UTC from the system clock.
+uint32_t CurrentTime();
 
 // Process-wide state besides the engine table and the CRC-24 table. The library takes no
 // locks: callers serialise their calls.
@@ -14,6 +18,9 @@ struct LibraryState {
     // The normalised text Crypt_Verify_Detached last reported; kept until the next call or
     // Crypt_Done.
     std::vector<char> detachedText;
+    // Seconds since 1970-01-01 UTC for signature and key times; replaceable so that a signed
+    // document can be reproduced byte for byte.
+    uint32_t (*now)() = CurrentTime;
 };
 
 LibraryState& Library();

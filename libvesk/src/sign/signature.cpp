@@ -1,6 +1,7 @@
 #include "libvesk/src/sign/signature.h"
 
 #include "libvesk/src/core/api_guard.h"
+#include "libvesk/src/core/library_state.h"
 #include "libvesk/src/core/vesk_error.h"
 #include "libvesk/src/core/wiped_buffer.h"
 #include "libvesk/src/format/packet_reader.h"
@@ -9,7 +10,6 @@
 #include "libvesk/src/sign/encoded_digest.h"
 
 #include <cstring>
-#include <ctime>
 
 namespace vesk {
 
@@ -73,7 +73,7 @@ int Sign(const SignRequest& request) {
     record.signerSerial = request.key->serial;
     std::memcpy(record.signerName, request.key->name, sizeof record.signerName);
     record.signerName[sizeof record.signerName - 1] = '\0';
-    record.created = static_cast<uint32_t>(std::time(nullptr));
+    record.created = Library().now();
     FillTrailer(record);
     record.publicKeyAlgorithm = kAlgorithmRsa;
     record.hashAlgorithm = PacketHashAlgorithm(request.hashChoice);
