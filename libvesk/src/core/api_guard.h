@@ -29,7 +29,7 @@ int Guarded(Body&& body) noexcept {
 // Raises CRYPT_ERR_ARGS for a required pointer that is null.
 template <typename... Pointers>
 void RequireArguments(const Pointers*... pointers) {
-    if (((pointers == nullptr) || ...)) throw VeskError(CRYPT_ERR_ARGS);
+    if ((!pointers || ...)) throw VeskError(CRYPT_ERR_ARGS);
 }
 
 // Raises CRYPT_ERR_ARGS for a null pointer to a non-empty run of bytes.
