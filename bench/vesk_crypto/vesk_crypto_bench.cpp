@@ -11,6 +11,7 @@
 #include "libvesk/src/crypto/pkcs1.h"
 #include "libvesk/src/crypto/rsa_keygen.h"
 #include "libvesk/src/crypto/sha256.h"
+#include "bench/ratio_reporter.h"
 #include "tests/vesk_crypto/openssl_rsa.h"
 
 namespace vesk::test {
@@ -120,39 +121,14 @@ BENCHMARK(HashOpenSsl<Sha256Digest>)->Name("Sha256OpenSsl/64KiB")->Unit(benchmar
 BENCHMARK_CAPTURE(KeygenVesk, 1024, 1024u)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(KeygenOpenSsl, 1024, 1024u)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints the console table, then "ours / OpenSSL" in CPU time (steadier than wall time on a
-// shared machine) for every pair named XVesk/... and XOpenSsl/....
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-  }
 
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nCPU time ratio, vesk / OpenSSL (below 1: vesk faster)\n");
-    for (const auto& [name, time] : times_) {
-      const size_t at = name.find("Vesk/");
-      if (at == std::string::npos) continue;
-      const std::string other = name.substr(0, at) + "OpenSsl/" + name.substr(at + 5);
-      const auto match = times_.find(other);
-      if (match != times_.end()) std::printf("  %-24s %6.2f\n", name.c_str(), time / match->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 }  // namespace vesk::test
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  vesk::test::RatioReporter reporter;
+  bench::RatioReporter reporter("Vesk", "OpenSsl", "vesk / OpenSSL");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
