@@ -1,7 +1,5 @@
 #include "libvesk/src/crypto/md5.h"
 
-#include <cstring>
-
 #include "libvesk/src/crypto/wipe.h"
 
 namespace vesk {
@@ -38,8 +36,7 @@ void Md5::Start() {
   state_[1] = 0xefcdab89;
   state_[2] = 0x98badcfe;
   state_[3] = 0x10325476;
-  length_ = 0;
-  buffered_ = 0;
+  blocks_.Reset();
 }
 
 void Md5::Compress(const uint8_t block[64]) {
@@ -70,29 +67,11 @@ void Md5::Compress(const uint8_t block[64]) {
 }
 
 void Md5::Add(const uint8_t* data, size_t len) {
-  if (len == 0) return;
-  length_ += len;
-  if (buffered_ > 0) {
-    const size_t take = len < 64 - buffered_ ? len : 64 - buffered_;
-    std::memcpy(buffer_ + buffered_, data, take);
-    buffered_ += take;
-    data += take;
-    len -= take;
-    if (buffered_ < 64) return;
-    Compress(buffer_);
-    buffered_ = 0;
-  }
-  for (; len >= 64; data += 64, len -= 64) Compress(data);
-  if (len > 0) std::memcpy(buffer_, data, len);
-  buffered_ = len;
+  blocks_.Add(data, len, [this](const uint8_t* block) { Compress(block); });
 }
 
 void Md5::Finish(uint8_t digest[kDigestSize]) {
-  uint8_t trailer[72] = {0x80};
-  const size_t padLen = (buffered_ < 56 ? 56 : 120) - buffered_;
-  const uint64_t bitLength = length_ * 8;
-  for (int i = 0; i < 8; ++i) trailer[padLen + i] = uint8_t(bitLength >> (8 * i));
-  Add(trailer, padLen + 8);
+  blocks_.Pad(MdBlockBuffer::LengthOrder::LittleEndian, [this](const uint8_t* block) { Compress(block); });
   for (int i = 0; i < 4; ++i) StoreLe32(digest + 4 * i, state_[i]);
   SecureWipe(this, sizeof(*this));
 }

@@ -35,8 +35,7 @@ void Sha256::Start() {
   static constexpr uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                            0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
   std::memcpy(state_, kInitial, sizeof(state_));
-  length_ = 0;
-  buffered_ = 0;
+  blocks_.Reset();
 }
 
 void Sha256::Compress(const uint8_t block[64]) {
@@ -74,29 +73,11 @@ void Sha256::Compress(const uint8_t block[64]) {
 }
 
 void Sha256::Add(const uint8_t* data, size_t len) {
-  if (len == 0) return;
-  length_ += len;
-  if (buffered_ > 0) {
-    const size_t take = len < 64 - buffered_ ? len : 64 - buffered_;
-    std::memcpy(buffer_ + buffered_, data, take);
-    buffered_ += take;
-    data += take;
-    len -= take;
-    if (buffered_ < 64) return;
-    Compress(buffer_);
-    buffered_ = 0;
-  }
-  for (; len >= 64; data += 64, len -= 64) Compress(data);
-  if (len > 0) std::memcpy(buffer_, data, len);
-  buffered_ = len;
+  blocks_.Add(data, len, [this](const uint8_t* block) { Compress(block); });
 }
 
 void Sha256::Finish(uint8_t digest[kDigestSize]) {
-  uint8_t trailer[72] = {0x80};
-  const size_t padLen = (buffered_ < 56 ? 56 : 120) - buffered_;
-  const uint64_t bitLength = length_ * 8;
-  for (int i = 0; i < 8; ++i) trailer[padLen + i] = uint8_t(bitLength >> (56 - 8 * i));
-  Add(trailer, padLen + 8);
+  blocks_.Pad(MdBlockBuffer::LengthOrder::BigEndian, [this](const uint8_t* block) { Compress(block); });
   for (int i = 0; i < 8; ++i) StoreBe32(digest + 4 * i, state_[i]);
   SecureWipe(this, sizeof(*this));
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "libvesk/src/crypto/md_block_buffer.h"
+
 namespace vesk {
 
 class Sha256 {
@@ -26,9 +28,7 @@ class Sha256 {
   void Compress(const uint8_t block[64]);
 
   uint32_t state_[8];
-  uint64_t length_;  // bytes added so far
-  uint8_t buffer_[64];
-  size_t buffered_;
+  MdBlockBuffer blocks_;
 };
 
 }  // namespace vesk
