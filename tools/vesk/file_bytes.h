@@ -21,7 +21,7 @@ class OwnerOnlyFiles {
   unsigned saved_mask_;
 };
 
-// An existing file that keeps its old mode when rewritten is tightened to owner-only as well.
+// Makes an existing file readable and writable by its owner only.
 void RestrictToOwner(const std::string& path);
 
 }  // namespace vesktool

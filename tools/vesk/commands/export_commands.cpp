@@ -10,6 +10,7 @@ namespace {
 
 int RunExportSecret(const ParsedArgs& args) {
   const std::string out = args.Required("out");
+  RefuseToReplaceSecretKey(args, out);
   KeyHandle secret_key;
   OpenSecretKey(args, secret_key);
   SecretText passphrase;

@@ -36,6 +36,7 @@ int RunGenkey(const ParsedArgs& args) {
   const std::string public_out = args.Required("public-out");
   const int bits = static_cast<int>(ParseNumber(args.Value("bits").value_or(std::to_string(kDefaultBits)),
                                                 "--bits", 4096));
+  RefuseToReplaceSecretKey(args, secret_out);
   // Every question is asked before the slow part.
   SecretText passphrase;
   ReadNewPassphrase(args, passphrase);

@@ -10,18 +10,20 @@
 
 namespace vesktool {
 
-void WriteSecretKeyFile(const ParsedArgs& args, const std::string& path, const SecretText& passphrase,
-                        const KeyHandle& secret_key) {
-  const bool existed = FileExists(path);
-  if (existed && !args.Has("force")) {
+void RefuseToReplaceSecretKey(const ParsedArgs& args, const std::string& path) {
+  if (FileExists(path) && !args.Has("force")) {
     throw UsageError("'" + path + "' exists; say --force to replace the secret key in it");
   }
-  {
-    OwnerOnlyFiles private_files;
-    Check(Crypt_ExportSecretKeyToFile(path.c_str(), passphrase.c_str(), secret_key.get()),
-          "writing secret key file '" + path + "'");
-  }
-  if (existed) RestrictToOwner(path);
+}
+
+void WriteSecretKeyFile(const ParsedArgs& args, const std::string& path, const SecretText& passphrase,
+                        const KeyHandle& secret_key) {
+  RefuseToReplaceSecretKey(args, path);
+  // A file that is rewritten keeps its mode: tighten it before the key goes in.
+  if (FileExists(path)) RestrictToOwner(path);
+  OwnerOnlyFiles private_files;
+  Check(Crypt_ExportSecretKeyToFile(path.c_str(), passphrase.c_str(), secret_key.get()),
+        "writing secret key file '" + path + "'");
 }
 
 void WritePublicKey(const std::string& path, const KeyHandle& public_key, const KeyHandle* certifier) {

@@ -8,8 +8,12 @@
 
 namespace vesktool {
 
-// Writes the secret key into `path`, readable by its owner only. An existing file is replaced
-// only with --force: losing a secret key cannot be undone.
+// Throws a UsageError when `path` exists and --force was not given: losing a secret key cannot
+// be undone. Called before the work that makes the key, so nothing is wasted.
+void RefuseToReplaceSecretKey(const ParsedArgs& args, const std::string& path);
+
+// Writes the secret key into `path`, readable by its owner only; an existing file is
+// replaced only with --force.
 void WriteSecretKeyFile(const ParsedArgs& args, const std::string& path, const SecretText& passphrase,
                         const KeyHandle& secret_key);
 

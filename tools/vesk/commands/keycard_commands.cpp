@@ -23,7 +23,8 @@ int WriteKeycard(const ParsedArgs& args) {
         512, {0},
         [&](char* output, int size) { return Crypt_GenKeyCard(output, size, user_id.c_str(), user_key); },
         "writing the key card");
-    WriteFileBytes("-", card + "\n");
+    // Exactly the card: a line end after the checksum would make a saved copy invalid.
+    WriteFileBytes("-", card);
     return 0;
   }
   Check(Crypt_GenKeyCardToFile(out.c_str(), user_id.c_str(), user_key), "writing key card '" + out + "'");

@@ -30,24 +30,22 @@ std::string Column(std::string text, size_t width) {
   return text + "  ";
 }
 
-// "-", or the certifier from the envelope's header, with the outcome of checking it when a
-// certifier key was given.
+// "-", or the certifier named in the envelope's header, with the outcome of checking the
+// certification when a certifier key was given.
 std::string CertificationText(const EnvelopeHeader& header, std::string_view slice, const KeyHandle* certifier,
                               bool& failed) {
-  if (header.signature_length == 0 && !certifier) return "-";
-  std::string text = header.signature_length == 0
-                         ? "none"
-                         : std::to_string(header.serial2) + " (" + FromLibraryText(header.name2) + ")";
-  if (!certifier) return text;
+  if (header.signature_length == 0) return "-";
+  const std::string named = std::to_string(header.serial2) + " (" + FromLibraryText(header.name2) + ")";
+  if (!certifier) return named;
   KeyHandle checked;
   const int result = Crypt_OpenPublicKey(kEngine, slice.data(), static_cast<int>(slice.size()), 0, checked.get(),
                                          certifier->get());
   if (result < 0) {
     checked.Forget();
     failed = true;
-    return text + ": NOT VALID, " + std::string(ErrorText(result));
+    return named + ", NOT VALID: " + DescribeFailure("", result);
   }
-  return text + ": valid";
+  return named + ", valid";
 }
 
 int RunList(const ParsedArgs& args) {
@@ -92,7 +90,7 @@ Command ListCommand() {
            .description =
                "Lists every public key of the public key file FILE: serial, modulus size, creation time,\n"
                "owner and the key that certified it. With --certifier-keys each certification is checked\n"
-               "against that key. The exit status is 1 when a key or certification does not check out.",
+               "against that key. The exit status is 1 when a key or a certification does not check out.",
            .options = {{"certifier-keys", "FILE", "check certifications against a key of this public key file"},
                        {"certifier-serial", "N", "serial of that key (default: the file's first key)"}},
            .min_operands = 1,
