@@ -1,5 +1,7 @@
 // Makes a key pair and writes it straight into key files: the secret key protected by a
 // passphrase, the public key into a public key file, certified on request.
+#include <optional>
+
 #include "libvesk/include/vesk.h"
 #include "tools/vesk/commands/command.h"
 #include "tools/vesk/commands/key_file_output.h"
@@ -17,17 +19,31 @@ void AdoptPair(int result, KeyHandle& secret_key, KeyHandle& public_key, const s
   secret_key.Adopt(result, doing);
 }
 
-void Generate(const ParsedArgs& args, int bits, KeyHandle& secret_key, KeyHandle& public_key) {
+// Who the new pair is for: a key card, or a serial and name given directly.
+struct KeyOwner {
+  std::optional<std::string> card;
+  uint32_t serial = 0;
+  std::string user_id;  // CP1251
+};
+
+KeyOwner ReadOwner(const ParsedArgs& args) {
   if (auto card = args.Value("card")) {
     if (args.Has("serial") || args.Has("user-id")) throw UsageError("--card already names the serial and user ID");
-    const int result = Crypt_GenKeyFromFile(kEngine, card->c_str(), secret_key.get(), public_key.get(), bits);
-    AdoptPair(result, secret_key, public_key, "generating a key pair from key card '" + *card + "'");
-    return;
+    return {.card = card};
   }
   if (!args.Has("serial") || !args.Has("user-id")) throw UsageError("give --card, or --serial and --user-id");
-  const uint32_t serial = ParseNewKeySerial(args.Required("serial"), "--serial");
-  const std::string user_id = UserIdForLibrary(args.Required("user-id"));
-  const int result = Crypt_GenKey2(kEngine, serial, user_id.c_str(), secret_key.get(), public_key.get(), bits);
+  return {.serial = ParseNewKeySerial(args.Required("serial"), "--serial"),
+          .user_id = UserIdForLibrary(args.Required("user-id"))};
+}
+
+void Generate(const KeyOwner& owner, int bits, KeyHandle& secret_key, KeyHandle& public_key) {
+  if (owner.card) {
+    const int result = Crypt_GenKeyFromFile(kEngine, owner.card->c_str(), secret_key.get(), public_key.get(), bits);
+    AdoptPair(result, secret_key, public_key, "generating a key pair from key card '" + *owner.card + "'");
+    return;
+  }
+  const int result =
+      Crypt_GenKey2(kEngine, owner.serial, owner.user_id.c_str(), secret_key.get(), public_key.get(), bits);
   AdoptPair(result, secret_key, public_key, "generating a key pair");
 }
 
@@ -36,6 +52,7 @@ int RunGenkey(const ParsedArgs& args) {
   const std::string public_out = args.Required("public-out");
   const int bits = static_cast<int>(ParseNumber(args.Value("bits").value_or(std::to_string(kDefaultBits)),
                                                 "--bits", 4096));
+  const KeyOwner owner = ReadOwner(args);
   RefuseToReplaceSecretKey(args, secret_out);
   // Every question is asked before the slow part.
   SecretText passphrase;
@@ -45,7 +62,7 @@ int RunGenkey(const ParsedArgs& args) {
 
   KeyHandle secret_key;
   KeyHandle public_key;
-  Generate(args, bits, secret_key, public_key);
+  Generate(owner, bits, secret_key, public_key);
   WriteSecretKeyFile(args, secret_out, passphrase, secret_key);
   WritePublicKey(public_out, public_key, certified ? &certifier : nullptr);
   Report("key " + KeyLabel(*public_key) + ", " + std::to_string(Crypt_GetKeyBits(public_key.get())) +

@@ -25,8 +25,11 @@ std::string UtcTime(uint32_t seconds) {
   return text;
 }
 
+// Pads to `width` characters of UTF-8 (names may be Cyrillic), then two spaces.
 std::string Column(std::string text, size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
+  size_t characters = 0;
+  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (characters < width) text.append(width - characters, ' ');
   return text + "  ";
 }
 
