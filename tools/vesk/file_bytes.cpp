@@ -21,9 +21,13 @@ std::string ReadFileBytes(const std::string& path) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ToolError("cannot open '" + path + "': " + std::strerror(errno));
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw ToolError("cannot read '" + path + "'");
-  return bytes;
+  try {
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.bad()) return bytes;
+  } catch (const std::exception&) {
+    // A folder opens but cannot be read; reported below like any read failure.
+  }
+  throw ToolError("cannot read '" + path + "': " + std::strerror(errno ? errno : EIO));
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {

@@ -4,7 +4,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,22 +35,39 @@ void ReadLine(int fd, SecretText& line, const std::string& source) {
   if (line.view().ends_with('\r')) line.DropLast();
 }
 
-// Echo off for as long as the object lives.
+// The terminal's settings while echo is off, so that a signal can put them back.
+int g_quiet_fd = -1;
+termios g_saved_settings{};
+
+void RestoreEchoAndDie(int signal_number) {
+  tcsetattr(g_quiet_fd, TCSAFLUSH, &g_saved_settings);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// Echo off for as long as the object lives; an interrupt at the prompt does not leave the
+// terminal silent.
 class EchoOff {
  public:
-  explicit EchoOff(int fd) : fd_(fd) {
-    if (tcgetattr(fd_, &saved_) != 0) throw ToolError("cannot switch off echo on the terminal");
-    termios quiet = saved_;
+  explicit EchoOff(int fd) {
+    if (tcgetattr(fd, &g_saved_settings) != 0) throw ToolError("cannot switch off echo on the terminal");
+    g_quiet_fd = fd;
+    for (size_t i = 0; i < std::size(kSignals); ++i) previous_[i] = std::signal(kSignals[i], RestoreEchoAndDie);
+    termios quiet = g_saved_settings;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(fd_, TCSAFLUSH, &quiet);
+    tcsetattr(fd, TCSAFLUSH, &quiet);
   }
-  ~EchoOff() { tcsetattr(fd_, TCSAFLUSH, &saved_); }
+  ~EchoOff() {
+    tcsetattr(g_quiet_fd, TCSAFLUSH, &g_saved_settings);
+    for (size_t i = 0; i < std::size(kSignals); ++i) std::signal(kSignals[i], previous_[i]);
+    g_quiet_fd = -1;
+  }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
 
  private:
-  int fd_;
-  termios saved_{};
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  void (*previous_[std::size(kSignals)])(int) = {};
 };
 
 class Terminal {
@@ -84,10 +104,12 @@ void Prompt(const PassphraseRole& role, SecretText& utf8) {
     throw UsageError("no terminal to ask for the " + role.prompt + " on: give --" + FdOption(role) +
                      " N or --" + EnvOption(role) + " NAME");
   }
-  terminal.Ask(role.prompt, utf8);
+  std::string prompt = role.prompt;
+  prompt[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(prompt[0])));
+  terminal.Ask(prompt, utf8);
   if (!role.confirm) return;
   SecretText again;
-  terminal.Ask(role.prompt + " (again)", again);
+  terminal.Ask(prompt + " (again)", again);
   if (again.view() != utf8.view()) throw ToolError("the two passphrases differ");
 }
 

@@ -59,10 +59,12 @@ int RunList(const ParsedArgs& args) {
   const EnvelopeScan scan = ScanEnvelopes(data);
 
   bool failed = false;
+  size_t listed = 0;
   std::cout << Column("SERIAL", 8) << Column("BITS", 4) << Column("CREATED (UTC)", 19) << Column("NAME", 20)
             << "CERTIFIED BY\n";
   for (const EnvelopeHeader& header : scan.envelopes) {
     if (header.type != "NS") continue;  // a secret key or signed document in the same file
+    ++listed;
     const std::string_view slice = std::string_view(data).substr(header.offset, header.length);
     KeyHandle key;
     const int result = Crypt_OpenPublicKey(kEngine, slice.data(), static_cast<int>(slice.size()), 0, key.get(), nullptr);
@@ -76,6 +78,10 @@ int RunList(const ParsedArgs& args) {
     std::cout << Column(std::to_string(key->serial), 8) << Column(std::to_string(Crypt_GetKeyBits(key.get())), 4)
               << Column(UtcTime(key->created), 19) << Column(FromLibraryText(name), 20)
               << CertificationText(header, slice, check_certifications ? &certifier : nullptr, failed) << '\n';
+  }
+  if (listed == 0 && !scan.trailing_garbage) {
+    Report("'" + path + "' holds no public keys");
+    failed = true;
   }
   if (scan.trailing_garbage) {
     Report("'" + path + "': no key envelope at byte " + std::to_string(scan.stopped_at) + "; the rest is not listed");
