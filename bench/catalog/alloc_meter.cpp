@@ -1,0 +1,48 @@
+#include "bench/catalog/alloc_meter.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <pugixml.hpp>
+
+namespace halcyra::bench {
+
+bool AllocMeter::enabled = false;
+size_t AllocMeter::current = 0;
+size_t AllocMeter::peak = 0;
+
+namespace {
+
+void* CountedAlloc(size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p != nullptr && AllocMeter::enabled) {
+    AllocMeter::current += malloc_usable_size(p);
+    if (AllocMeter::current > AllocMeter::peak) AllocMeter::peak = AllocMeter::current;
+  }
+  return p;
+}
+
+void CountedFree(void* p) {
+  if (p == nullptr) return;
+  // Blocks from before Start() may be freed while counting; the count is then only a bound.
+  if (AllocMeter::enabled) AllocMeter::current -= std::min(AllocMeter::current, malloc_usable_size(p));
+  std::free(p);
+}
+
+}  // namespace
+
+void AllocMeter::Install() { pugi::set_memory_management_functions(CountedAlloc, CountedFree); }
+
+}  // namespace halcyra::bench
+
+void* operator new(size_t size) {
+  if (void* p = halcyra::bench::CountedAlloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { halcyra::bench::CountedFree(p); }
+void operator delete[](void* p) noexcept { halcyra::bench::CountedFree(p); }
+void operator delete(void* p, size_t) noexcept { halcyra::bench::CountedFree(p); }
+void operator delete[](void* p, size_t) noexcept { halcyra::bench::CountedFree(p); }

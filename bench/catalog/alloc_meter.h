@@ -1,0 +1,21 @@
+#pragma once
+// Counts the bytes held on the heap by operator new and by pugixml, so that a benchmark can
+// report the peak memory of one operation. Single-threaded, like the benchmarks.
+#include <cstddef>
+
+namespace halcyra::bench {
+
+struct AllocMeter {
+  static bool enabled;  // off while timing, so that only the memory runs pay for the count
+  static size_t current;
+  static size_t peak;
+  // Routes pugixml's allocations through the meter; call before any document exists.
+  static void Install();
+  static void Start() {
+    enabled = true;
+    current = peak = 0;
+  }
+  static void Stop() { enabled = false; }
+};
+
+}  // namespace halcyra::bench

@@ -1,0 +1,201 @@
+// The provider catalog at the size real catalogs reach, side by side with pugixml parsing the
+// same file: load, save, lookup and the peak heap of a load. Ends with the load/parse ratio.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+#include <string>
+
+#include "bench/catalog/alloc_meter.h"
+#include "driver/catalog/service_providers.h"
+
+namespace {
+
+using namespace halcyra;
+using halcyra::bench::AllocMeter;
+
+constexpr int kProviders = 10000;
+
+TField MakeField(int provider, int index, std::mt19937& random) {
+  TField field;
+  field.FId = "field" + std::to_string(index);
+  field.FName = "Номер лицевого счёта " + std::to_string(provider);
+  field.FComment = "Введите номер, указанный в квитанции";
+  field.FMinSize = 1;
+  field.FMaxSize = 20;
+  field.FRequired = index == 0;
+  switch (random() % 4) {
+    case 0:
+      field.FFieldType = TFieldType::number;
+      field.FMask = "+7(XXX)XXX-XX-XX";
+      field.FFormat = "8[1][2][3][4][5][6][7][8][9][10]";
+      break;
+    case 1: field.FFieldType = TFieldType::number_float; break;
+    case 2:
+      field.FFieldType = TFieldType::enum_;
+      for (int i = 0; i < 3; ++i) field.FEnum.push_back(TEnumItem{});
+      for (size_t i = 0; i < field.FEnum.size(); ++i) {
+        field.FEnum[i].FName = "Вариант " + std::to_string(i);
+        field.FEnum[i].FValue = std::to_string(i);
+      }
+      break;
+    default: field.FFieldType = TFieldType::text; break;
+  }
+  return field;
+}
+
+TRequest MakeRequest(int provider, const char* kind) {
+  TRequest request;
+  request.Url = "https://gateway.example.net/" + std::string(kind) + "/" + std::to_string(provider);
+  request.RequestParams = {{"ACCOUNT", "{field0}"}, {"NUMBER", "{field1}"}, {"SERVICE", std::to_string(provider)}};
+  return request;
+}
+
+std::string ProviderId(int index) { return "op" + std::to_string(index); }
+
+TServiceProviders MakeCatalog() {
+  std::mt19937 random(42);
+  TServiceProviders catalog;
+  for (int i = 0; i < kProviders; ++i) {
+    auto provider = std::make_unique<TServiceProvider>();
+    provider->FId = ProviderId(i);
+    provider->FName = "Оператор связи и ЖКХ №" + std::to_string(i);
+    provider->FCid = i % 500;
+    provider->FTTList = {i % 7, i % 11, i % 13};
+    for (int f = 0, n = 3 + static_cast<int>(random() % 3); f < n; ++f) {
+      provider->FFields.push_back(MakeField(i, f, random));
+    }
+    provider->FCheckRequest = MakeRequest(i, "check");
+    provider->FPaymentRequest = MakeRequest(i, "pay");
+    provider->FStatusRequest = MakeRequest(i, "status");
+    provider->FReceiptParams = {{"INN", "7707083893"}, {"BRAND", provider->FName}, {"PHONE", "8-800-000-00-00"}};
+    provider->FRecTemplateFile = i % 10 == 0 ? "special.xml" : "";
+    catalog.Add(std::move(provider));
+  }
+  return catalog;
+}
+
+// The generated catalog file, written once per run and removed at exit.
+const std::string& CatalogFile() {
+  static const std::string file = [] {
+    std::string path = (std::filesystem::temp_directory_path() / ("catalog-bench-" + std::to_string(getpid()) + ".xml")).string();
+    MakeCatalog().SaveToFile(path);
+    std::atexit([] { std::remove(CatalogFile().c_str()); });
+    return path;
+  }();
+  return file;
+}
+
+void BM_PugixmlParseFile(benchmark::State& state) {
+  const std::string& file = CatalogFile();
+  for (auto _ : state) {
+    pugi::xml_document document;
+    benchmark::DoNotOptimize(document.load_file(file.c_str()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_PugixmlParseFile)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFromFile(benchmark::State& state) {
+  const std::string& file = CatalogFile();
+  TServiceProviders catalog;
+  for (auto _ : state) {
+    // Freeing the previous catalog is not part of a load.
+    state.PauseTiming();
+    catalog.Clear();
+    state.ResumeTiming();
+    catalog.LoadFromFile(file);
+    if (catalog.Count() != kProviders) state.SkipWithError("wrong provider count");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
+
+// Peak heap while the operation runs, and what stays allocated once it is over.
+template <typename Operation>
+void MeasureMemory(benchmark::State& state, Operation operation) {
+  for (auto _ : state) {
+    AllocMeter::Start();
+    size_t kept = operation();
+    AllocMeter::Stop();
+    state.counters["peak_MB"] = static_cast<double>(AllocMeter::peak) / 1e6;
+    state.counters["kept_MB"] = static_cast<double>(kept) / 1e6;
+  }
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(CatalogFile())) / 1e6;
+}
+
+void BM_PugixmlParseFileMemory(benchmark::State& state) {
+  MeasureMemory(state, [] {
+    pugi::xml_document document;
+    benchmark::DoNotOptimize(document.load_file(CatalogFile().c_str()));
+    return AllocMeter::current;
+  });
+}
+BENCHMARK(BM_PugixmlParseFileMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LoadFromFileMemory(benchmark::State& state) {
+  TServiceProviders catalog;
+  MeasureMemory(state, [&catalog] {
+    catalog.LoadFromFile(CatalogFile());
+    return AllocMeter::current;
+  });
+}
+BENCHMARK(BM_LoadFromFileMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SaveToFile(benchmark::State& state) {
+  TServiceProviders catalog;
+  catalog.LoadFromFile(CatalogFile());
+  std::string out = CatalogFile() + ".out";
+  for (auto _ : state) catalog.SaveToFile(out);
+  std::remove(out.c_str());
+}
+BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
+
+void BM_GetProvider(benchmark::State& state) {
+  TServiceProviders catalog;
+  catalog.LoadFromFile(CatalogFile());
+  std::mt19937 random(7);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 1024; ++i) ids.push_back(ProviderId(static_cast<int>(random() % kProviders)));
+  size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(catalog.GetProvider(ids[next++ & 1023]));
+  }
+}
+BENCHMARK(BM_GetProvider)->Unit(benchmark::kMicrosecond);
+
+// Prints how many times slower the catalog load is than pugixml parsing the same file.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    auto parse = times_.find("BM_PugixmlParseFile");
+    auto load = times_.find("BM_LoadFromFile");
+    if (parse != times_.end() && load != times_.end() && parse->second > 0) {
+      std::printf("LoadFromFile / pugixml parse (CPU time) = %.2f\n", load->second / parse->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  AllocMeter::Install();
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

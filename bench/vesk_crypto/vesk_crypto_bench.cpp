@@ -1,0 +1,159 @@
+// RSA private (CRT) and public operations, MD5, SHA-256 and key generation: the engine's own
+// code and OpenSSL 3 on the same keys and data, then the time ratio of each pair.
+#include <benchmark/benchmark.h>
+#include <openssl/rsa.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "libvesk/src/crypto/md5.h"
+#include "libvesk/src/crypto/pkcs1.h"
+#include "libvesk/src/crypto/rsa_keygen.h"
+#include "libvesk/src/crypto/sha256.h"
+#include "tests/vesk_crypto/openssl_rsa.h"
+
+namespace vesk::test {
+namespace {
+
+// OpenSSL's keys, generated once per size and converted to the engine's layout.
+struct BenchKey {
+  EvpKey openssl;
+  RsaPrivateKey key;
+  RsaPublicKey publicKey;
+};
+
+const BenchKey& KeyOfSize(unsigned bits) {
+  static std::map<unsigned, BenchKey> keys;
+  auto [it, inserted] = keys.try_emplace(bits);
+  if (inserted) {
+    it->second.openssl = GenerateOpenSslKey(bits);
+    it->second.key = ToVeskKey(it->second.openssl.get());
+    it->second.publicKey = PublicPart(it->second.key);
+  }
+  return it->second;
+}
+
+// A SHA-256 DigestInfo-sized block, as the engine signs.
+const Bytes kEncodedDigest(51, 0x5A);
+
+void RsaPrivateVesk(benchmark::State& state, unsigned bits) {
+  const BenchKey& k = KeyOfSize(bits);
+  uint8_t out[kRsaMaxModulusBytes];
+  size_t len = 0;
+  for (auto _ : state) {
+    if (Pkcs1SignBlock(k.key, kEncodedDigest.data(), kEncodedDigest.size(), out, &len) != ArithStatus::Ok) {
+      state.SkipWithError("sign failed");
+    }
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void RsaPrivateOpenSsl(benchmark::State& state, unsigned bits) {
+  const BenchKey& k = KeyOfSize(bits);
+  for (auto _ : state) benchmark::DoNotOptimize(OpenSslSign(k.openssl.get(), kEncodedDigest, RSA_PKCS1_PADDING));
+}
+
+void RsaPublicVesk(benchmark::State& state, unsigned bits) {
+  const BenchKey& k = KeyOfSize(bits);
+  const Bytes sig = OpenSslSign(k.openssl.get(), kEncodedDigest, RSA_PKCS1_PADDING);
+  uint8_t out[kRsaMaxModulusBytes];
+  size_t len = 0;
+  for (auto _ : state) {
+    if (Pkcs1VerifyRecover(k.publicKey, sig.data(), sig.size(), out, &len) != ArithStatus::Ok) {
+      state.SkipWithError("verify failed");
+    }
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void RsaPublicOpenSsl(benchmark::State& state, unsigned bits) {
+  const BenchKey& k = KeyOfSize(bits);
+  const Bytes sig = OpenSslSign(k.openssl.get(), kEncodedDigest, RSA_PKCS1_PADDING);
+  for (auto _ : state) benchmark::DoNotOptimize(OpenSslVerifyRecover(k.openssl.get(), sig, RSA_PKCS1_PADDING));
+}
+
+constexpr size_t kHashInput = 64 * 1024;
+
+template <typename Hash>
+void HashVesk(benchmark::State& state) {
+  const Bytes data(kHashInput, 0xA5);
+  uint8_t digest[Hash::kDigestSize];
+  for (auto _ : state) {
+    Hash::Digest(data.data(), data.size(), digest);
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kHashInput));
+}
+
+template <Bytes (*Digest)(const Bytes&)>
+void HashOpenSsl(benchmark::State& state) {
+  const Bytes data(kHashInput, 0xA5);
+  for (auto _ : state) benchmark::DoNotOptimize(Digest(data));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kHashInput));
+}
+
+void KeygenVesk(benchmark::State& state, unsigned bits) {
+  RsaPrivateKey key;
+  for (auto _ : state) {
+    if (!GenerateRsaKey(bits, key)) state.SkipWithError("key generation failed");
+    benchmark::DoNotOptimize(key);
+  }
+}
+
+void KeygenOpenSsl(benchmark::State& state, unsigned bits) {
+  for (auto _ : state) benchmark::DoNotOptimize(GenerateOpenSslKey(bits));
+}
+
+BENCHMARK_CAPTURE(RsaPrivateVesk, 1024, 1024u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPrivateOpenSsl, 1024, 1024u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPrivateVesk, 2048, 2048u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPrivateOpenSsl, 2048, 2048u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPublicVesk, 1024, 1024u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPublicOpenSsl, 1024, 1024u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPublicVesk, 2048, 2048u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPublicOpenSsl, 2048, 2048u)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HashVesk<Md5>)->Name("Md5Vesk/64KiB")->Unit(benchmark::kMicrosecond);
+BENCHMARK(HashOpenSsl<Md5Digest>)->Name("Md5OpenSsl/64KiB")->Unit(benchmark::kMicrosecond);
+BENCHMARK(HashVesk<Sha256>)->Name("Sha256Vesk/64KiB")->Unit(benchmark::kMicrosecond);
+BENCHMARK(HashOpenSsl<Sha256Digest>)->Name("Sha256OpenSsl/64KiB")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KeygenVesk, 1024, 1024u)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(KeygenOpenSsl, 1024, 1024u)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Prints the console table, then "ours / OpenSSL" in CPU time (steadier than wall time on a
+// shared machine) for every pair named XVesk/... and XOpenSsl/....
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nCPU time ratio, vesk / OpenSSL (below 1: vesk faster)\n");
+    for (const auto& [name, time] : times_) {
+      const size_t at = name.find("Vesk/");
+      if (at == std::string::npos) continue;
+      const std::string other = name.substr(0, at) + "OpenSsl/" + name.substr(at + 5);
+      const auto match = times_.find(other);
+      if (match != times_.end()) std::printf("  %-24s %6.2f\n", name.c_str(), time / match->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+}  // namespace vesk::test
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  vesk::test::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Errors raised by the catalog model, its XML files and the parameter formatting. Each carries
+// the exact text the host is shown.
+#include <stdexcept>
+#include <string>
+
+namespace halcyra {
+
+inline constexpr const char* kXmlStructureErrorText = "Неверная структура XML документа";
+inline constexpr const char* kFieldFormatErrorText = "Ошибка при форматировании поля";
+
+// Any failure to read a catalog or group file as such.
+class XmlStructureError : public std::runtime_error {
+ public:
+  XmlStructureError() : std::runtime_error(kXmlStructureErrorText) {}
+};
+
+// A text that should have held a decimal integer.
+class ConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A field format that cannot be applied to the value; the text is the fixed heading, CR LF,
+// then the cause.
+class FieldFormatError : public std::runtime_error {
+ public:
+  explicit FieldFormatError(const std::string& cause)
+      : std::runtime_error(std::string(kFieldFormatErrorText) + "\r\n" + cause) {}
+};
+
+// An operating-system call that failed, worded as the platform words it.
+class SystemError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "System Error.  Code: <n>.\r\n<message>" for an errno value.
+SystemError MakeSystemError(int code);
+
+// A file that cannot be opened for reading.
+SystemError MakeFileOpenError(const std::string& path, int code);
+
+}  // namespace halcyra

@@ -1,0 +1,89 @@
+#include "driver/catalog/field.h"
+
+#include <algorithm>
+
+#include "driver/catalog/catalog_errors.h"
+#include "driver/catalog/int_text.h"
+#include "driver/catalog/param_format.h"
+#include "driver/catalog/xml_nodes.h"
+
+namespace halcyra {
+namespace {
+
+// Absent, empty or "true" in any letter case means required.
+bool RequiredFromText(std::string_view text) {
+  constexpr std::string_view kTrue = "true";
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return text.empty() || std::equal(text.begin(), text.end(), kTrue.begin(), kTrue.end(),
+                                    [&](char a, char b) { return lower(a) == b; });
+}
+
+std::string MaskFromText(std::string text) {
+  std::replace(text.begin(), text.end(), '*', 'X');
+  return text;
+}
+
+}  // namespace
+
+TFieldType FieldTypeFromText(std::string_view text) {
+  if (text == "number") return TFieldType::number;
+  if (text.starts_with("number:float")) return TFieldType::number_float;
+  if (text.starts_with("enum")) return TFieldType::enum_;
+  return TFieldType::text;
+}
+
+const char* FieldTypeText(TFieldType type) {
+  switch (type) {
+    case TFieldType::number: return "number";
+    case TFieldType::number_float: return "number:float";
+    case TFieldType::enum_: return "enum";
+    case TFieldType::text: break;
+  }
+  return "text";
+}
+
+TEnumItem::TEnumItem(const pugi::xml_node& element)
+    : FName(AttrText(element, "name")), FValue(AttrText(element, "value")) {}
+
+void TEnumItem::SaveToXML(pugi::xml_node element) const {
+  AppendAttr(element, "name", FName);
+  AppendAttr(element, "value", FValue);
+}
+
+TField::TField(const pugi::xml_node& element)
+    : FName(ChildText(element, "name")),
+      FMinSize(StrToIntDef(AttrView(element, "min_size"), 0)),
+      FFieldType(FieldTypeFromText(AttrView(element, "type"))),
+      FMask(MaskFromText(ChildText(element, "mask"))),
+      FMaxSize(StrToIntDef(AttrView(element, "max_size"), 0)),
+      FId(AttrText(element, "id")),
+      FComment(ChildText(element, "comment")),
+      FFormat(ChildText(element, "format")),
+      FRequired(RequiredFromText(AttrView(element, "required"))) {
+  if (FFieldType != TFieldType::enum_) return;
+  pugi::xml_node items = element.child("enum");
+  if (!items) throw XmlStructureError();
+  ForEachChildElement(items, [this](const pugi::xml_node& item) { FEnum.emplace_back(item); });
+}
+
+void TField::SaveToXML(pugi::xml_node element) const {
+  AppendAttr(element, "id", FId);
+  AppendAttr(element, "min_size", std::to_string(FMinSize));
+  AppendAttr(element, "max_size", std::to_string(FMaxSize));
+  AppendAttr(element, "type", FieldTypeText(FFieldType));
+  AppendAttr(element, "required", FRequired ? "true" : "false");
+  AppendTextChild(element, "name", FName);
+  AppendTextChild(element, "comment", FComment);
+  AppendTextChild(element, "mask", FMask);
+  AppendTextChild(element, "format", FFormat);
+  if (FFieldType != TFieldType::enum_) return;
+  pugi::xml_node items = element.append_child("enum");
+  for (const TEnumItem& item : FEnum) item.SaveToXML(items.append_child("item"));
+}
+
+std::string TField::GetFieldData(std::string_view value) const {
+  std::string data = FMask.empty() ? std::string(value) : ApplyMask(value, FMask);
+  return FFormat.empty() ? data : ApplyFormat(data, FFormat);
+}
+
+}  // namespace halcyra

@@ -1,0 +1,79 @@
+#include "driver/catalog/service_providers.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "driver/catalog/catalog_errors.h"
+#include "driver/catalog/int_text.h"
+#include "driver/catalog/xml_file.h"
+#include "driver/catalog/xml_nodes.h"
+
+namespace halcyra {
+namespace {
+
+// Only an `enabled` holding the integer 0 leaves a provider out.
+bool IsEnabled(const pugi::xml_node& element) { return StrToIntDef(ChildView(element, "enabled"), 1) != 0; }
+
+}  // namespace
+
+void TServiceProviders::LoadFromFile(const std::string& fileName) {
+  Clear();
+  std::string bytes;
+  pugi::xml_document document;  // points into `bytes`
+  try {
+    bytes = ReadWholeFile(fileName);
+    if (!ParseXmlInPlace(bytes, document)) throw XmlStructureError();
+  } catch (const std::exception&) {
+    throw XmlStructureError();
+  }
+  LoadFromXML(document);
+}
+
+void TServiceProviders::LoadFromXML(const pugi::xml_document& document) {
+  Clear();
+  try {
+    pugi::xml_node root = document.document_element();
+    if (!root) throw XmlStructureError();
+    ForEachChildElement(root, [this](const pugi::xml_node& element) {
+      if (IsEnabled(element)) FItems.push_back(std::make_unique<TServiceProvider>(element));
+    });
+  } catch (const std::exception&) {
+    throw XmlStructureError();
+  }
+}
+
+void TServiceProviders::SaveToFile(const std::string& fileName) const {
+  pugi::xml_document document;
+  document.append_child("operators");
+  SaveToXML(document);
+  WriteXmlFile(document, fileName);
+}
+
+void TServiceProviders::SaveToXML(pugi::xml_document& document) const {
+  pugi::xml_node root = document.document_element();
+  if (!root) root = document.append_child("operators");
+  for (const auto& provider : FItems) provider->SaveToXML(root.append_child("operator"));
+}
+
+TServiceProvider* TServiceProviders::GetProvider(std::string_view id) {
+  return const_cast<TServiceProvider*>(std::as_const(*this).GetProvider(id));
+}
+
+const TServiceProvider* TServiceProviders::GetProvider(std::string_view id) const {
+  auto it = std::find_if(FItems.begin(), FItems.end(), [id](const auto& p) { return p->FId == id; });
+  return it == FItems.end() ? nullptr : it->get();
+}
+
+TServiceProvider& TServiceProviders::Add(std::unique_ptr<TServiceProvider> provider) {
+  if (!provider) throw std::invalid_argument("null provider");
+  FItems.push_back(std::move(provider));
+  return *FItems.back();
+}
+
+void TServiceProviders::Delete(size_t index) {
+  if (index >= FItems.size()) throw std::out_of_range("provider index out of range");
+  FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+}  // namespace halcyra

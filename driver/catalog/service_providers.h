@@ -1,0 +1,45 @@
+#pragma once
+// The provider catalog: an owning list of providers in file order, read from and written to
+// the catalog file.
+#include <pugixml.hpp>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/catalog/service_provider.h"
+
+namespace halcyra {
+
+class TServiceProviders {
+ public:
+  // Empties the list and reads the file. Any failure, the file's absence included, raises
+  // XmlStructureError; the list then holds the providers read before the failure.
+  void LoadFromFile(const std::string& fileName);
+  // Empties the list and adds a provider for every enabled child element of the root.
+  void LoadFromXML(const pugi::xml_document& document);
+  // Replaces the file; raises SystemError when the old file cannot be deleted or the new one
+  // written.
+  void SaveToFile(const std::string& fileName) const;
+  // Appends one `operator` element per provider to the root, creating `operators` when the
+  // document has none.
+  void SaveToXML(pugi::xml_document& document) const;
+
+  // First provider whose id equals `id` exactly; null when none.
+  TServiceProvider* GetProvider(std::string_view id);
+  const TServiceProvider* GetProvider(std::string_view id) const;
+
+  size_t Count() const { return FItems.size(); }
+  TServiceProvider& operator[](size_t index) { return *FItems.at(index); }
+  const TServiceProvider& operator[](size_t index) const { return *FItems.at(index); }
+  TServiceProvider& Add(std::unique_ptr<TServiceProvider> provider);
+  void Delete(size_t index);
+  void Clear() { FItems.clear(); }
+
+ private:
+  // Providers live on the heap so that references held elsewhere survive removals.
+  std::vector<std::unique_ptr<TServiceProvider>> FItems;
+};
+
+}  // namespace halcyra

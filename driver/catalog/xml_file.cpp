@@ -1,0 +1,97 @@
+#include "driver/catalog/xml_file.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "driver/catalog/catalog_errors.h"
+#include "driver/support/ansi_text.h"
+
+namespace halcyra {
+namespace {
+
+// Whitespace-only values are kept so that a saved catalog reads back unchanged.
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata_single;
+constexpr unsigned kSaveFlags = pugi::format_default | pugi::format_write_bom | pugi::format_no_declaration;
+constexpr const char* kIndent = "\t";
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The encoding named by a leading XML declaration, lower-cased; empty when none is named.
+std::string DeclaredEncoding(std::string_view bytes) {
+  if (!bytes.starts_with("<?xml")) return {};
+  std::string declaration = AsciiLower(bytes.substr(0, bytes.find("?>")));
+  size_t pos = declaration.find("encoding");
+  if (pos == std::string::npos) return {};
+  pos = declaration.find_first_of("\"'", pos);
+  if (pos == std::string::npos) return {};
+  size_t end = declaration.find(declaration[pos], pos + 1);
+  if (end == std::string::npos) return {};
+  return declaration.substr(pos + 1, end - pos - 1);
+}
+
+// pugixml knows no Cyrillic code page; such documents are turned into UTF-8 first.
+bool IsCp1251(std::string_view encoding) { return encoding == "windows-1251" || encoding == "cp1251"; }
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) throw MakeFileOpenError(path, errno);
+  std::string bytes;
+  char chunk[65536];
+  // Sized up front when the size is known; the loop still copes with files that grow or shrink.
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+    long size = std::ftell(file.get());
+    if (size > 0) bytes.reserve(static_cast<size_t>(size));
+    std::rewind(file.get());
+  }
+  while (size_t got = std::fread(chunk, 1, sizeof chunk, file.get())) bytes.append(chunk, got);
+  if (std::ferror(file.get())) throw MakeSystemError(errno);
+  return bytes;
+}
+
+bool ParseXml(std::string_view bytes, pugi::xml_document& document) {
+  pugi::xml_parse_result result;
+  if (IsCp1251(DeclaredEncoding(bytes))) {
+    std::string utf8 = FromAnsiBytes(bytes);
+    result = document.load_buffer(utf8.data(), utf8.size(), kParseFlags, pugi::encoding_utf8);
+  } else {
+    result = document.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_auto);
+  }
+  return result && document.document_element();
+}
+
+bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document) {
+  pugi::xml_encoding encoding = pugi::encoding_auto;
+  if (IsCp1251(DeclaredEncoding(bytes))) {
+    bytes = FromAnsiBytes(bytes);
+    encoding = pugi::encoding_utf8;
+  }
+  pugi::xml_parse_result result = document.load_buffer_inplace(bytes.data(), bytes.size(), kParseFlags, encoding);
+  return result && document.document_element();
+}
+
+std::string XmlToString(const pugi::xml_document& document) {
+  std::ostringstream out;
+  document.save(out, kIndent, kSaveFlags, pugi::encoding_utf8);
+  return std::move(out).str();
+}
+
+void WriteXmlFile(const pugi::xml_document& document, const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  if (ec) throw MakeSystemError(ec.value());
+  errno = 0;
+  if (!document.save_file(path.c_str(), kIndent, kSaveFlags, pugi::encoding_utf8)) throw MakeSystemError(errno);
+}
+
+}  // namespace halcyra

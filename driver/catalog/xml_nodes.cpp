@@ -1,0 +1,32 @@
+#include "driver/catalog/xml_nodes.h"
+
+namespace halcyra {
+
+std::string_view ChildView(const pugi::xml_node& parent, const char* name) {
+  return parent.child(name).text().get();
+}
+
+std::string_view AttrView(const pugi::xml_node& element, const char* name) {
+  return element.attribute(name).value();
+}
+
+void AppendTextChild(pugi::xml_node parent, const char* name, std::string_view text) {
+  pugi::xml_node child = parent.append_child(name);
+  if (!text.empty()) child.text().set(text.data(), text.size());
+}
+
+void AppendAttr(pugi::xml_node element, const char* name, std::string_view value) {
+  element.append_attribute(name).set_value(value.data(), value.size());
+}
+
+TParam ReadParamAttrs(const pugi::xml_node& element) {
+  return TParam{AttrText(element, "name"), AttrText(element, "value")};
+}
+
+void AppendParamChild(pugi::xml_node parent, const char* name, const TParam& param) {
+  pugi::xml_node child = parent.append_child(name);
+  AppendAttr(child, "name", param.Key);
+  AppendAttr(child, "value", param.Value);
+}
+
+}  // namespace halcyra

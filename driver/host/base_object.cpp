@@ -1,0 +1,262 @@
+#include "driver/host/base_object.h"
+
+#include <algorithm>
+
+#include "driver/device/result_codes.h"
+#include "driver/host/array_items.h"
+#include "driver/host/ascii_case.h"
+#include "driver/host/exception_text.h"
+#include "driver/host/invoke_arguments.h"
+#include "driver/host/value_text.h"
+
+namespace halcyra {
+
+using namespace automation;
+
+namespace {
+
+// TimeOut must be of an integer kind; booleans count, floating and text values do not.
+bool IsIntegerTimeOut(const Variant& timeOut) { return timeOut.IsInteger() || timeOut.Kind() == VT_BOOL; }
+
+std::string CutName(std::string_view name) {
+  return std::string(name.substr(0, std::min(name.size(), TMethodStruct::kMaxNameLength)));
+}
+
+}  // namespace
+
+TBaseObject::TBaseObject() : FInstanceID(Guid::Generate().ToString()) {}
+
+TBaseObject::~TBaseObject() = default;
+
+// ---- registration ----
+
+TMethodStruct& TBaseObject::FindOrAddMethod(std::string_view Name) {
+  const std::string name = CutName(Name);
+  const auto it = std::ranges::find_if(FMethodList, [&](const TMethodStruct& m) { return SameTextAscii(m.Name, name); });
+  if (it != FMethodList.end()) return *it;
+  TMethodStruct& entry = FMethodList.emplace_back();
+  entry.Name = name;
+  return entry;
+}
+
+void TBaseObject::AddPrivateMethod(std::string_view Name, TPrivateMethod Handler) {
+  TMethodStruct& entry = FindOrAddMethod(Name);
+  entry.IsPublic = false;
+  entry.IsSpecific = false;
+  entry.Method = std::move(Handler);
+}
+
+void TBaseObject::AddPublicMethod(std::string_view Name, TPublicMethod Handler) {
+  TMethodStruct& entry = FindOrAddMethod(Name);
+  entry.IsPublic = true;
+  entry.IsSpecific = false;
+  entry.Method = std::move(Handler);
+}
+
+void TBaseObject::AddSpecificMethod(std::string_view Name, TPublicMethod Handler) {
+  TMethodStruct& entry = FindOrAddMethod(Name);
+  entry.IsPublic = true;
+  entry.IsSpecific = true;
+  entry.Method = std::move(Handler);
+}
+
+// ---- automation entry points ----
+
+HRESULT TBaseObject::GetTypeInfoCount(uint32_t* count) {
+  if (!count) return E_INVALIDARG;
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT TBaseObject::GetTypeInfo(uint32_t, LCID, ITypeInfo** typeInfo) {
+  if (typeInfo) *typeInfo = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT TBaseObject::GetIDsOfNames(const Guid&, const char* const* Names, uint32_t NameCount, LCID,
+                                   DISPID* DispIDs) {
+  if (!Names || !DispIDs || NameCount == 0) return E_INVALIDARG;
+  DispIDs[0] = DISPID_UNKNOWN;
+  if (!Names[0]) return E_INVALIDARG;
+  try {
+    return LookUpName(Names[0], DispIDs[0]);
+  } catch (...) {
+    return E_OUTOFMEMORY;  // the extension list could not grow
+  }
+}
+
+HRESULT TBaseObject::LookUpName(std::string_view name, DISPID& DispID) {
+  for (size_t i = 0; i < FMethodList.size(); ++i) {
+    if (SameTextAscii(FMethodList[i].Name, name)) {
+      DispID = static_cast<DISPID>(i);
+      return S_OK;
+    }
+  }
+  if (!FOnExtMethod) return E_NOTIMPL;
+  auto it = std::ranges::find_if(FExtMethodList, [&](const std::string& n) { return SameTextAscii(n, name); });
+  if (it == FExtMethodList.end()) it = FExtMethodList.insert(it, std::string(name));
+  DispID = kFirstExtDispID + static_cast<DISPID>(it - FExtMethodList.begin());
+  return S_OK;
+}
+
+bool TBaseObject::IsExtensionCall(DISPID DispID) const {
+  return DispID >= kFirstExtDispID && FOnExtMethod &&
+         static_cast<size_t>(DispID - kFirstExtDispID) < FExtMethodList.size();
+}
+
+bool TBaseObject::IsKnownDispID(DISPID DispID) const {
+  return IsExtensionCall(DispID) || (DispID >= 0 && static_cast<size_t>(DispID) < FMethodList.size());
+}
+
+HRESULT TBaseObject::Invoke(DISPID DispID, const Guid&, LCID, uint16_t Flags, DISPPARAMS* Params,
+                            Variant* VarResult, EXCEPINFO* ExcepInfo, uint32_t*) {
+  if (DispID >= kMaxDispID || !(Flags & DISPATCH_METHOD)) return E_FAIL;
+  if (!IsKnownDispID(DispID)) return DISP_E_MEMBERNOTFOUND;
+  if (!Params || (Params->cArgs > 0 && !Params->rgvarg)) return E_INVALIDARG;
+  try {
+    SafeArray args = BuildArgumentArray(*Params);
+    Variant result;
+    const HRESULT hr = DispatchCall(DispID, args, result);
+    if (hr == S_OK) {
+      WriteBackArguments(args, *Params);
+      if (VarResult) *VarResult = std::move(result);
+    }
+    return hr;
+  } catch (...) {
+    ReportException(ExcepInfo);
+    return DISP_E_EXCEPTION;
+  }
+}
+
+void TBaseObject::ReportException(EXCEPINFO* ExcepInfo) {
+  const ExceptionText error = DescribeCurrentException();
+  if (ExcepInfo) {
+    *ExcepInfo = EXCEPINFO{};
+    ExcepInfo->scode = kResultUnknownError;
+    ExcepInfo->bstrDescription = error.message;
+    ExcepInfo->bstrSource = error.className;
+  }
+  if (!FDebugLogEnabled) return;
+  try {
+    WriteDebugLog("EXCEPTION", error.className + ": " + error.message);
+  } catch (...) {
+    // The call already fails with this error; a log that cannot be written adds nothing.
+  }
+}
+
+HRESULT TBaseObject::DispatchCall(DISPID DispID, SafeArray& Args, Variant& Result) {
+  // Names and handlers are copied: a handler may re-enter the object, register methods, ask for
+  // new extension names or replace OnExtMethod while it runs.
+  if (IsExtensionCall(DispID)) {
+    const std::string name = FExtMethodList[static_cast<size_t>(DispID - kFirstExtDispID)];
+    const TPublicMethod handler = [extension = FOnExtMethod, name](Variant& in, Variant& out, int32_t timeOut,
+                                                                   std::string& description) {
+      return extension(name, in, out, timeOut, description);
+    };
+    return PublicCall(name, handler, Args, Result);
+  }
+  const TMethodStruct& entry = FMethodList[static_cast<size_t>(DispID)];
+  const std::string name = entry.Name;
+  if (entry.IsPublic) {
+    const TPublicMethod handler = std::get<TPublicMethod>(entry.Method);
+    return PublicCall(name, handler, Args, Result);
+  }
+  const TPrivateMethod handler = std::get<TPrivateMethod>(entry.Method);
+  return PrivateCall(name, handler, Args, Result);
+}
+
+HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Handler, SafeArray& Args,
+                                Variant& Result) {
+  Variant InData, OutData, TimeOut;
+  UnpackArray(Args, {&InData, &OutData, &TimeOut});
+  OutData = Variant();
+  FExtData = Variant();
+  WriteDebugLog("> " + Name, "InData: " + VariantToLogText(InData));
+
+  HRESULT hr = S_OK;
+  if (!IsIntegerTimeOut(TimeOut)) {
+    hr = E_INVALIDARG;
+  } else {
+    const int32_t timeOut = TimeOut.ToInt32();
+    std::string description;
+    int32_t code;
+    try {
+      code = Handler(InData, OutData, timeOut, description);
+    } catch (const std::exception& e) {
+      code = kResultUnknownError;
+      description = e.what();
+    }
+    if (code != kResultOk) {
+      if (description.empty()) description = GetDriverResultDescription(code);
+      OutData = ErrorOutData(code, description);
+    }
+    if (Args.Count(1) > 1) Args[1] = OutData;
+    Result = Variant(code == kResultOk);
+  }
+  WriteDebugLog("< " + Name, "Result=" + VariantToLogText(Result) + "; OutData: " + VariantToLogText(OutData));
+  return hr;
+}
+
+HRESULT TBaseObject::PrivateCall(const std::string& Name, const TPrivateMethod& Handler, SafeArray& Args,
+                                 Variant& Result) {
+  WriteDebugLog("> " + Name, "Params: " + ArrayToLogText(Args));
+  try {
+    Result = Handler(Args);
+  } catch (const std::exception& e) {
+    WriteDebugLog("EXCEPTION", e.what());
+    throw;
+  }
+  WriteDebugLog("< " + Name, "Result=" + VariantToLogText(Result) + "; Params: " + ArrayToLogText(Args));
+  return S_OK;
+}
+
+Variant TBaseObject::ErrorOutData(int32_t Code, const std::string& Description) const {
+  std::vector<Variant> items{Variant(Code), Variant(ResultCodeText(Code, Description))};
+  if (!FExtData.IsEmpty()) items.push_back(FExtData);
+  return Variant::Array(std::move(items));
+}
+
+// ---- virtual hooks ----
+
+void TBaseObject::BeginDebugLog() {}
+
+std::string TBaseObject::GetDriverResultDescription(int32_t ResultCode) { return ResultCodeText(ResultCode, ""); }
+
+// ---- debug log ----
+
+void TBaseObject::SetDebugLogEnabled(bool Value) {
+  if (Value == FDebugLogEnabled) return;
+  FDebugLogEnabled = Value;
+  if (Value) BeginDebugLog();
+}
+
+void TBaseObject::WriteDebugLog(std::string_view Caption, std::string_view Text) {
+  WriteDebugLine(Caption, Text, false);
+}
+
+void TBaseObject::WriteDebugLine(std::string_view Caption, std::string_view Text, bool Raw) {
+  FDebugLog.WriteLine(FInstanceID, Caption, Text, Raw);
+}
+
+// ---- settings ----
+
+void TBaseObject::AddSetting(const std::string& ID, TDataType ValueType, const Variant& Default, bool ReadOnly,
+                             const std::string& Name, const std::string& Description) {
+  FSettingList.AddSetting(ID, ValueType, Default, ReadOnly, Name, Description);
+}
+Variant TBaseObject::GetSettingValue(std::string_view ID, bool Default) const {
+  return FSettingList.GetSettingValue(ID, Default);
+}
+bool TBaseObject::GetSettingValueBool(std::string_view ID) const { return FSettingList.GetSettingValueBool(ID); }
+int32_t TBaseObject::GetSettingValueInt(std::string_view ID) const { return FSettingList.GetSettingValueInt(ID); }
+Currency TBaseObject::GetSettingValueCurr(std::string_view ID) const { return FSettingList.GetSettingValueCurr(ID); }
+double TBaseObject::GetSettingValueDbl(std::string_view ID) const { return FSettingList.GetSettingValueDbl(ID); }
+Date TBaseObject::GetSettingValueDate(std::string_view ID) const { return FSettingList.GetSettingValueDate(ID); }
+std::string TBaseObject::GetSettingValueStr(std::string_view ID) const { return FSettingList.GetSettingValueStr(ID); }
+bool TBaseObject::GetSettingReadOnly(std::string_view ID) const { return FSettingList.GetSettingReadOnly(ID); }
+void TBaseObject::SetSettingValue(std::string_view ID, const Variant& Value) {
+  FSettingList.SetSettingValue(ID, Value);
+}
+void TBaseObject::SetAllSettingsDefault() { FSettingList.SetAllSettingsDefault(); }
+
+}  // namespace halcyra

@@ -1,0 +1,33 @@
+#pragma once
+// The per-day debug log of the driver objects: one file per calendar day in a folder named after
+// the driver module below the common data folder. Every line is one open-append-close, written
+// with a single write call, so lines of several objects and processes never interleave.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace halcyra {
+
+class TDebugLog {
+ public:
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+  explicit TDebugLog(Clock clock = [] { return std::chrono::system_clock::now(); });
+
+  // "yyyy.mm.dd hh:nn:ss.zzz Inst.: <instance><TAB><caption>", then ": <TAB><text>" unless raw,
+  // then CR LF. Raises DriverError when the folder or the file cannot be prepared or written.
+  void WriteLine(std::string_view instanceId, std::string_view caption, std::string_view text, bool raw) const;
+
+  // CommonDataFolder + the driver module's file name without extension + "/".
+  static std::string DebugLogFolder();
+  // The folder's file of the day of `time` (local time).
+  static std::string FileName(const std::string& folder, std::chrono::system_clock::time_point time);
+
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+ private:
+  Clock clock_;
+};
+
+}  // namespace halcyra

@@ -1,0 +1,14 @@
+#pragma once
+// The driver's own error: a message for the host, raised inside operations and caught at their
+// boundary.
+#include <stdexcept>
+#include <string>
+
+namespace halcyra {
+
+class DriverError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace halcyra

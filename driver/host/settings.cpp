@@ -1,0 +1,88 @@
+#include "driver/host/settings.h"
+
+#include <algorithm>
+
+#include "driver/host/ascii_case.h"
+#include "platform/automation/module_format.h"
+
+namespace halcyra {
+
+using automation::Variant;
+
+std::string DataTypeName(TDataType type) {
+  switch (type) {
+    case dtNumber: return "Number";
+    case dtString: return "String";
+    case dtDateTime: return "Date";
+    case dtBoolean: return "Boolean";
+  }
+  return "";
+}
+
+Variant TextToValue(TDataType type, const std::string& text) {
+  switch (type) {
+    case dtNumber: return Variant(automation::TextToFloat(text).value_or(0.0));
+    case dtDateTime:
+      if (const auto date = automation::TextToDateTime(text)) return Variant(*date);
+      return Variant(text);
+    case dtBoolean: return Variant(SameTextAscii(text, "True"));
+    case dtString: break;
+  }
+  return Variant(text);
+}
+
+const TSettingStruct* TSettingList::Find(std::string_view id) const {
+  const auto it = std::ranges::find_if(items_, [&](const TSettingStruct& s) { return SameTextAscii(s.ID, id); });
+  return it == items_.end() ? nullptr : &*it;
+}
+
+TSettingStruct* TSettingList::Find(std::string_view id) {
+  return const_cast<TSettingStruct*>(std::as_const(*this).Find(id));
+}
+
+void TSettingList::AddSetting(const std::string& id, TDataType valueType, const Variant& defaultValue,
+                              bool readOnly, const std::string& name, const std::string& description) {
+  TSettingStruct* entry = Find(id);
+  if (!entry) {
+    entry = &items_.emplace_back();
+    entry->ID = id;
+    entry->ValueType = valueType;
+    entry->Name = name;
+  }
+  entry->Value = defaultValue;
+  entry->Default = defaultValue;
+  entry->ReadOnly = readOnly;
+  entry->Description = description;
+}
+
+Variant TSettingList::GetSettingValue(std::string_view id, bool defaultValue) const {
+  const TSettingStruct* entry = Find(id);
+  if (!entry) return Variant();
+  return defaultValue ? entry->Default : entry->Value;
+}
+
+bool TSettingList::GetSettingValueBool(std::string_view id) const { return GetSettingValue(id, false).ToBool(); }
+int32_t TSettingList::GetSettingValueInt(std::string_view id) const { return GetSettingValue(id, false).ToInt32(); }
+automation::Currency TSettingList::GetSettingValueCurr(std::string_view id) const {
+  return GetSettingValue(id, false).ToCurrency();
+}
+double TSettingList::GetSettingValueDbl(std::string_view id) const { return GetSettingValue(id, false).ToDouble(); }
+automation::Date TSettingList::GetSettingValueDate(std::string_view id) const {
+  return automation::Date{GetSettingValueDbl(id)};
+}
+std::string TSettingList::GetSettingValueStr(std::string_view id) const { return GetSettingValue(id, false).ToText(); }
+
+bool TSettingList::GetSettingReadOnly(std::string_view id) const {
+  const TSettingStruct* entry = Find(id);
+  return entry && entry->ReadOnly;
+}
+
+void TSettingList::SetSettingValue(std::string_view id, const Variant& value) {
+  if (TSettingStruct* entry = Find(id)) entry->Value = value;
+}
+
+void TSettingList::SetAllSettingsDefault() {
+  for (TSettingStruct& entry : items_) entry.Value = entry.Default;
+}
+
+}  // namespace halcyra

@@ -1,0 +1,126 @@
+#include "driver/http/http_response.h"
+
+#include <charconv>
+
+#include "driver/http/content_type.h"
+#include "driver/http/http_error.h"
+#include "driver/http/multipart.h"
+#include "driver/http/text_lines.h"
+
+namespace halcyra {
+namespace {
+
+// Messages nest through multipart parts and application/http bodies; the bound keeps a hostile
+// answer from exhausting the stack.
+constexpr int kMaxNesting = 32;
+// JSON deeper than this is refused: serialising and copying a value recurse.
+constexpr int kMaxJsonDepth = 512;
+
+int32_t StatusCodeOf(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  int32_t code = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
+  return (ec == std::errc() && end == text.data() + text.size() && !text.empty()) ? code : 1;
+}
+
+nlohmann::json ParseJsonText(const std::string& text) {
+  auto limit_depth = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    if (depth > kMaxJsonDepth) throw HttpError("JSON nesting is deeper than 512 levels");
+    return true;
+  };
+  return nlohmann::json::parse(text, limit_depth);
+}
+
+}  // namespace
+
+THttpResponse::THttpResponse() { Clear(); }
+
+void THttpResponse::Clear() {
+  FStatusCode = -1;
+  FStatusMessage.clear();
+  FJsonBody.reset();
+  FIncludedResponses.clear();
+  FHeaders.Clear();
+  FStreamBody.clear();
+}
+
+void THttpResponse::FromString(std::string_view StringData) { FromStringAt(StringData, 0); }
+
+void THttpResponse::ParseBody() { ParseBodyAt(0); }
+
+void THttpResponse::FromStringAt(std::string_view text, int depth) {
+  if (depth > kMaxNesting) throw HttpError(kBadServerAnswer);
+  if (text.empty()) return;
+  FStringBody.clear();
+  std::vector<std::string_view> lines = SplitLines(text);
+
+  std::string_view status_line = lines.front();
+  size_t first_space = status_line.find(' ');
+  size_t second_space =
+      first_space == std::string_view::npos ? first_space : status_line.find(' ', first_space + 1);
+  if (second_space == std::string_view::npos) throw HttpError(kBadServerAnswer);
+  FStatusCode = StatusCodeOf(status_line.substr(first_space + 1, second_space - first_space - 1));
+  FStatusMessage = status_line.substr(second_space + 1);
+
+  size_t line = 1;
+  for (; line < lines.size() && !lines[line].empty(); ++line) {
+    size_t colon = lines[line].find(": ");
+    if (colon != std::string_view::npos) {
+      FHeaders.Set(lines[line].substr(0, colon), lines[line].substr(colon + 2));
+    }
+  }
+  for (++line; line < lines.size(); ++line) AppendLine(FStringBody, lines[line]);
+  ParseBodyAt(depth);
+}
+
+void THttpResponse::ParseBodyAt(int depth) {
+  if (FStringBody.empty()) return;
+  std::string content_type = ContentType();
+  if (content_type.starts_with(kMultipartMixed)) {
+    ParseMultipartBody(depth);
+  } else if (content_type.starts_with(kApplicationHttp)) {
+    std::string message = FStringBody;
+    FromStringAt(message, depth + 1);
+  } else if (content_type.starts_with(kApplicationJson)) {
+    ParseJsonBody();
+  }
+}
+
+void THttpResponse::ParseMultipartBody(int depth) {
+  std::vector<std::string_view> lines = SplitLines(FStringBody);
+  MultipartBody body(lines);
+  for (size_t i = 0; i < body.PartCount(); ++i) {
+    MultipartPart part = body.Part(i);
+    if (!part.content_type.starts_with(kHttpResponsePart)) continue;
+    auto included = std::make_unique<THttpResponse>();
+    included->FromStringAt(part.text, depth + 1);
+    FIncludedResponses.push_back(std::move(included));
+  }
+}
+
+void THttpResponse::ParseJsonBody() {
+  try {
+    FJsonBody = ParseJsonText(FStringBody);
+  } catch (const std::exception& e) {
+    throw HttpError(std::string(kBadServerAnswer) + std::string(kCrLf) + e.what());
+  }
+}
+
+bool THttpResponse::GetPart(int PartNum, std::string& PartContentType,
+                            std::string& PartText) const {
+  PartContentType.clear();
+  PartText.clear();
+  std::vector<std::string_view> lines = SplitLines(FStringBody);
+  MultipartBody body(lines);
+  if (PartNum < 0 || static_cast<size_t>(PartNum) >= body.PartCount()) return false;
+  MultipartPart part = body.Part(static_cast<size_t>(PartNum));
+  PartContentType = std::move(part.content_type);
+  PartText = std::move(part.text);
+  return true;
+}
+
+std::string THttpResponse::ToString() const {
+  return HeadersText() + std::string(kCrLf) + FStringBody;
+}
+
+}  // namespace halcyra

@@ -1,0 +1,30 @@
+#include "driver/signing/crypt_library.h"
+
+#include <filesystem>
+
+#include "driver/support/module_info.h"
+
+namespace halcyra {
+
+std::string CryptLibraryPath(std::string_view folder) {
+  std::string path = folder.empty() ? std::filesystem::path(ModulePath()).parent_path().string() : std::string(folder);
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + kCryptLibraryFileName;
+}
+
+void LoadCryptLibrary(CryptLibraryHandle& handle, std::string_view folder) {
+  handle = SharedModule::Load(CryptLibraryPath(folder));
+  if (!handle.IsLoaded()) throw CryptLibraryError(kCryptLibraryNotFoundText);
+  // Bound into a local table first, so that a library of the wrong version never replaces the
+  // addresses of one still in use.
+  VeskEntryPoints table;
+  if (!BindVeskEntryPoints(handle, table)) {
+    handle.Reset();
+    throw CryptLibraryError(kCryptLibraryVersionText);
+  }
+  PublishVeskEntryPoints(table);
+}
+
+void FreeCryptLibrary(CryptLibraryHandle& handle) { handle.Reset(); }
+
+}  // namespace halcyra

@@ -1,0 +1,68 @@
+#include "libvesk/src/crypto/limb_arith.h"
+#include "libvesk/src/crypto/modexp.h"
+#include "libvesk/src/crypto/wipe.h"
+
+namespace vesk::mp {
+namespace {
+
+constexpr size_t kWindowBits = 4;
+constexpr size_t kTableSize = size_t(1) << kWindowBits;
+
+struct ExpScratch {
+  Limb table[kTableSize][kMaxLimbs];  // table[i] = base^i in Montgomery form
+  Limb acc[kMaxLimbs];
+  Limb picked[kMaxLimbs];
+};
+
+// The window of exponent bits [pos, pos + kWindowBits), as a number. pos is public.
+Limb WindowAt(const Limb* e, size_t en, size_t pos) {
+  Limb window = 0;
+  for (size_t k = kWindowBits; k-- > 0;) {
+    const size_t bit = pos + k;
+    const Limb limb = bit / kLimbBits < en ? e[bit / kLimbBits] : 0;
+    window = (window << 1) | ((limb >> (bit % kLimbBits)) & 1);
+  }
+  return window;
+}
+
+// out = table[index], reading every entry so that the access pattern does not show index.
+void LookUp(Limb* out, const Limb (*table)[kMaxLimbs], Limb index, size_t n) {
+  Zero(out, n);
+  for (size_t i = 0; i < kTableSize; ++i) {
+    const Limb mask = MaskEqual(Limb(i), index);
+    for (size_t j = 0; j < n; ++j) out[j] |= table[i][j] & mask;
+  }
+}
+
+}  // namespace
+
+void ModExpConstTime(Limb* r, const Limb* base, const Limb* e, size_t en, size_t expBits,
+                     const MontgomeryModulus& mod) {
+  const size_t n = mod.n;
+  ExpScratch s;
+  WipeOnExit<ExpScratch> wipe(s);
+
+  Limb one[kMaxLimbs];
+  Zero(one, n);
+  one[0] = 1;
+  ToMontgomery(s.table[0], one, mod);
+  ToMontgomery(s.table[1], base, mod);
+  for (size_t i = 2; i < kTableSize; ++i) MontMul(s.table[i], s.table[i - 1], s.table[1], mod);
+
+  // Invariant: acc = base^(e >> pos) in Montgomery form, pos a multiple of the window width.
+  size_t pos = (expBits + kWindowBits - 1) / kWindowBits * kWindowBits;
+  Copy(s.acc, s.table[0], n);
+  if (pos > 0) {
+    pos -= kWindowBits;
+    LookUp(s.acc, s.table, WindowAt(e, en, pos), n);
+  }
+  while (pos > 0) {
+    pos -= kWindowBits;
+    for (size_t k = 0; k < kWindowBits; ++k) MontSqr(s.acc, s.acc, mod);
+    LookUp(s.picked, s.table, WindowAt(e, en, pos), n);
+    MontMul(s.acc, s.acc, s.picked, mod);
+  }
+  FromMontgomery(r, s.acc, mod);
+}
+
+}  // namespace vesk::mp

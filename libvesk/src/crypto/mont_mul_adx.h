@@ -1,0 +1,16 @@
+#pragma once
+// Montgomery multiplication for x86-64 processors with the BMI2 and ADX extensions: mulx and
+// the two independent carry chains of adcx/adox make a row of products about twice as fast
+// as compiled C.
+
+#include "libvesk/src/crypto/montgomery.h"
+
+namespace vesk::mp {
+
+// True when this build has the kernel and the processor runs it.
+bool AdxAvailable();
+
+// As MontMul: r = a * b / R mod m for a < R, b < m; r may alias a or b. Only when AdxAvailable().
+void MontMulAdx(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod);
+
+}  // namespace vesk::mp

@@ -1,0 +1,82 @@
+#include "libvesk/src/crypto/montgomery.h"
+
+#include "libvesk/src/crypto/limb_arith.h"
+#include "libvesk/src/crypto/limb_codec.h"
+
+namespace vesk::mp {
+namespace {
+
+// -m0^-1 mod 2^64 by Newton's iteration; each step doubles the number of correct low bits.
+Limb NegInverse64(Limb m0) {
+  Limb x = m0;  // correct to 3 bits: an odd m0 is its own inverse mod 8
+  for (int i = 0; i < 5; ++i) x *= 2 - m0 * x;  // 3 -> 6 -> 12 -> 24 -> 48 -> 96 bits
+  return Limb(0) - x;
+}
+
+// x = 2x mod m for x < m.
+void ModDouble(Limb* x, const MontgomeryModulus& mod) { ModAdd(x, x, x, mod.m, mod.n); }
+
+}  // namespace
+
+bool MontgomeryInit(MontgomeryModulus& mod, const Limb* m, size_t n) {
+  const size_t limbs = SignificantLimbs(m, n);
+  if (limbs == 0 || limbs > kMaxLimbs || (m[0] & 1) == 0) return false;
+  if (limbs == 1 && m[0] < 3) return false;
+  mod.n = limbs;
+  Copy(mod.m, m, limbs);
+  mod.m0inv = NegInverse64(m[0]);
+
+  // R mod m: from the top bit of m (which is below m, m being odd and above 1), double up
+  // to 2^(64n). Each doubling keeps the value below m.
+  const size_t bits = BitLength(m, limbs);
+  Limb x[kMaxLimbs];
+  Zero(x, limbs);
+  x[(bits - 1) / kLimbBits] = Limb(1) << ((bits - 1) % kLimbBits);
+  for (size_t i = bits - 1; i < limbs * kLimbBits; ++i) ModDouble(x, mod);
+
+  // x = 2^1 in Montgomery form. Raising 2 to E = 64n by left-to-right square-and-double
+  // keeps x = 2^e * R mod m for the exponent prefix e read so far; at e = E it is R^2 mod m.
+  ModDouble(x, mod);
+  const size_t exponent = limbs * kLimbBits;
+  const int top = 63 - __builtin_clzll(exponent);
+  for (int bit = top - 1; bit >= 0; --bit) {
+    MontSqr(x, x, mod);
+    if ((exponent >> bit) & 1) ModDouble(x, mod);
+  }
+  Copy(mod.r2, x, limbs);
+  return true;
+}
+
+void ToMontgomery(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
+  MontMul(r, a, mod.r2, mod);
+}
+
+void FromMontgomery(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
+  Limb one[kMaxLimbs];
+  Zero(one, mod.n);
+  one[0] = 1;
+  MontMul(r, a, one, mod);
+}
+
+void ReduceLong(Limb* r, const Limb* x, size_t xn, const MontgomeryModulus& mod) {
+  // x = sum of chunks X_j * R^j. Horner from the top chunk keeps w = (x's top part) / R mod m:
+  // w' = w * R + X_j / R, where w * R = MontMul(w, R^2) and X_j / R = FromMontgomery(X_j).
+  const size_t n = mod.n;
+  Limb w[kMaxLimbs];
+  Limb chunk[kMaxLimbs];
+  Zero(w, n);
+  const size_t chunks = (xn + n - 1) / n;
+  for (size_t j = chunks; j-- > 0;) {
+    const size_t start = j * n;
+    const size_t take = xn - start < n ? xn - start : n;
+    Zero(chunk, n);
+    Copy(chunk, x + start, take);
+    FromMontgomery(chunk, chunk, mod);
+    MontMul(w, w, mod.r2, mod);
+    ModAdd(w, w, chunk, mod.m, n);
+  }
+  // w = x / R mod m; one more multiplication by R^2 / R gives x mod m.
+  MontMul(r, w, mod.r2, mod);
+}
+
+}  // namespace vesk::mp

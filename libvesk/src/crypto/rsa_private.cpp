@@ -1,0 +1,103 @@
+#include "libvesk/src/crypto/limb_arith.h"
+#include "libvesk/src/crypto/limb_codec.h"
+#include "libvesk/src/crypto/modexp.h"
+#include "libvesk/src/crypto/rsa.h"
+#include "libvesk/src/crypto/wipe.h"
+
+namespace vesk {
+
+using namespace mp;
+
+namespace {
+
+// Every key-dependent temporary of one private operation, wiped as a whole.
+struct CrtScratch {
+  MontgomeryModulus modP;
+  MontgomeryModulus modQ;
+  Limb c[kMaxLimbs];
+  Limb exponent[kMaxHalfLimbs];
+  Limb reduced[kMaxHalfLimbs];
+  Limb mP[kMaxHalfLimbs];
+  Limb mQ[kMaxHalfLimbs];
+  Limb t[kMaxHalfLimbs];
+  Limb qInv[kMaxHalfLimbs];
+  Limb m[kMaxLimbs];
+};
+
+// Exponent bits to scan for a prime of `primeBits` bits: the prime's size, or the whole field
+// in a malformed key whose exponent is not reduced. Only that malformation shows in timing.
+size_t ExponentBits(const Limb* exponent, size_t primeBits) {
+  Limb above = 0;
+  for (size_t i = 0; i < kMaxHalfLimbs; ++i) {
+    const size_t low = i * kLimbBits;
+    if (low + kLimbBits <= primeBits) continue;
+    above |= low >= primeBits ? exponent[i] : exponent[i] >> (primeBits - low);
+  }
+  return above != 0 ? kMaxHalfLimbs * kLimbBits : primeBits;
+}
+
+// result = c^exponent mod the prime, with c of cn limbs.
+void PowModPrime(Limb* result, CrtScratch& s, const Limb* c, size_t cn, const uint8_t* exponentBytes,
+                 const MontgomeryModulus& mod) {
+  DecodeBigEndian(exponentBytes, kRsaMaxPrimeBytes, s.exponent, kMaxHalfLimbs);
+  ReduceLong(s.reduced, c, cn, mod);
+  ModExpConstTime(result, s.reduced, s.exponent, kMaxHalfLimbs,
+                  ExponentBits(s.exponent, BitLength(mod.m, mod.n)), mod);
+}
+
+bool PreparePrime(MontgomeryModulus& mod, Limb* scratch, const uint8_t* primeBytes) {
+  DecodeBigEndian(primeBytes, kRsaMaxPrimeBytes, scratch, kMaxHalfLimbs);
+  return MontgomeryInit(mod, scratch, kMaxHalfLimbs);
+}
+
+ArithStatus CrtPrivate(CrtScratch& s, const RsaPrivateKey& key, const uint8_t* in, size_t inLen,
+                       uint8_t* out, size_t k) {
+  Limb n[kMaxLimbs];
+  DecodeBigEndian(key.modulus, sizeof(key.modulus), n, kMaxLimbs);
+  DecodeBigEndian(in, inLen, s.c, kMaxLimbs);
+  if (CompareVartime(s.c, n, kMaxLimbs) >= 0) return ArithStatus::DataError;
+  if (!PreparePrime(s.modP, s.t, key.prime[0]) || !PreparePrime(s.modQ, s.t, key.prime[1])) {
+    return ArithStatus::DataError;
+  }
+  const size_t cn = (k + 7) / 8;
+  const size_t np = s.modP.n;
+  const size_t nq = s.modQ.n;
+
+  PowModPrime(s.mP, s, s.c, cn, key.primeExponent[0], s.modP);
+  PowModPrime(s.mQ, s, s.c, cn, key.primeExponent[1], s.modQ);
+
+  // t = (mP - mQ) mod P. mQ is reduced mod P first so that a Q larger than P works too.
+  ReduceLong(s.reduced, s.mQ, nq, s.modP);
+  ModSub(s.t, s.mP, s.reduced, s.modP.m, np);
+
+  // t = t * qInv mod P: MontMul leaves a factor 1/R, the multiplication by R^2 / R removes it.
+  DecodeBigEndian(key.coefficient, sizeof(key.coefficient), s.qInv, kMaxHalfLimbs);
+  ReduceLong(s.reduced, s.qInv, kMaxHalfLimbs, s.modP);
+  MontMul(s.t, s.t, s.reduced, s.modP);
+  MontMul(s.t, s.t, s.modP.r2, s.modP);
+
+  // m = t * Q + mQ <= (P - 1) * Q + Q - 1 < P * Q: no carry out of np + nq limbs.
+  Mul(s.m, s.t, np, s.modQ.m, nq);
+  AddInto(s.m, np + nq, s.mQ, nq);
+  EncodeBigEndian(s.m, np + nq, out, k);
+  return ArithStatus::Ok;
+}
+
+}  // namespace
+
+ArithStatus RsaPrivateBlock(const RsaPrivateKey& key, const uint8_t* in, size_t inLen, uint8_t* out,
+                            size_t* outLen) {
+  const size_t k = RsaModulusBytes(key.bits);
+  if (k > kRsaMaxModulusBytes || inLen > k) return ArithStatus::LengthError;
+  ArithStatus status;
+  {
+    CrtScratch scratch;
+    WipeOnExit<CrtScratch> wipe(scratch);
+    status = CrtPrivate(scratch, key, in, inLen, out, k);
+  }
+  BurnStack();
+  if (status == ArithStatus::Ok) *outLen = k;
+  return status;
+}
+
+}  // namespace vesk

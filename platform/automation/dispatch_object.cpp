@@ -1,0 +1,29 @@
+#include "platform/automation/dispatch_object.h"
+
+namespace automation {
+
+DispatchObject::DispatchObject() = default;
+DispatchObject::~DispatchObject() = default;
+
+void DispatchObject::Initialize() {}
+
+HRESULT DispatchObject::QueryInterface(const Guid& iid, void** object) {
+  if (!object) return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_IDispatch) {
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+uint32_t DispatchObject::AddRef() { return ++references_; }
+
+uint32_t DispatchObject::Release() {
+  const uint32_t left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+}  // namespace automation

@@ -1,0 +1,43 @@
+#pragma once
+// Base of the runtime's automation objects: thread-safe reference counting, interface lookup for
+// IUnknown and IDispatch, and a creation step that runs after construction so that it may call
+// virtual operations of the finished object.
+#include <atomic>
+#include <utility>
+
+#include "platform/automation/com_ptr.h"
+#include "platform/automation/dispatch.h"
+#include "platform/automation/export.h"
+
+namespace automation {
+
+class AUTOMATION_API DispatchObject : public IDispatch {
+ public:
+  DispatchObject(const DispatchObject&) = delete;
+  DispatchObject& operator=(const DispatchObject&) = delete;
+
+  HRESULT QueryInterface(const Guid& iid, void** object) override;
+  uint32_t AddRef() override;
+  uint32_t Release() override;
+
+  // Runs once, right after construction, through CreateObject.
+  virtual void Initialize();
+
+ protected:
+  DispatchObject();
+  ~DispatchObject() override;
+
+ private:
+  std::atomic<uint32_t> references_{0};
+};
+
+// Constructs an object, runs its Initialize and hands out the first reference. When Initialize
+// throws, the object is destroyed and the exception propagates.
+template <class T, class... Args>
+ComPtr<T> CreateObject(Args&&... args) {
+  ComPtr<T> object(new T(std::forward<Args>(args)...));
+  object->Initialize();
+  return object;
+}
+
+}  // namespace automation

@@ -1,0 +1,108 @@
+#include "driver/host/debug_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <regex>
+
+#include "driver/support/folder_access.h"
+#include "tests/host/host_fixture.h"
+
+namespace halcyra {
+namespace {
+
+using namespace std::chrono;
+
+system_clock::time_point At(int y, unsigned m, unsigned d, int hour, int minute, int second, int ms) {
+  return sys_days{year{y} / month{m} / day{d}} + hours{hour} + minutes{minute} + seconds{second} + milliseconds{ms};
+}
+
+class DebugLogTest : public test::DataFolderTest {
+ protected:
+  system_clock::time_point now = At(2024, 12, 31, 23, 59, 59, 999);
+  TDebugLog log{[this] { return now; }};
+};
+
+TEST_F(DebugLogTest, LineFormatOfNormalAndRawLines) {
+  log.WriteLine("{ID}", "driver ver.", "4.1.27", false);
+  log.WriteLine("{ID}", std::string(40, ' '), "ignored", true);
+  log.WriteLine("{ID}", "", "", false);
+  const std::string file = LogFolder() + "Debug_2024.12.31.log";
+  EXPECT_EQ(ReadFile(file),
+            "2024.12.31 23:59:59.999 Inst.: {ID}\tdriver ver.: \t4.1.27\r\n"
+            "2024.12.31 23:59:59.999 Inst.: {ID}\t" + std::string(40, ' ') + "\r\n"
+            "2024.12.31 23:59:59.999 Inst.: {ID}\t: \t\r\n");
+}
+
+TEST_F(DebugLogTest, FolderIsNamedAfterTheModuleAndOpenToAllUsers) {
+  log.WriteLine("{ID}", "c", "t", false);
+  EXPECT_EQ(LogFolder(), data_root_ + "/host_test/");
+  EXPECT_TRUE(IsOpenToAllUsers(LogFolder()));
+}
+
+TEST_F(DebugLogTest, EachDayHasItsOwnFile) {
+  log.WriteLine("{ID}", "old year", "", false);
+  now = At(2025, 1, 1, 0, 0, 0, 5);
+  log.WriteLine("{ID}", "new year", "", false);
+  const auto files = LogFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].filename(), "Debug_2024.12.31.log");
+  EXPECT_EQ(files[1].filename(), "Debug_2025.01.01.log");
+  EXPECT_EQ(ReadFile(files[1]), "2025.01.01 00:00:00.005 Inst.: {ID}\tnew year: \t\r\n");
+}
+
+TEST_F(DebugLogTest, AnExistingFileIsAppendedTo) {
+  std::filesystem::create_directories(LogFolder());
+  const std::string file = LogFolder() + "Debug_2024.12.31.log";
+  std::ofstream(file, std::ios::binary) << "earlier line\r\n";
+  log.WriteLine("{ID}", "c", "t", false);
+  EXPECT_EQ(ReadFile(file), "earlier line\r\n2024.12.31 23:59:59.999 Inst.: {ID}\tc: \tt\r\n");
+}
+
+TEST_F(DebugLogTest, TimesBeforeTheEpochSecondKeepTheirMilliseconds) {
+  now = system_clock::time_point{} - milliseconds{1};
+  log.WriteLine("{ID}", "c", "t", false);
+  EXPECT_EQ(LogLines().at(0).substr(0, 23), "1969.12.31 23:59:59.999");
+}
+
+TEST_F(DebugLogTest, ProcessesAppendingTogetherNeverSplitALine) {
+  constexpr int kProcesses = 4;
+  constexpr int kLines = 250;
+  const std::string payload(300, 'x');
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int status = 0;
+      try {
+        TDebugLog child_log([this] { return now; });
+        for (int i = 0; i < kLines; ++i) child_log.WriteLine("{P" + std::to_string(p) + "}", std::to_string(i), payload, false);
+      } catch (...) {
+        status = 1;
+      }
+      _exit(status);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::regex line(R"(2024\.12\.31 23:59:59\.999 Inst\.: \{P(\d)\}\t(\d+): \tx{300})");
+  std::map<int, int> next_per_process;
+  const auto lines = LogLines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kProcesses * kLines));
+  for (const auto& text : lines) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(text, match, line)) << text.substr(0, 80);
+    // each process's lines keep their order
+    EXPECT_EQ(std::stoi(match[2]), next_per_process[std::stoi(match[1])]++);
+  }
+}
+
+}  // namespace
+}  // namespace halcyra

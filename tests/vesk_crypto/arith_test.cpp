@@ -1,0 +1,159 @@
+// The multi-precision layer against OpenSSL's BIGNUM, for every limb count up to 2048 bits:
+// both Montgomery kernels (portable C and the processor-specific one), exponentiation,
+// and both reductions.
+#include <gtest/gtest.h>
+#include <openssl/bn.h>
+
+#include <memory>
+#include <random>
+
+#include "libvesk/src/crypto/limb_arith.h"
+#include "libvesk/src/crypto/modexp.h"
+#include "libvesk/src/crypto/mont_mul_adx.h"
+#include "libvesk/src/crypto/montgomery.h"
+#include "libvesk/src/crypto/reduce_bitwise.h"
+
+namespace vesk::test {
+namespace {
+
+using mp::kMaxLimbs;
+using mp::Limb;
+
+struct BnFree {
+  void operator()(BIGNUM* bn) const { BN_free(bn); }
+};
+using Bn = std::unique_ptr<BIGNUM, BnFree>;
+
+struct CtxFree {
+  void operator()(BN_CTX* ctx) const { BN_CTX_free(ctx); }
+};
+
+// Limbs are stored least significant first, each in host (little-endian) order.
+Bn ToBn(const Limb* x, size_t n) { return Bn(BN_lebin2bn(reinterpret_cast<const uint8_t*>(x), int(n * 8), nullptr)); }
+
+std::vector<Limb> FromBn(const BIGNUM* bn, size_t n) {
+  std::vector<Limb> out(n);
+  EXPECT_EQ(BN_bn2lebinpad(bn, reinterpret_cast<uint8_t*>(out.data()), int(n * 8)), int(n * 8));
+  return out;
+}
+
+class Arith : public ::testing::Test {
+ protected:
+  std::mt19937_64 rng_{12345};
+  std::unique_ptr<BN_CTX, CtxFree> ctx_{BN_CTX_new()};
+
+  std::vector<Limb> Random(size_t n) {
+    std::vector<Limb> x(n);
+    for (Limb& limb : x) limb = rng_();
+    return x;
+  }
+  // Odd, top limb non-zero; now and then a top limb of 1 or an all-ones modulus.
+  std::vector<Limb> RandomModulus(size_t n, int variant) {
+    std::vector<Limb> m = Random(n);
+    if (variant == 1) m[n - 1] = 1;
+    if (variant == 2) m.assign(n, ~Limb(0));
+    m[n - 1] |= 1;
+    m[0] |= 1;
+    if (n == 1 && m[0] < 3) m[0] = 3;
+    return m;
+  }
+  std::vector<Limb> Mod(const std::vector<Limb>& x, const std::vector<Limb>& m) {
+    Bn r(BN_new());
+    BN_mod(r.get(), ToBn(x.data(), x.size()).get(), ToBn(m.data(), m.size()).get(), ctx_.get());
+    return FromBn(r.get(), m.size());
+  }
+  // a * b / R mod m with R = 2^(64n).
+  std::vector<Limb> MontgomeryProduct(const std::vector<Limb>& a, const std::vector<Limb>& b,
+                                      const std::vector<Limb>& m) {
+    const size_t n = m.size();
+    const Bn bm = ToBn(m.data(), n);
+    Bn rInverse(BN_new()), product(BN_new());
+    BN_set_bit(rInverse.get(), int(64 * n));
+    BN_mod_inverse(rInverse.get(), rInverse.get(), bm.get(), ctx_.get());
+    BN_mod_mul(product.get(), ToBn(a.data(), n).get(), ToBn(b.data(), n).get(), bm.get(), ctx_.get());
+    BN_mod_mul(product.get(), product.get(), rInverse.get(), bm.get(), ctx_.get());
+    return FromBn(product.get(), n);
+  }
+};
+
+TEST_F(Arith, MontgomeryKernelsMatchOpenSslForEveryLength) {
+  for (size_t n = 1; n <= kMaxLimbs; ++n) {
+    for (int variant = 0; variant < 3; ++variant) {
+      SCOPED_TRACE(testing::Message() << n << " limbs, modulus variant " << variant);
+      const std::vector<Limb> m = RandomModulus(n, variant);
+      mp::MontgomeryModulus mod;
+      ASSERT_TRUE(mp::MontgomeryInit(mod, m.data(), n));
+      const std::vector<Limb> a = Mod(Random(n), m), b = Mod(Random(n), m);
+      const std::vector<Limb> unreduced = Random(n);  // any a < R is allowed in a product
+      std::vector<Limb> r(n);
+
+      mp::MontMulPortable(r.data(), a.data(), b.data(), mod);
+      EXPECT_EQ(r, MontgomeryProduct(a, b, m));
+      mp::MontSqrPortable(r.data(), a.data(), mod);
+      EXPECT_EQ(r, MontgomeryProduct(a, a, m));
+      mp::MontMulPortable(r.data(), unreduced.data(), b.data(), mod);
+      EXPECT_EQ(r, MontgomeryProduct(Mod(unreduced, m), b, m));
+      if (mp::AdxAvailable()) {
+        mp::MontMulAdx(r.data(), a.data(), b.data(), mod);
+        EXPECT_EQ(r, MontgomeryProduct(a, b, m));
+        mp::MontMulAdx(r.data(), unreduced.data(), b.data(), mod);
+        EXPECT_EQ(r, MontgomeryProduct(Mod(unreduced, m), b, m));
+      }
+    }
+  }
+}
+
+TEST_F(Arith, ExponentiationMatchesOpenSsl) {
+  for (size_t n : {1, 2, 3, 5, 8, 9, 16, 17, 31, 32}) {
+    const std::vector<Limb> m = RandomModulus(n, 0);
+    mp::MontgomeryModulus mod;
+    ASSERT_TRUE(mp::MontgomeryInit(mod, m.data(), n));
+    const std::vector<Limb> base = Random(n);  // the base need not be reduced
+    for (size_t expLimbs : {size_t(0), size_t(1), n}) {
+      SCOPED_TRACE(testing::Message() << n << " limbs, exponent of " << expLimbs << " limbs");
+      std::vector<Limb> e = Random(expLimbs);
+      e.resize(n, 0);
+      Bn expected(BN_new());
+      BN_mod_exp(expected.get(), ToBn(base.data(), n).get(), ToBn(e.data(), n).get(), ToBn(m.data(), n).get(),
+                 ctx_.get());
+      std::vector<Limb> r(n);
+      mp::ModExpConstTime(r.data(), base.data(), e.data(), n, 64 * n, mod);
+      EXPECT_EQ(r, FromBn(expected.get(), n));
+      mp::ModExpVartime(r.data(), base.data(), e.data(), n, mod);
+      EXPECT_EQ(r, FromBn(expected.get(), n));
+    }
+  }
+}
+
+TEST_F(Arith, ReductionsMatchOpenSsl) {
+  for (size_t n : {1, 2, 7, 8, 16, 32}) {
+    const std::vector<Limb> x = Random(2 * n + 3);
+    const std::vector<Limb> odd = RandomModulus(n, 0);
+    std::vector<Limb> even = odd;
+    even[0] ^= 1;
+    mp::MontgomeryModulus mod;
+    ASSERT_TRUE(mp::MontgomeryInit(mod, odd.data(), n));
+    std::vector<Limb> r(n);
+    mp::ReduceLong(r.data(), x.data(), x.size(), mod);
+    EXPECT_EQ(r, Mod(x, odd)) << n;
+    for (const auto& m : {odd, even}) {
+      ASSERT_TRUE(mp::ReduceBitwise(r.data(), x.data(), x.size(), m.data(), n));
+      EXPECT_EQ(r, Mod(x, m)) << n;
+    }
+  }
+}
+
+TEST(ArithModulus, MontgomeryNeedsAnOddModulusAboveTwo) {
+  const Limb values[][2] = {{0, 0}, {1, 0}, {2, 0}, {4, 1}, {0, 1}};
+  mp::MontgomeryModulus mod;
+  for (const auto& m : values) EXPECT_FALSE(mp::MontgomeryInit(mod, m, 2)) << m[0] << " " << m[1];
+  const Limb three[2] = {3, 0};
+  EXPECT_TRUE(mp::MontgomeryInit(mod, three, 2));
+  EXPECT_EQ(mod.n, 1u);
+  const Limb zero[1] = {0};
+  Limb r[1];
+  EXPECT_FALSE(mp::ReduceBitwise(r, three, 2, zero, 1));
+}
+
+}  // namespace
+}  // namespace vesk::test
