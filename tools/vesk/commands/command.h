@@ -1,0 +1,38 @@
+#pragma once
+// One subcommand of the tool: what --help says about it, and what it does.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/vesk/arguments.h"
+
+namespace vesktool {
+
+struct Command {
+  CommandSpec spec;
+  // Runs with the library initialised; returns the exit status. Failures are thrown.
+  std::function<int(const ParsedArgs&)> run;
+};
+
+Command KeycardWriteCommand();
+Command KeycardReadCommand();
+Command GenkeyCommand();
+Command ExportSecretCommand();
+Command ExportPublicCommand();
+Command ListCommand();
+Command SignCommand();
+Command VerifyCommand();
+Command EncryptCommand();
+Command DecryptCommand();
+
+// Every command, in the order `vesk --help` lists them.
+const std::vector<Command>& AllCommands();
+
+// The library takes lengths as int.
+int LengthForLibrary(std::string_view bytes, std::string_view what);
+
+// Messages for the operator go to stderr, prefixed like errors, so stdout carries data only.
+void Report(const std::string& line);
+
+}  // namespace vesktool

@@ -1,0 +1,93 @@
+#include "tools/vesk/dispatcher.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "tools/vesk/commands/command.h"
+#include "tools/vesk/error_texts.h"
+#include "tools/vesk/library_session.h"
+#include "tools/vesk/tool_error.h"
+
+namespace vesktool {
+namespace {
+
+// The number of words of `command`'s name that `args` starts with, or 0.
+size_t MatchedWords(const Command& command, std::span<const std::string> args) {
+  const std::string& name = command.spec.name;
+  const size_t space = name.find(' ');
+  if (space == std::string::npos) return !args.empty() && args[0] == name ? 1 : 0;
+  return args.size() >= 2 && args[0] == name.substr(0, space) && args[1] == name.substr(space + 1) ? 2 : 0;
+}
+
+std::string OverviewText(std::string_view group = {}) {
+  std::string text = "Usage: vesk <command> [options]\n\nKey cards, RSA key pairs, signatures and encryption with libvesk.\n\n"
+                     "Commands:\n";
+  for (const auto& command : AllCommands()) {
+    if (!group.empty() && !command.spec.name.starts_with(std::string(group) + " ")) continue;
+    std::string left = "  " + command.spec.name;
+    left.resize(18, ' ');
+    text += left + command.spec.summary + "\n";
+  }
+  text +=
+      "\nPassphrases are never taken on the command line: each command that needs one reads it from\n"
+      "a file descriptor (--passphrase-fd N), an environment variable (--passphrase-env NAME) or\n"
+      "asks on the terminal without echo. Texts are UTF-8; names are kept in the keys as CP1251.\n"
+      "On failure vesk prints the library's error code and its meaning and exits with status 1\n"
+      "(2 for a wrong command line).\n\nRun 'vesk <command> --help' for a command's options.\n";
+  return text;
+}
+
+int Fail(const std::string& line, int status) {
+  std::cerr << "vesk: " << line << '\n';
+  return status;
+}
+
+int RunCommand(const Command& command, std::span<const std::string> args) {
+  const ParsedArgs parsed = ParseArguments(command.spec, args);
+  if (parsed.help_requested()) {
+    std::cout << HelpText(command.spec);
+    return 0;
+  }
+  LibrarySession library;
+  return command.run(parsed);
+}
+
+}  // namespace
+
+int RunTool(std::span<const std::string> args) {
+  if (args.empty()) {
+    std::cerr << OverviewText();
+    return kExitUsage;
+  }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    std::cout << OverviewText();
+    return 0;
+  }
+  const Command* chosen = nullptr;
+  size_t words = 0;
+  for (const auto& command : AllCommands()) {
+    if (const size_t matched = MatchedWords(command, args); matched > words) chosen = &command, words = matched;
+  }
+  try {
+    if (!chosen) {
+      const bool is_group = std::any_of(AllCommands().begin(), AllCommands().end(),
+                                        [&](const Command& c) { return c.spec.name.starts_with(args[0] + " "); });
+      if (is_group) {
+        const bool help = args.size() > 1 && (args[1] == "--help" || args[1] == "-h");
+        (help ? std::cout : std::cerr) << OverviewText(args[0]);
+        return help ? 0 : kExitUsage;
+      }
+      throw UsageError("unknown command '" + args[0] + "'");
+    }
+    return RunCommand(*chosen, args.subspan(words));
+  } catch (const UsageError& error) {
+    const std::string hint = chosen ? "vesk " + chosen->spec.name + " --help" : "vesk --help";
+    return Fail(std::string(error.what()) + "\nTry '" + hint + "'.", kExitUsage);
+  } catch (const LibraryError& error) {
+    return Fail(DescribeFailure(error.what(), error.code()), kExitFailure);
+  } catch (const std::exception& error) {
+    return Fail(error.what(), kExitFailure);
+  }
+}
+
+}  // namespace vesktool
