@@ -7,7 +7,7 @@
 namespace vesktool {
 namespace {
 
-CommandSpec Spec() {
+CommandSyntax Syntax() {
   return {.name = "sign",
           .operands = "INPUT",
           .description = "Signs.",
@@ -16,7 +16,7 @@ CommandSpec Spec() {
           .max_operands = 1};
 }
 
-ParsedArgs Parse(std::vector<std::string> words) { return ParseArguments(Spec(), words); }
+ParsedArgs Parse(std::vector<std::string> words) { return ParseArguments(Syntax(), words); }
 
 TEST(ArgumentsTest, AcceptsBothValueFormsFlagsAndOperands) {
   const ParsedArgs spaced = Parse({"--key", "a.key", "--detached", "in.txt"});
@@ -82,7 +82,7 @@ TEST(ArgumentsTest, AtMostOneOfExclusiveOptions) {
 }
 
 TEST(ArgumentsTest, HelpTextShowsUsageAndEveryOption) {
-  const std::string help = HelpText(Spec());
+  const std::string help = HelpText(Syntax());
   EXPECT_NE(help.find("Usage: vesk sign [options] INPUT"), std::string::npos);
   EXPECT_NE(help.find("--key FILE"), std::string::npos);
   EXPECT_NE(help.find("--detached"), std::string::npos);

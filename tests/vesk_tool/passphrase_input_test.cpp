@@ -13,11 +13,11 @@ namespace {
 
 const PassphraseRole kRole{"passphrase", "passphrase of the key", false};
 
-CommandSpec Spec() {
+CommandSyntax Syntax() {
   return {.name = "t", .options = PassphraseOptions(kRole)};
 }
 
-ParsedArgs Parse(std::vector<std::string> words) { return ParseArguments(Spec(), words); }
+ParsedArgs Parse(std::vector<std::string> words) { return ParseArguments(Syntax(), words); }
 
 class Pipe {
  public:

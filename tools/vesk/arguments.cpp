@@ -7,8 +7,8 @@
 namespace vesktool {
 namespace {
 
-const OptionSpec* FindOption(const CommandSpec& spec, std::string_view name) {
-  for (const auto& option : spec.options) {
+const OptionSyntax* FindOption(const CommandSyntax& syntax, std::string_view name) {
+  for (const auto& option : syntax.options) {
     if (option.name == name) return &option;
   }
   return nullptr;
@@ -39,7 +39,7 @@ std::string ParsedArgs::Required(std::string_view option) const {
   return *value;
 }
 
-ParsedArgs ParseArguments(const CommandSpec& spec, std::span<const std::string> args) {
+ParsedArgs ParseArguments(const CommandSyntax& syntax, std::span<const std::string> args) {
   ParsedArgs parsed;
   bool options_ended = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -59,7 +59,7 @@ ParsedArgs ParseArguments(const CommandSpec& spec, std::span<const std::string> 
     if (!word.starts_with("--")) throw UsageError("unknown option " + word);
     const size_t equals = word.find('=');
     const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const OptionSpec* option = FindOption(spec, name);
+    const OptionSyntax* option = FindOption(syntax, name);
     if (!option) RejectUnknown(name);
     if (parsed.values_.contains(name)) throw UsageError("--" + name + " given twice");
     std::string value;
@@ -75,22 +75,22 @@ ParsedArgs ParseArguments(const CommandSpec& spec, std::span<const std::string> 
     parsed.values_.emplace(name, std::move(value));
   }
   if (parsed.help_requested_) return parsed;
-  if (parsed.operands_.size() < spec.min_operands) {
-    throw UsageError("missing " + (spec.operands.empty() ? std::string("operand") : spec.operands));
+  if (parsed.operands_.size() < syntax.min_operands) {
+    throw UsageError("missing " + (syntax.operands.empty() ? std::string("operand") : syntax.operands));
   }
-  if (parsed.operands_.size() > spec.max_operands) {
-    throw UsageError("unexpected argument '" + parsed.operands_[spec.max_operands] + "'");
+  if (parsed.operands_.size() > syntax.max_operands) {
+    throw UsageError("unexpected argument '" + parsed.operands_[syntax.max_operands] + "'");
   }
   return parsed;
 }
 
-std::string HelpText(const CommandSpec& spec) {
-  std::string text = "Usage: vesk " + spec.name;
-  if (!spec.options.empty()) text += " [options]";
-  if (!spec.operands.empty()) text += " " + spec.operands;
-  text += "\n\n" + spec.description + "\n";
-  if (!spec.options.empty()) text += "\nOptions:\n";
-  for (const auto& option : spec.options) {
+std::string HelpText(const CommandSyntax& syntax) {
+  std::string text = "Usage: vesk " + syntax.name;
+  if (!syntax.options.empty()) text += " [options]";
+  if (!syntax.operands.empty()) text += " " + syntax.operands;
+  text += "\n\n" + syntax.description + "\n";
+  if (!syntax.options.empty()) text += "\nOptions:\n";
+  for (const auto& option : syntax.options) {
     std::string left = "  --" + option.name;
     if (!option.value_name.empty()) left += " " + option.value_name;
     if (left.size() < 32) {

@@ -12,18 +12,18 @@
 
 namespace vesktool {
 
-struct OptionSpec {
+struct OptionSyntax {
   std::string name;        // without the leading "--"
   std::string value_name;  // empty for a flag
   std::string help;
 };
 
-struct CommandSpec {
+struct CommandSyntax {
   std::string name;      // one or two words: "sign", "keycard write"
   std::string operands;  // shown in the usage line, e.g. "INPUT"
   std::string summary;   // one line in the list of commands
   std::string description;
-  std::vector<OptionSpec> options;
+  std::vector<OptionSyntax> options;
   size_t min_operands = 0;
   size_t max_operands = 0;
 };
@@ -38,17 +38,17 @@ class ParsedArgs {
   const std::vector<std::string>& operands() const { return operands_; }
 
  private:
-  friend ParsedArgs ParseArguments(const CommandSpec&, std::span<const std::string>);
+  friend ParsedArgs ParseArguments(const CommandSyntax&, std::span<const std::string>);
   bool help_requested_ = false;
   std::map<std::string, std::string, std::less<>> values_;  // flags map to ""
   std::vector<std::string> operands_;
 };
 
 // `args` are the words after the command's name.
-ParsedArgs ParseArguments(const CommandSpec& spec, std::span<const std::string> args);
+ParsedArgs ParseArguments(const CommandSyntax& syntax, std::span<const std::string> args);
 
 // Usage line, description and options, for "vesk <command> --help".
-std::string HelpText(const CommandSpec& spec);
+std::string HelpText(const CommandSyntax& syntax);
 
 // A decimal number in 0..max; `what` names it in the UsageError.
 uint32_t ParseNumber(std::string_view text, std::string_view what, uint32_t max);

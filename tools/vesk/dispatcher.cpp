@@ -13,7 +13,7 @@ namespace {
 
 // The number of words of `command`'s name that `args` starts with, or 0.
 size_t MatchedWords(const Command& command, std::span<const std::string> args) {
-  const std::string& name = command.spec.name;
+  const std::string& name = command.syntax.name;
   const size_t space = name.find(' ');
   if (space == std::string::npos) return !args.empty() && args[0] == name ? 1 : 0;
   return args.size() >= 2 && args[0] == name.substr(0, space) && args[1] == name.substr(space + 1) ? 2 : 0;
@@ -23,10 +23,10 @@ std::string OverviewText(std::string_view group = {}) {
   std::string text = "Usage: vesk <command> [options]\n\nKey cards, RSA key pairs, signatures and encryption with libvesk.\n\n"
                      "Commands:\n";
   for (const auto& command : AllCommands()) {
-    if (!group.empty() && !command.spec.name.starts_with(std::string(group) + " ")) continue;
-    std::string left = "  " + command.spec.name;
+    if (!group.empty() && !command.syntax.name.starts_with(std::string(group) + " ")) continue;
+    std::string left = "  " + command.syntax.name;
     left.resize(18, ' ');
-    text += left + command.spec.summary + "\n";
+    text += left + command.syntax.summary + "\n";
   }
   text +=
       "\nPassphrases are never taken on the command line: each command that needs one reads it from\n"
@@ -43,9 +43,9 @@ int Fail(const std::string& line, int status) {
 }
 
 int RunCommand(const Command& command, std::span<const std::string> args) {
-  const ParsedArgs parsed = ParseArguments(command.spec, args);
+  const ParsedArgs parsed = ParseArguments(command.syntax, args);
   if (parsed.help_requested()) {
-    std::cout << HelpText(command.spec);
+    std::cout << HelpText(command.syntax);
     return 0;
   }
   LibrarySession library;
@@ -71,7 +71,7 @@ int RunTool(std::span<const std::string> args) {
   try {
     if (!chosen) {
       const bool is_group = std::any_of(AllCommands().begin(), AllCommands().end(),
-                                        [&](const Command& c) { return c.spec.name.starts_with(args[0] + " "); });
+                                        [&](const Command& c) { return c.syntax.name.starts_with(args[0] + " "); });
       if (is_group) {
         const bool help = args.size() > 1 && (args[1] == "--help" || args[1] == "-h");
         (help ? std::cout : std::cerr) << OverviewText(args[0]);
@@ -81,7 +81,7 @@ int RunTool(std::span<const std::string> args) {
     }
     return RunCommand(*chosen, args.subspan(words));
   } catch (const UsageError& error) {
-    const std::string hint = chosen ? "vesk " + chosen->spec.name + " --help" : "vesk --help";
+    const std::string hint = chosen ? "vesk " + chosen->syntax.name + " --help" : "vesk --help";
     return Fail(std::string(error.what()) + "\nTry '" + hint + "'.", kExitUsage);
   } catch (const LibraryError& error) {
     return Fail(DescribeFailure(error.what(), error.code()), kExitFailure);

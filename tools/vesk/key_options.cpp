@@ -11,17 +11,17 @@ const PassphraseRole kNewKeyPassphrase{"new-passphrase", "new passphrase of the 
 const PassphraseRole kCertifierPassphrase{"certifier-passphrase", "passphrase of the certifying secret key",
                                           false};
 
-std::vector<OptionSpec> Join(std::initializer_list<std::vector<OptionSpec>> lists) {
-  std::vector<OptionSpec> all;
+std::vector<OptionSyntax> Join(std::initializer_list<std::vector<OptionSyntax>> lists) {
+  std::vector<OptionSyntax> all;
   for (const auto& list : lists) all.insert(all.end(), list.begin(), list.end());
   return all;
 }
 
-std::vector<OptionSpec> SecretKeyOptions() {
+std::vector<OptionSyntax> SecretKeyOptions() {
   return Join({{{"key", "FILE", "secret key file"}}, PassphraseOptions(kKeyPassphrase)});
 }
 
-std::vector<OptionSpec> PublicKeyOptions(const std::string& serial_help) {
+std::vector<OptionSyntax> PublicKeyOptions(const std::string& serial_help) {
   return {
       {"public-keys", "FILE", "public key file"},
       {"serial", "N", serial_help},
@@ -30,12 +30,12 @@ std::vector<OptionSpec> PublicKeyOptions(const std::string& serial_help) {
   };
 }
 
-std::vector<OptionSpec> CertifyWithOptions() {
+std::vector<OptionSyntax> CertifyWithOptions() {
   return Join({{{"certify-with", "FILE", "certify the public key with this secret key file"}},
                PassphraseOptions(kCertifierPassphrase)});
 }
 
-std::vector<OptionSpec> NewPassphraseOptions() {
+std::vector<OptionSyntax> NewPassphraseOptions() {
   return Join({{{"unprotected", "", "write the secret key without a passphrase"}},
                PassphraseOptions(kNewKeyPassphrase)});
 }

@@ -14,16 +14,16 @@ extern const PassphraseRole kNewKeyPassphrase;     // of a secret key file a com
 extern const PassphraseRole kCertifierPassphrase;  // of the secret key that certifies
 
 // --key FILE and the key's passphrase options.
-std::vector<OptionSpec> SecretKeyOptions();
+std::vector<OptionSyntax> SecretKeyOptions();
 // --public-keys FILE, --serial N, and the options that demand a certification.
-std::vector<OptionSpec> PublicKeyOptions(const std::string& serial_help);
+std::vector<OptionSyntax> PublicKeyOptions(const std::string& serial_help);
 // --certify-with FILE and its passphrase options.
-std::vector<OptionSpec> CertifyWithOptions();
+std::vector<OptionSyntax> CertifyWithOptions();
 // --unprotected and the new passphrase's options.
-std::vector<OptionSpec> NewPassphraseOptions();
+std::vector<OptionSyntax> NewPassphraseOptions();
 
 // Appends option lists into one.
-std::vector<OptionSpec> Join(std::initializer_list<std::vector<OptionSpec>> lists);
+std::vector<OptionSyntax> Join(std::initializer_list<std::vector<OptionSyntax>> lists);
 
 // Opens the secret key file `path`, asking for the passphrase of `role`.
 void OpenSecretKeyFile(const ParsedArgs& args, const std::string& path, const PassphraseRole& role,

@@ -129,7 +129,7 @@ void ReadUtf8(const ParsedArgs& args, const PassphraseRole& role, SecretText& ut
 
 }  // namespace
 
-std::vector<OptionSpec> PassphraseOptions(const PassphraseRole& role) {
+std::vector<OptionSyntax> PassphraseOptions(const PassphraseRole& role) {
   return {
       {FdOption(role), "N", "read the " + role.prompt + " from file descriptor N (one line)"},
       {EnvOption(role), "NAME", "take the " + role.prompt + " from environment variable NAME"},

@@ -16,7 +16,7 @@ struct PassphraseRole {
 };
 
 // The two options of a role, for a command's option list.
-std::vector<OptionSpec> PassphraseOptions(const PassphraseRole& role);
+std::vector<OptionSyntax> PassphraseOptions(const PassphraseRole& role);
 
 // Reads the role's passphrase (UTF-8 from the user) into `cp1251` in the library's code page.
 // One line is read from a descriptor, so several roles may share one descriptor in turn.

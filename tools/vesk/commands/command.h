@@ -10,7 +10,7 @@
 namespace vesktool {
 
 struct Command {
-  CommandSpec spec;
+  CommandSyntax syntax;
   // Runs with the library initialised; returns the exit status. Failures are thrown.
   std::function<int(const ParsedArgs&)> run;
 };
