@@ -8,6 +8,7 @@
 #include "driver/device/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
 #include "driver/host/driver_error.h"
+#include "platform/automation/errors.h"
 
 namespace halcyra {
 
@@ -146,7 +147,12 @@ int32_t TBaseDevice::GetSettingsMethod(Variant&, Variant& OutData, int32_t, std:
 
 int32_t TBaseDevice::SetSettingsMethod(Variant& InData, Variant&, int32_t, std::string&) {
   if (!InData.IsArray()) return kResultBadInput;
-  ApplySettings(SettingsTableOf(InData.AsArray()));
+  try {
+    ApplySettings(SettingsTableOf(InData.AsArray()));
+  } catch (const automation::AutomationError&) {
+    // A field that is missing or does not read as text: the host's table is malformed.
+    throw DriverError(ResultCodeText(kResultBadInput, ""));
+  }
   SettingsChanged();
   return kResultOk;
 }
