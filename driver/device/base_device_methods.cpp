@@ -2,11 +2,11 @@
 #include <algorithm>
 
 #include "driver/device/base_device.h"
-#include "driver/device/path_text.h"
-#include "driver/host/ascii_case.h"
 #include "driver/device/device_setting_ids.h"
+#include "driver/device/path_text.h"
 #include "driver/device/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
+#include "driver/host/ascii_case.h"
 #include "driver/host/driver_error.h"
 #include "platform/automation/errors.h"
 
@@ -29,9 +29,11 @@ Variant SettingsArray(const std::vector<TSettingStruct>& settings) {
   SafeArray table({ArrayBound{kSettingFields, 0}, ArrayBound{static_cast<uint32_t>(settings.size()), 0}});
   for (size_t i = 0; i < settings.size(); ++i) {
     const TSettingStruct& s = settings[i];
-    const Variant fields[kSettingFields] = {s.ID,      s.Value,          DataTypeName(s.ValueType), s.Default,
-                                            s.ReadOnly, s.Name, s.Description};
-    for (uint32_t f = 0; f < kSettingFields; ++f) table.At({static_cast<int32_t>(f), static_cast<int32_t>(i)}) = fields[f];
+    const Variant fields[kSettingFields] = {s.ID,       s.Value, DataTypeName(s.ValueType), s.Default,
+                                            s.ReadOnly, s.Name,  s.Description};
+    for (uint32_t f = 0; f < kSettingFields; ++f) {
+      table.At({static_cast<int32_t>(f), static_cast<int32_t>(i)}) = fields[f];
+    }
   }
   return Variant(std::move(table));
 }
