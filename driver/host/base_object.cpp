@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/device/result_codes.h"
+#include "driver/device/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
 #include "driver/host/ascii_case.h"
 #include "driver/host/exception_text.h"

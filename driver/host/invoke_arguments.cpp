@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "driver/device/result_codes.h"
+#include "driver/device/result_codes/result_codes.h"
 #include "driver/host/driver_error.h"
 #include "platform/automation/variant.h"
 

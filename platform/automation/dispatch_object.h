@@ -22,6 +22,10 @@ class AUTOMATION_API DispatchObject : public IDispatch {
 
   // Runs once, right after construction, through CreateObject.
   virtual void Initialize();
+  // Runs once when the last reference goes, while the object is still whole, so that teardown
+  // may call virtual operations of the finished object. References taken and dropped here do
+  // not destroy the object a second time.
+  virtual void BeforeDestroy() noexcept;
 
  protected:
   DispatchObject();

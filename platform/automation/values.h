@@ -1,5 +1,6 @@
 #pragma once
 // Scalar value types of the variant that need a type of their own in C++.
+#include <compare>
 #include <cstdint>
 
 namespace automation {

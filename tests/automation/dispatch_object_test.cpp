@@ -68,6 +68,33 @@ TEST(DispatchObject, ReferenceCountingDestroysOnLastRelease) {
   EXPECT_EQ(alive, 0);
 }
 
+// Teardown that calls virtual operations and hands its own reference around.
+class Teardown : public Calculator {
+ public:
+  Teardown(int* alive, int* torn) : Calculator(alive), torn_(torn) {}
+  void BeforeDestroy() noexcept override {
+    ++*torn_;
+    const ComPtr<Teardown> self(this);  // taken and dropped during teardown
+    EXPECT_EQ(self->initialized, true);
+  }
+
+ private:
+  int* torn_;
+};
+
+TEST(DispatchObject, TeardownRunsOnceWhileTheObjectIsWhole) {
+  int alive = 0;
+  int torn = 0;
+  {
+    ComPtr<Teardown> object = CreateObject<Teardown>(&alive, &torn);
+    ComPtr<Teardown> second = object;
+    object.reset();
+    EXPECT_EQ(torn, 0);
+  }
+  EXPECT_EQ(torn, 1);
+  EXPECT_EQ(alive, 0);
+}
+
 TEST(DispatchObject, LateBoundCallsPassArgumentsInOrderAndWriteReferences) {
   int alive = 0;
   auto object = CreateObject<Calculator>(&alive);

@@ -1,0 +1,176 @@
+// The device base's host methods and its settings table.
+#include <algorithm>
+
+#include "driver/device/base_device.h"
+#include "driver/device/device_setting_ids.h"
+#include "driver/device/path_text.h"
+#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/array_items.h"
+#include "driver/host/ascii_case.h"
+#include "driver/host/driver_error.h"
+#include "platform/automation/errors.h"
+
+namespace halcyra {
+
+using automation::ArrayBound;
+using automation::SafeArray;
+using automation::Variant;
+
+namespace {
+
+constexpr uint32_t kSettingFields = 7;  // ID, Value, type name, Default, ReadOnly, Name, Description
+
+// "Init" and "Open" answer in their second argument when the host passed one.
+void SetDescriptionArgument(SafeArray& params, int32_t code, const std::string& description) {
+  if (params.Count(1) > 1) params[1] = Variant(ResultCodeText(code, description));
+}
+
+Variant SettingsArray(const std::vector<TSettingStruct>& settings) {
+  SafeArray table({ArrayBound{kSettingFields, 0}, ArrayBound{static_cast<uint32_t>(settings.size()), 0}});
+  for (size_t i = 0; i < settings.size(); ++i) {
+    const TSettingStruct& s = settings[i];
+    const Variant fields[kSettingFields] = {s.ID,       s.Value, DataTypeName(s.ValueType), s.Default,
+                                            s.ReadOnly, s.Name,  s.Description};
+    for (uint32_t f = 0; f < kSettingFields; ++f) {
+      table.At({static_cast<int32_t>(f), static_cast<int32_t>(i)}) = fields[f];
+    }
+  }
+  return Variant(std::move(table));
+}
+
+bool HasSetting(const std::vector<TSettingStruct>& settings, const std::string& id) {
+  return std::ranges::any_of(settings, [&](const TSettingStruct& s) { return SameTextAscii(s.ID, id); });
+}
+
+// Element 0 of the host's array: the settings laid out as "GetSettings" returns them.
+const SafeArray& SettingsTableOf(const SafeArray& inData) {
+  const int32_t first[] = {0};
+  if (!inData.Contains(first) || !inData.At(first).IsArray() || inData.At(first).AsArray().DimCount() != 2) {
+    throw DriverError(ResultCodeText(kResultBadInput, ""));
+  }
+  return inData.At(first).AsArray();
+}
+
+}  // namespace
+
+void TBaseDevice::RegisterSettings() {
+  AddSetting(kSettingDefaultTimeOut, dtNumber, Variant(int32_t{120}), false, "Таймаут по умолчанию",
+             "Таймаут по умолчанию. Используется в случае, если при вызове метода параметр Timeout равен 0");
+  AddSetting(kSettingEventLogEnabled, dtBoolean, Variant(false), false, "Журнал событий",
+             "Если равно True, ведется журнал критических событий и ошибок");
+  AddSetting(kSettingDebugLogEnabled, dtBoolean, Variant(false), false, "Отладочный лог",
+             "Если равно True, ведется отладочный лог");
+}
+
+void TBaseDevice::RegisterMethods() {
+  AddPrivateMethod("Init", &TBaseDevice::InitMethod);
+  AddPrivateMethod("Open", &TBaseDevice::OpenMethod);
+  AddPrivateMethod("Close", &TBaseDevice::CloseMethod);
+  AddPublicMethod("ShowSettingsDlg", &TBaseDevice::ShowSettingsDlgMethod);
+  AddPublicMethod("GetDeviceInfo", &TBaseDevice::GetDeviceInfoMethod);
+  AddPublicMethod("Enable", &TBaseDevice::EnableMethod);
+  AddPublicMethod("Disable", &TBaseDevice::DisableMethod);
+  AddPublicMethod("GetSettings", &TBaseDevice::GetSettingsMethod);
+  AddPublicMethod("SetSettings", &TBaseDevice::SetSettingsMethod);
+  AddPublicMethod("CheckHealth", &TBaseDevice::CheckHealthMethod);
+}
+
+// ---- private methods ----
+
+Variant TBaseDevice::InitMethod(SafeArray& Params) {
+  Variant manager;
+  UnpackArray(Params, {&manager});
+  FEqManager = Variant();
+  int32_t code = kResultBadInput;
+  std::string description;
+  // A null object reference is no manager: every later call would go nowhere.
+  if (manager.IsObject() && manager.ToObject()) {
+    FEqManager = manager;
+    code = DoInit(description);
+  }
+  SetDescriptionArgument(Params, code, description);
+  if (code != kResultOk) return Variant(false);
+  FDeviceState = dsInited;
+  FModelsFolder = WithTrailingSeparator(GetAppProperty("ModelsFolder"));
+  FLanguage = GetAppProperty("Language");
+  return Variant(true);
+}
+
+Variant TBaseDevice::OpenMethod(SafeArray& Params) {
+  Variant deviceID;
+  UnpackArray(Params, {&deviceID});
+  FDeviceID.clear();
+  int32_t code = kResultBadInput;
+  std::string description;
+  if (deviceID.IsText()) {
+    FDeviceID = deviceID.ToText();
+    FDeviceFolder = GetDeviceFolder();
+    code = DoOpen(description);
+  }
+  SetDescriptionArgument(Params, code, description);
+  return Variant(code == kResultOk);
+}
+
+Variant TBaseDevice::CloseMethod(SafeArray&) {
+  DoClose();
+  FDeviceID.clear();
+  FEqManager = Variant();
+  AfterClose();
+  return Variant(true);
+}
+
+// ---- public methods ----
+
+int32_t TBaseDevice::ShowSettingsDlgMethod(Variant&, Variant&, int32_t, std::string&) {
+  if (!FDeviceInfo.IsSettingsDlgExist) return kResultNotSupported;
+  return ShowSettings() ? kResultOk : kResultCancelledByUser;
+}
+
+int32_t TBaseDevice::GetDeviceInfoMethod(Variant&, Variant& OutData, int32_t, std::string&) {
+  const TDeviceInfoStruct& i = FDeviceInfo;
+  OutData = Variant::Array({i.TypeName, i.ModelID, i.ModelName, i.MajorVersion, i.MinorVersion, i.BuildVersion,
+                            i.ProcessorName, i.ProcessorType, i.IsSettingsDlgExist, i.Description, i.DeveloperName,
+                            i.CI_email, i.CI_www, i.CI_Phones, i.CI_address});
+  return kResultOk;
+}
+
+int32_t TBaseDevice::EnableMethod(Variant&, Variant&, int32_t, std::string& ResultDescription) {
+  return Enable(ResultDescription);
+}
+
+int32_t TBaseDevice::DisableMethod(Variant&, Variant&, int32_t, std::string& ResultDescription) {
+  return Disable(ResultDescription);
+}
+
+int32_t TBaseDevice::GetSettingsMethod(Variant&, Variant& OutData, int32_t, std::string&) {
+  OutData = Variant::Array({SettingsArray(Settings())});
+  return kResultOk;
+}
+
+int32_t TBaseDevice::SetSettingsMethod(Variant& InData, Variant&, int32_t, std::string&) {
+  if (!InData.IsArray()) return kResultBadInput;
+  try {
+    ApplySettings(SettingsTableOf(InData.AsArray()));
+  } catch (const automation::AutomationError&) {
+    // A field that is missing or does not read as text: the host's table is malformed.
+    throw DriverError(ResultCodeText(kResultBadInput, ""));
+  }
+  SettingsChanged();
+  return kResultOk;
+}
+
+void TBaseDevice::ApplySettings(const SafeArray& Table) {
+  for (int64_t i = Table.LowerBound(2); i <= Table.UpperBound(2); ++i) {
+    const int32_t setting = static_cast<int32_t>(i);
+    const std::string id = Table.At({0, setting}).ToText();
+    if (!HasSetting(Settings(), id)) continue;
+    // The value as the host sent it, references followed: nothing may point into host storage.
+    SetSettingValue(id, Table.At({1, setting}).Value());
+  }
+}
+
+int32_t TBaseDevice::CheckHealthMethod(Variant&, Variant&, int32_t, std::string& ResultDescription) {
+  return CheckHealth(ResultDescription);
+}
+
+}  // namespace halcyra

@@ -1,0 +1,23 @@
+#pragma once
+// Small records of the device base: its state, saved setting values and additional actions.
+#include <string>
+
+#include "platform/automation/variant.h"
+
+namespace halcyra {
+
+// dsUnknown is never set.
+enum TDeviceState { dsCreated, dsInited, dsEnabled, dsUnknown };
+
+struct TShortSettingStruct {
+  std::string ID;
+  automation::Variant Value;
+};
+
+// An extra command the settings window offers for a device.
+struct TAdditionalAction {
+  std::string ID;
+  std::string Caption;
+};
+
+}  // namespace halcyra
