@@ -32,6 +32,8 @@ struct RoundTrip {
     size_t length;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.bits << " bits, " << c.length << " bytes"; }
+
 class HexRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 // The text is k bytes (or fewer after leading zeros) of lowercase hex that OpenSSL reads as a
@@ -163,6 +165,8 @@ struct CutCase {
     const char* text;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os) { *os << "output of " << c.outputSize; }
+
 class HexDecryptCut : public ::testing::TestWithParam<CutCase> {};
 
 // What does not fit is cut so that the terminator still does.
@@ -185,6 +189,8 @@ struct BadHex {
     std::string text;
     int expected;
 };
+
+void PrintTo(const BadHex& c, std::ostream* os) { *os << '"' << c.text.substr(0, 16) << '"'; }
 
 class HexDecryptRefuses : public ::testing::TestWithParam<BadHex> {};
 

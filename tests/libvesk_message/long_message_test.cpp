@@ -56,6 +56,8 @@ struct RoundTrip {
     size_t length;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.bits << " bits, " << c.length << " bytes"; }
+
 class LongRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(LongRoundTrip, DecryptsBackExactlyWithoutAddingATerminator) {
@@ -81,6 +83,8 @@ struct Layout {
     int bits;
     size_t length;
 };
+
+void PrintTo(const Layout& c, std::ostream* os) { *os << c.bits << " bits, " << c.length << " bytes"; }
 
 class LongLayout : public ::testing::TestWithParam<Layout> {};
 

@@ -54,25 +54,26 @@ EVP_PKEY* OpenSslKeyOf(const CryptKeyHandle& secret) {
     return key;
 }
 
-MessageKeys Generate(int bits) {
+std::unique_ptr<MessageKeys> Generate(int bits) {
     if (Crypt_Ctrl_Null(CRYPT_ENGINE_SOFTWARE, CRYPT_CTRL_PRESENT) != 1) Crypt_Initialize();
-    MessageKeys keys;
+    auto made = std::make_unique<MessageKeys>();
+    MessageKeys& keys = *made;
     if (Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, static_cast<uint32_t>(bits), "message test",
                       &keys.secret, &keys.open, bits) != 0) {
         throw std::runtime_error("Crypt_GenKey2");
     }
     keys.openssl.reset(OpenSslKeyOf(keys.secret));
     keys.blockBytes = static_cast<size_t>(bits + 7) / 8;
-    return keys;
+    return made;
 }
 
 }  // namespace
 
 const MessageKeys& KeysOfSize(int bits) {
-    static std::map<int, MessageKeys> made;
+    static std::map<int, std::unique_ptr<MessageKeys>> made;
     auto found = made.find(bits);
     if (found == made.end()) found = made.emplace(bits, Generate(bits)).first;
-    return found->second;
+    return *found->second;
 }
 
 Bytes OpenSslEncrypt(const MessageKeys& keys, const Bytes& plain) {

@@ -23,6 +23,14 @@ struct EvpKeyFree {
 // A key pair from Crypt_GenKey2 and the same key in OpenSSL. Made once per size per test
 // program; the library stays initialised for the program's life.
 struct MessageKeys {
+    MessageKeys() = default;
+    ~MessageKeys() {
+        Crypt_CloseKey(&secret);
+        Crypt_CloseKey(&open);
+    }
+    MessageKeys(const MessageKeys&) = delete;
+    MessageKeys& operator=(const MessageKeys&) = delete;
+
     CryptKeyHandle secret{};
     CryptKeyHandle open{};
     std::unique_ptr<EVP_PKEY, EvpKeyFree> openssl;
