@@ -32,7 +32,9 @@ struct RoundTrip {
     size_t length;
 };
 
-void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.bits << " bits, " << c.length << " bytes"; }
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.bits << " bits, " << c.length << " bytes";
+}
 
 class HexRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
@@ -53,9 +55,9 @@ TEST_P(HexRoundTrip, WritesLowercaseBlockThatDecryptsBack) {
     EXPECT_EQ(OpenSslDecrypt(keys, FromHex(text)), plain);
 
     std::string out(plain.size() + 8, 'x');
-    ASSERT_EQ(Crypt_Decrypt(hex.c_str(), -1, out.data(), static_cast<int>(out.size()),
-                            &keys.secret),
-              static_cast<int>(plain.size()));
+    ASSERT_EQ(
+        Crypt_Decrypt(hex.c_str(), -1, out.data(), static_cast<int>(out.size()), &keys.secret),
+        static_cast<int>(plain.size()));
     EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(plain.size())), plain);
     EXPECT_EQ(out[plain.size()], '\0');
 }
@@ -101,8 +103,10 @@ TEST(HexEncrypt, NeedsRoomForTheDigitsAndTheTerminator) {
     int refused = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int result = Crypt_Encrypt("abc", 3, hex, full, &keys.open);
-        if (result == CRYPT_ERR_ARGS) ++refused;
-        else EXPECT_LE(result, full - 2);
+        if (result == CRYPT_ERR_ARGS)
+            ++refused;
+        else
+            EXPECT_LE(result, full - 2);
     }
     EXPECT_GT(refused, 0);
     EXPECT_EQ(Crypt_Encrypt("abc", 3, hex, full + 1, &keys.open), full);
@@ -134,12 +138,13 @@ TEST(HexDecrypt, ReadsAnyCaseOfDigits) {
     const MessageKeys& keys = KeysOfSize(512);
     const Bytes cipher = DropLeadingZeros(OpenSslEncrypt(keys, BytesOf("hand-made block")));
     std::string mixed = Hex(cipher, false);
-    for (size_t i = 0; i < mixed.size(); i += 3) mixed[i] = static_cast<char>(std::toupper(mixed[i]));
+    for (size_t i = 0; i < mixed.size(); i += 3)
+        mixed[i] = static_cast<char>(std::toupper(mixed[i]));
     for (const std::string& hex : {Hex(cipher, false), Hex(cipher, true), mixed}) {
         char out[32];
-        EXPECT_EQ(Crypt_Decrypt(hex.c_str(), static_cast<int>(hex.size()), out, sizeof out,
-                                &keys.secret),
-                  15)
+        EXPECT_EQ(
+            Crypt_Decrypt(hex.c_str(), static_cast<int>(hex.size()), out, sizeof out, &keys.secret),
+            15)
             << hex;
         EXPECT_STREQ(out, "hand-made block");
     }
@@ -196,26 +201,27 @@ class HexDecryptRefuses : public ::testing::TestWithParam<BadHex> {};
 
 TEST_P(HexDecryptRefuses, MalformedText) {
     char out[64];
-    EXPECT_EQ(Crypt_Decrypt(GetParam().text.c_str(), static_cast<int>(GetParam().text.size()),
-                            out, sizeof out, &KeysOfSize(512).secret),
+    EXPECT_EQ(Crypt_Decrypt(GetParam().text.c_str(), static_cast<int>(GetParam().text.size()), out,
+                            sizeof out, &KeysOfSize(512).secret),
               GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, HexDecryptRefuses,
-    ::testing::Values(BadHex{"0g", CRYPT_ERR_FORMAT}, BadHex{"abc", CRYPT_ERR_FORMAT},
-                      BadHex{"0x12", CRYPT_ERR_FORMAT}, BadHex{"12 4", CRYPT_ERR_FORMAT},
-                      BadHex{std::string(514, '1'), CRYPT_ERR_FORMAT},
-                      // Well-formed hex that is no block of this key.
-                      BadHex{std::string(512, 'f'), CRYPT_ERR_DECRYPT},
-                      BadHex{std::string(128, '1'), CRYPT_ERR_DECRYPT}, BadHex{"00", CRYPT_ERR_DECRYPT}));
+INSTANTIATE_TEST_SUITE_P(Texts, HexDecryptRefuses,
+                         ::testing::Values(BadHex{"0g", CRYPT_ERR_FORMAT},
+                                           BadHex{"abc", CRYPT_ERR_FORMAT},
+                                           BadHex{"0x12", CRYPT_ERR_FORMAT},
+                                           BadHex{"12 4", CRYPT_ERR_FORMAT},
+                                           BadHex{std::string(514, '1'), CRYPT_ERR_FORMAT},
+                                           // Well-formed hex that is no block of this key.
+                                           BadHex{std::string(512, 'f'), CRYPT_ERR_DECRYPT},
+                                           BadHex{std::string(128, '1'), CRYPT_ERR_DECRYPT},
+                                           BadHex{"00", CRYPT_ERR_DECRYPT}));
 
 TEST(HexDecrypt, WrongKeyIsADecryptionFailure) {
     char hex[kHexRoom];
     ASSERT_GT(Crypt_Encrypt("secret", -1, hex, sizeof hex, &KeysOfSize(512).open), 0);
     char out[64];
-    EXPECT_EQ(Crypt_Decrypt(hex, -1, out, sizeof out, &KeysOfSize(1024).secret),
-              CRYPT_ERR_DECRYPT);
+    EXPECT_EQ(Crypt_Decrypt(hex, -1, out, sizeof out, &KeysOfSize(1024).secret), CRYPT_ERR_DECRYPT);
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ size_t ArmorRoom(size_t length) { return 2 * (length + 300); }
 
 std::string EncryptLong(const MessageKeys& keys, const Bytes& plain) {
     std::string armored(ArmorRoom(plain.size()), 'x');
-    const int length = Crypt_EncryptLong(Chars(plain), static_cast<int>(plain.size()),
-                                         armored.data(), static_cast<int>(armored.size()),
-                                         &keys.open);
+    const int length =
+        Crypt_EncryptLong(Chars(plain), static_cast<int>(plain.size()), armored.data(),
+                          static_cast<int>(armored.size()), &keys.open);
     if (length < 0) throw std::runtime_error("Crypt_EncryptLong " + std::to_string(length));
     EXPECT_EQ(armored[static_cast<size_t>(length)], '\0');
     armored.resize(static_cast<size_t>(length));
@@ -56,7 +56,9 @@ struct RoundTrip {
     size_t length;
 };
 
-void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.bits << " bits, " << c.length << " bytes"; }
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.bits << " bits, " << c.length << " bytes";
+}
 
 class LongRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
@@ -74,17 +76,18 @@ TEST_P(LongRoundTrip, DecryptsBackExactlyWithoutAddingATerminator) {
 
 // Lengths around the IDEA block of 8 bytes, and one past what 16 bits can count.
 INSTANTIATE_TEST_SUITE_P(Lengths, LongRoundTrip,
-                         ::testing::Values(RoundTrip{512, 1}, RoundTrip{512, 7},
-                                           RoundTrip{512, 8}, RoundTrip{512, 9},
-                                           RoundTrip{520, 3}, RoundTrip{1024, 1000},
-                                           RoundTrip{512, 70000}));
+                         ::testing::Values(RoundTrip{512, 1}, RoundTrip{512, 7}, RoundTrip{512, 8},
+                                           RoundTrip{512, 9}, RoundTrip{520, 3},
+                                           RoundTrip{1024, 1000}, RoundTrip{512, 70000}));
 
 struct Layout {
     int bits;
     size_t length;
 };
 
-void PrintTo(const Layout& c, std::ostream* os) { *os << c.bits << " bits, " << c.length << " bytes"; }
+void PrintTo(const Layout& c, std::ostream* os) {
+    *os << c.bits << " bits, " << c.length << " bytes";
+}
 
 class LongLayout : public ::testing::TestWithParam<Layout> {};
 
@@ -117,7 +120,8 @@ TEST_P(LongLayout, ArmoredBlockOfFormatKeyAndMessage) {
     EXPECT_GE(k + 2, keys.blockBytes);
     ASSERT_EQ(block.size(), 1 + 2 + k + 4 + plain.size());
     EXPECT_NE(block[3], 0) << "leading zero bytes of the key block are dropped";
-    const auto sessionKey = OpenSslDecrypt(keys, Bytes(block.begin() + 3, block.begin() + 3 + static_cast<long>(k)));
+    const auto sessionKey =
+        OpenSslDecrypt(keys, Bytes(block.begin() + 3, block.begin() + 3 + static_cast<long>(k)));
     ASSERT_TRUE(sessionKey.has_value());
     EXPECT_EQ(sessionKey->size(), 16u);
     const uint8_t* m = &block[3 + k];
@@ -129,8 +133,9 @@ TEST_P(LongLayout, ArmoredBlockOfFormatKeyAndMessage) {
     // Every message gets a fresh session key.
     const Bytes again = UnarmorText(EncryptLong(keys, plain));
     const size_t k2 = size_t{again[1]} << 8 | again[2];
-    EXPECT_NE(OpenSslDecrypt(keys, Bytes(again.begin() + 3, again.begin() + 3 + static_cast<long>(k2))),
-              sessionKey);
+    EXPECT_NE(
+        OpenSslDecrypt(keys, Bytes(again.begin() + 3, again.begin() + 3 + static_cast<long>(k2))),
+        sessionKey);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeySizes, LongLayout,
@@ -192,8 +197,7 @@ TEST(LongEncrypt, NeedsTheEnginesRandomBytes) {
                   CRYPT_ERR_UNSUPPORTED);
     }
     RandomReplaced failing([](uint8_t*, size_t) { return 0; });
-    EXPECT_EQ(Crypt_EncryptLong("abc", 3, armored, sizeof armored, &keys.open),
-              CRYPT_ERR_ENCRYPT);
+    EXPECT_EQ(Crypt_EncryptLong("abc", 3, armored, sizeof armored, &keys.open), CRYPT_ERR_ENCRYPT);
 }
 
 // Blocks written by hand: session key 00 11 .. ff encrypted by OpenSSL, the message by libgcrypt.
@@ -250,9 +254,9 @@ class HandBuiltBlock : public ::testing::TestWithParam<BlockCase> {};
 TEST_P(HandBuiltBlock, DecryptsOrIsRefused) {
     const std::string armored = ArmorBlock(GetParam().build());
     std::string out(128, 'x');
-    const int result = Crypt_DecryptLong(armored.c_str(), static_cast<int>(armored.size()),
-                                         out.data(), GetParam().outputSize,
-                                         &KeysOfSize(512).secret);
+    const int result =
+        Crypt_DecryptLong(armored.c_str(), static_cast<int>(armored.size()), out.data(),
+                          GetParam().outputSize, &KeysOfSize(512).secret);
     ASSERT_EQ(result, GetParam().expected);
     if (result <= 0) return;
     const Bytes& message = HandMade().message;
@@ -264,86 +268,88 @@ constexpr int kMessageLength = 54;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandBuiltBlock,
-    ::testing::Values(
-        BlockCase{"exact", Exact, 128, kMessageLength},
-        BlockCase{"output_just_fits", Exact, kMessageLength, kMessageLength},
-        BlockCase{"output_one_short", Exact, kMessageLength - 1, CRYPT_ERR_MEMORY},
-        BlockCase{"bytes_after_the_message",
-                  [] {
-                      Bytes b = Exact();
-                      b.push_back(0xEE);
-                      return b;
-                  },
-                  128, kMessageLength},
-        BlockCase{"format_2",
-                  [] {
-                      Bytes b = Exact();
-                      b[0] = 2;
-                      return b;
-                  },
-                  128, CRYPT_ERR_ALGORITHM},
-        BlockCase{"format_0",
-                  [] {
-                      Bytes b = Exact();
-                      b[0] = 0;
-                      return b;
-                  },
-                  128, CRYPT_ERR_ALGORITHM},
-        BlockCase{"key_length_past_the_end",
-                  [] {
-                      const Fixture& f = HandMade();
-                      const size_t rest = f.encryptedKey.size() + 4 + f.cipher.size();
-                      return Block(1, rest + 1, f.encryptedKey, f.message.size(), f.cipher);
-                  },
-                  128, CRYPT_ERR_FORMAT},
-        BlockCase{"message_length_past_the_end",
-                  [] {
-                      const Fixture& f = HandMade();
-                      return Block(1, f.encryptedKey.size(), f.encryptedKey,
-                                   f.message.size() + 1, f.cipher);
-                  },
-                  128, CRYPT_ERR_FORMAT},
-        BlockCase{"message_length_near_4_gib",
-                  [] {
-                      const Fixture& f = HandMade();
-                      return Block(1, f.encryptedKey.size(), f.encryptedKey, 0xFFFFFFFFu,
-                                   f.cipher);
-                  },
-                  128, CRYPT_ERR_FORMAT},
-        BlockCase{"cut_inside_the_message_length",
-                  [] {
-                      Bytes b = Exact();
-                      b.resize(3 + HandMade().encryptedKey.size() + 2);
-                      return b;
-                  },
-                  128, CRYPT_ERR_FORMAT},
-        BlockCase{"cut_inside_the_key_length", [] { return Bytes{1, 0}; }, 128,
-                  CRYPT_ERR_FORMAT},
-        BlockCase{"nothing_decoded", [] { return Bytes{}; }, 128, CRYPT_ERR_FORMAT},
-        BlockCase{"session_key_of_15_bytes", [] { return WithSessionKeyOf(15); }, 128,
-                  CRYPT_ERR_DECRYPT},
-        BlockCase{"session_key_of_17_bytes", [] { return WithSessionKeyOf(17); }, 128,
-                  CRYPT_ERR_DECRYPT},
-        BlockCase{"no_session_key",
-                  [] {
-                      const Fixture& f = HandMade();
-                      return Block(1, 0, {}, f.message.size(), f.cipher);
-                  },
-                  128, CRYPT_ERR_DECRYPT},
-        BlockCase{"empty_message",
-                  [] {
-                      const Fixture& f = HandMade();
-                      return Block(1, f.encryptedKey.size(), f.encryptedKey, 0, {});
-                  },
-                  128, 0}),
+    ::testing::Values(BlockCase{"exact", Exact, 128, kMessageLength},
+                      BlockCase{"output_just_fits", Exact, kMessageLength, kMessageLength},
+                      BlockCase{"output_one_short", Exact, kMessageLength - 1, CRYPT_ERR_MEMORY},
+                      BlockCase{"bytes_after_the_message",
+                                [] {
+                                    Bytes b = Exact();
+                                    b.push_back(0xEE);
+                                    return b;
+                                },
+                                128, kMessageLength},
+                      BlockCase{"format_2",
+                                [] {
+                                    Bytes b = Exact();
+                                    b[0] = 2;
+                                    return b;
+                                },
+                                128, CRYPT_ERR_ALGORITHM},
+                      BlockCase{"format_0",
+                                [] {
+                                    Bytes b = Exact();
+                                    b[0] = 0;
+                                    return b;
+                                },
+                                128, CRYPT_ERR_ALGORITHM},
+                      BlockCase{"key_length_past_the_end",
+                                [] {
+                                    const Fixture& f = HandMade();
+                                    const size_t rest = f.encryptedKey.size() + 4 + f.cipher.size();
+                                    return Block(1, rest + 1, f.encryptedKey, f.message.size(),
+                                                 f.cipher);
+                                },
+                                128, CRYPT_ERR_FORMAT},
+                      BlockCase{"message_length_past_the_end",
+                                [] {
+                                    const Fixture& f = HandMade();
+                                    return Block(1, f.encryptedKey.size(), f.encryptedKey,
+                                                 f.message.size() + 1, f.cipher);
+                                },
+                                128, CRYPT_ERR_FORMAT},
+                      BlockCase{"message_length_near_4_gib",
+                                [] {
+                                    const Fixture& f = HandMade();
+                                    return Block(1, f.encryptedKey.size(), f.encryptedKey,
+                                                 0xFFFFFFFFu, f.cipher);
+                                },
+                                128, CRYPT_ERR_FORMAT},
+                      BlockCase{"cut_inside_the_message_length",
+                                [] {
+                                    Bytes b = Exact();
+                                    b.resize(3 + HandMade().encryptedKey.size() + 2);
+                                    return b;
+                                },
+                                128, CRYPT_ERR_FORMAT},
+                      BlockCase{"cut_inside_the_key_length",
+                                [] {
+                                    return Bytes{1, 0};
+                                },
+                                128, CRYPT_ERR_FORMAT},
+                      BlockCase{"nothing_decoded", [] { return Bytes{}; }, 128, CRYPT_ERR_FORMAT},
+                      BlockCase{"session_key_of_15_bytes", [] { return WithSessionKeyOf(15); }, 128,
+                                CRYPT_ERR_DECRYPT},
+                      BlockCase{"session_key_of_17_bytes", [] { return WithSessionKeyOf(17); }, 128,
+                                CRYPT_ERR_DECRYPT},
+                      BlockCase{"no_session_key",
+                                [] {
+                                    const Fixture& f = HandMade();
+                                    return Block(1, 0, {}, f.message.size(), f.cipher);
+                                },
+                                128, CRYPT_ERR_DECRYPT},
+                      BlockCase{"empty_message",
+                                [] {
+                                    const Fixture& f = HandMade();
+                                    return Block(1, f.encryptedKey.size(), f.encryptedKey, 0, {});
+                                },
+                                128, 0}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
 TEST(LongDecrypt, RefusesArmorThatDoesNotDecode) {
     const MessageKeys& keys = KeysOfSize(512);
     std::string armored = ArmorBlock(Exact());
     char out[128];
-    EXPECT_EQ(Crypt_DecryptLong("not armor", -1, out, sizeof out, &keys.secret),
-              CRYPT_ERR_DECODE);
+    EXPECT_EQ(Crypt_DecryptLong("not armor", -1, out, sizeof out, &keys.secret), CRYPT_ERR_DECODE);
     // One bit off in the checksum.
     armored[armored.size() - 1] = static_cast<char>(armored.back() == 'A' ? 'B' : 'A');
     EXPECT_EQ(Crypt_DecryptLong(armored.c_str(), -1, out, sizeof out, &keys.secret),

@@ -97,8 +97,7 @@ std::optional<Bytes> OpenSslDecrypt(const MessageKeys& keys, Bytes cipher) {
     Bytes plain(length);
     if (EVP_PKEY_decrypt_init(context.get()) != 1 ||
         EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1 ||
-        EVP_PKEY_decrypt(context.get(), plain.data(), &length, cipher.data(), cipher.size()) !=
-            1) {
+        EVP_PKEY_decrypt(context.get(), plain.data(), &length, cipher.data(), cipher.size()) != 1) {
         return std::nullopt;
     }
     plain.resize(length);

@@ -58,12 +58,15 @@ int Crypt_Decrypt(const char* hexText, int length, char* output, int outputSize,
 int Crypt_EncryptLong(const char* text, int length, char* output, int outputSize,
                       const CryptKeyHandle* publicKey) {
     return Guarded([&] {
-        RequireArguments(text, output, publicKey);
+        RequireArguments(text, publicKey);
         const CryptEngine& engine =
             RequireOperation<&CryptEngine::public_encrypt>(publicKey->engine);
         if (engine.random == nullptr) return CRYPT_ERR_UNSUPPORTED;
+        // The armored text is refused as not fitting when there is no output to hold it.
+        if (output == nullptr) return CRYPT_ERR_MEMORY;
         // A zero-terminated text travels with its terminator, so it comes back terminated.
-        const size_t textLength = length < 0 ? TextLength(text, length) + 1 : TextLength(text, length);
+        size_t textLength = TextLength(text, length);
+        if (length < 0) ++textLength;
         if (textLength == 0) return EmptyText(output, outputSize);
         return EncryptLongMessage(engine, *publicKey, Bytes(text), textLength, output,
                                   OutputSize(outputSize));

@@ -30,14 +30,15 @@ int EncryptLongMessage(const CryptEngine& engine, const CryptKeyHandle& publicKe
         return CRYPT_ERR_ENCRYPT;
     }
     PublicBlock encryptedKey;
-    const int encrypted = encryptedKey.Encrypt(engine, publicKey, sessionKey.bytes, SessionKey::kSize);
+    const int encrypted =
+        encryptedKey.Encrypt(engine, publicKey, sessionKey.bytes, SessionKey::kSize);
     if (encrypted < 0) return encrypted;
 
     const size_t blockSize = LongMessageBlockSize(encryptedKey.size(), length);
     if (MinimumArmoredLength(blockSize) >= outputSize) return CRYPT_ERR_MEMORY;
     WipedBuffer block(blockSize);
-    const size_t messageOffset = WriteLongMessageBlock(block.data(), encryptedKey.data(),
-                                                       encryptedKey.size(), text, length);
+    const size_t messageOffset =
+        WriteLongMessageBlock(block.data(), encryptedKey.data(), encryptedKey.size(), text, length);
     IdeaCfb cfb;
     cfb.Start(sessionKey.bytes);
     cfb.Encrypt(block.data() + messageOffset, length);
@@ -47,8 +48,8 @@ int EncryptLongMessage(const CryptEngine& engine, const CryptKeyHandle& publicKe
     return armored < 0 ? CRYPT_ERR_MEMORY : armored;
 }
 
-int DecryptLongMessage(const CryptEngine& engine, const CryptKeyHandle& secretKey,
-                       const char* text, size_t length, char* output, size_t outputSize) {
+int DecryptLongMessage(const CryptEngine& engine, const CryptKeyHandle& secretKey, const char* text,
+                       size_t length, char* output, size_t outputSize) {
     std::vector<uint8_t> block(UnarmoredCapacity(length));
     const int decoded = Unarmor(text, length, block.data(), block.size());
     if (decoded < 0) return CRYPT_ERR_DECODE;

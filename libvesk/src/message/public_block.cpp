@@ -2,8 +2,8 @@
 
 namespace vesk {
 
-int PublicBlock::Encrypt(const CryptEngine& engine, const CryptKeyHandle& key,
-                         const uint8_t* data, size_t length) {
+int PublicBlock::Encrypt(const CryptEngine& engine, const CryptKeyHandle& key, const uint8_t* data,
+                         size_t length) {
     const int result = engine.public_encrypt(data, length, block_, sizeof block_, key);
     if (result < 0) return result;
     start_ = 0;

@@ -27,19 +27,19 @@ int EncryptShortMessage(const CryptEngine& engine, const CryptKeyHandle& publicK
     return static_cast<int>(digits);
 }
 
-int DecryptShortMessage(const CryptEngine& engine, const CryptKeyHandle& secretKey,
-                        const char* hex, size_t length, char* output, size_t outputSize) {
+int DecryptShortMessage(const CryptEngine& engine, const CryptKeyHandle& secretKey, const char* hex,
+                        size_t length, char* output, size_t outputSize) {
     if (length > kMaxHexDigits) return CRYPT_ERR_FORMAT;
     uint8_t cipher[kModulusBytes];
     if (!ReadHex(hex, length, cipher)) return CRYPT_ERR_FORMAT;
     // The engine refuses an output shorter than the plaintext; decrypting into room of our own
     // lets a short output receive the text cut to fit.
     WipedBuffer plain(kModulusBytes);
-    const int result = engine.private_decrypt(cipher, length / 2, plain.data(), plain.size(),
-                                              secretKey);
+    const int result =
+        engine.private_decrypt(cipher, length / 2, plain.data(), plain.size(), secretKey);
     if (result <= 0) return result;
-    const size_t kept = static_cast<size_t>(result) < outputSize ? static_cast<size_t>(result)
-                                                                 : outputSize - 1;
+    const size_t kept =
+        static_cast<size_t>(result) < outputSize ? static_cast<size_t>(result) : outputSize - 1;
     std::memcpy(output, plain.data(), kept);
     output[kept] = '\0';
     return static_cast<int>(kept);

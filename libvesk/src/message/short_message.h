@@ -16,7 +16,7 @@ int EncryptShortMessage(const CryptEngine& engine, const CryptKeyHandle& publicK
 // Plaintext bytes written, a terminator after them; a plaintext that does not leave room for
 // the terminator is cut to outputSize - 1 bytes. CRYPT_ERR_FORMAT for malformed or overlong
 // hex text; the engine's error (or 0) unchanged. outputSize must be at least 1.
-int DecryptShortMessage(const CryptEngine& engine, const CryptKeyHandle& secretKey,
-                        const char* hex, size_t length, char* output, size_t outputSize);
+int DecryptShortMessage(const CryptEngine& engine, const CryptKeyHandle& secretKey, const char* hex,
+                        size_t length, char* output, size_t outputSize);
 
 }  // namespace vesk
