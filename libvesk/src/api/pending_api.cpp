@@ -56,17 +56,4 @@ int Crypt_ImportPublicKeyFromFile(int, const char*, uint32_t, const CryptKeyHand
     return CRYPT_ERR_UNSUPPORTED;
 }
 
-int Crypt_Encrypt(const char*, int, char*, int, const CryptKeyHandle*) {
-    return CRYPT_ERR_UNSUPPORTED;
-}
-int Crypt_Decrypt(const char*, int, char*, int, const CryptKeyHandle*) {
-    return CRYPT_ERR_UNSUPPORTED;
-}
-int Crypt_EncryptLong(const char*, int, char*, int, const CryptKeyHandle*) {
-    return CRYPT_ERR_UNSUPPORTED;
-}
-int Crypt_DecryptLong(const char*, int, char*, int, const CryptKeyHandle*) {
-    return CRYPT_ERR_UNSUPPORTED;
-}
-
 }  // extern "C"
