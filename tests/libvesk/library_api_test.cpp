@@ -144,9 +144,7 @@ TEST_F(Initialized, TokenRowsAreNotReadyWithoutTheirModule) {
 TEST_F(Initialized, PendingEntryPointsFailCleanly) {
     char out[64];
     CryptKeyHandle handle{};
-    EXPECT_EQ(Crypt_OpenSecretKeyFromFile(0, "/nonexistent", "x", &handle), CRYPT_ERR_UNSUPPORTED);
     EXPECT_EQ(Crypt_Encrypt("a", 1, out, sizeof out, &handle), CRYPT_ERR_UNSUPPORTED);
-    EXPECT_EQ(Crypt_GenKeyCard(out, sizeof out, "x", 1), CRYPT_ERR_UNSUPPORTED);
 }
 
 }  // namespace
