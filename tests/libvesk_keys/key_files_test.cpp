@@ -114,6 +114,7 @@ TEST_F(KeyFiles, BareBlocksOpenWithTheirUserId) {
     ASSERT_EQ(Crypt_OpenSecretKey2(0, block.c_str(), -1, "pw", &secretKey), CRYPT_OK);
     EXPECT_STREQ(secretKey.name, "Sidorov");
     EXPECT_EQ(secretKey.serial, kOwnerSerial);
+    Crypt_CloseKey(&secretKey);
     EXPECT_EQ(Crypt_OpenSecretKey2(0, block.c_str(), -1, "wrong", &secretKey),
               CRYPT_ERR_PASSPHRASE);
     EXPECT_EQ(Crypt_OpenSecretKey2(0, "abcd", -1, "pw", &secretKey), CRYPT_ERR_DECODE);
