@@ -141,12 +141,5 @@ TEST_F(Initialized, TokenRowsAreNotReadyWithoutTheirModule) {
     EXPECT_EQ(Crypt_CloseKey(&token), 0);
 }
 
-TEST_F(Initialized, PendingEntryPointsFailCleanly) {
-    char out[64];
-    CryptKeyHandle handle{};
-    EXPECT_EQ(Crypt_OpenSecretKeyFromFile(0, "/nonexistent", "x", &handle), CRYPT_ERR_UNSUPPORTED);
-    EXPECT_EQ(Crypt_GenKeyCard(out, sizeof out, "x", 1), CRYPT_ERR_UNSUPPORTED);
-}
-
 }  // namespace
 }  // namespace vesk

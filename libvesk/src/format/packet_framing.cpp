@@ -53,19 +53,22 @@ void WritePacket(BufferStream& stream, uint16_t tag, const uint8_t* body, size_t
     stream.WriteBytes(body, bodyLength);
 }
 
-void WriteNumber(BufferStream& stream, const uint8_t* bigEndian, size_t length) {
+uint16_t NumberBitCount(const uint8_t* bigEndian, size_t length) {
     size_t first = 0;
     while (first < length && bigEndian[first] == 0) ++first;
-    if (first == length) {
-        stream.WriteUint16(0);
-        return;
-    }
+    if (first == length) return 0;
     int topBits = 8;
     while ((bigEndian[first] & (1u << (topBits - 1))) == 0) --topBits;
     const size_t bits = (length - first - 1) * 8 + static_cast<size_t>(topBits);
     if (bits > 0xFFFF) throw VeskError(CRYPT_ERR_LENGTH);
-    stream.WriteUint16(static_cast<uint16_t>(bits));
-    stream.WriteBytes(bigEndian + first, length - first);
+    return static_cast<uint16_t>(bits);
+}
+
+void WriteNumber(BufferStream& stream, const uint8_t* bigEndian, size_t length) {
+    const uint16_t bits = NumberBitCount(bigEndian, length);
+    stream.WriteUint16(bits);
+    const size_t bytes = NumberBytes(bits);
+    stream.WriteBytes(bigEndian + (length - bytes), bytes);
 }
 
 void ReadNumberInto(BufferStream& stream, uint16_t bits, uint8_t* field, size_t fieldSize) {

@@ -21,6 +21,9 @@ PacketHeader ReadPacketHeader(BufferStream& stream);
 // Header (length type 0 for trust and user ID packets, else 1 or 2 by size) and body.
 void WritePacket(BufferStream& stream, uint16_t tag, const uint8_t* body, size_t bodyLength);
 
+// Bits of a big-endian number counted from its first non-zero bit; 0 for zero.
+uint16_t NumberBitCount(const uint8_t* bigEndian, size_t length);
+
 // Multi-precision number: 16-bit bit count measured from the first non-zero bit, then the
 // significant bytes. Zero is the count 0 and no bytes.
 void WriteNumber(BufferStream& stream, const uint8_t* bigEndian, size_t length);

@@ -89,12 +89,9 @@ int Armor(const uint8_t* data, size_t length, char* output, size_t outputSize) {
     }
     if (groupsOnLine > 0 && !writer.Put("\r\n", 2)) return kFault;
 
-    const uint8_t crcBytes[3] = {static_cast<uint8_t>(crc >> 16), static_cast<uint8_t>(crc >> 8),
-                                 static_cast<uint8_t>(crc)};
-    char checksum[6] = {'='};
-    EncodeGroup(crcBytes, 3, checksum + 1);
-    checksum[5] = '\0';
-    if (!writer.Put(checksum, 6)) return kFault;
+    char checksum[4];
+    EncodeChecksum(crc, checksum);
+    if (!writer.Put("=", 1) || !writer.Put(checksum, 4) || !writer.Put("", 1)) return kFault;
     return static_cast<int>(writer.position() - 1);
 }
 
@@ -140,16 +137,26 @@ int Unarmor(const char* text, size_t length, uint8_t* output, size_t outputSize)
     }
 
     if (inGroup != 0 || inChecksum != 4) return kFault;
-    for (const char c : checksum) {
-        if (kDecode[static_cast<uint8_t>(c)] == kNotInAlphabet) return kFault;
-    }
-    uint8_t stored[3];
-    if (DecodeGroup(checksum, stored) != 3) return kFault;
-    const uint32_t storedCrc = static_cast<uint32_t>(stored[0]) << 16 |
-                               static_cast<uint32_t>(stored[1]) << 8 | stored[2];
-    if (storedCrc != crc) return kFault;
+    uint32_t storedCrc = 0;
+    if (!DecodeChecksum(checksum, storedCrc) || storedCrc != crc) return kFault;
     if (written > static_cast<size_t>(INT32_MAX)) return kFault;
     return static_cast<int>(written);
+}
+
+void EncodeChecksum(uint32_t crc, char (&out)[4]) {
+    const uint8_t bytes[3] = {static_cast<uint8_t>(crc >> 16), static_cast<uint8_t>(crc >> 8),
+                              static_cast<uint8_t>(crc)};
+    EncodeGroup(bytes, 3, out);
+}
+
+bool DecodeChecksum(const char (&in)[4], uint32_t& crc) {
+    for (const char c : in) {
+        if (kDecode[static_cast<uint8_t>(c)] == kNotInAlphabet) return false;
+    }
+    uint8_t bytes[3];
+    if (DecodeGroup(in, bytes) != 3) return false;
+    crc = static_cast<uint32_t>(bytes[0]) << 16 | static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
+    return true;
 }
 
 }  // namespace vesk

@@ -14,4 +14,9 @@ int Armor(const uint8_t* data, size_t length, char* output, size_t outputSize);
 // no room for the next group, a partial group at the end, a missing or wrong checksum.
 int Unarmor(const char* text, size_t length, uint8_t* output, size_t outputSize);
 
+// A 24-bit checksum as four radix-64 characters, most significant byte first.
+void EncodeChecksum(uint32_t crc, char (&out)[4]);
+// The reverse; false when the four characters are not a full group of the alphabet.
+bool DecodeChecksum(const char (&in)[4], uint32_t& crc);
+
 }  // namespace vesk
