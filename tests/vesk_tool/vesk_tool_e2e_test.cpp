@@ -1,6 +1,5 @@
 // The vesk program end to end against libvesk: two key pairs, one certified by the other,
-// then signing, verifying, encrypting and the failures an operator meets. Steps whose entry
-// points the library does not implement yet (code -14) skip the rest of their test.
+// then signing, verifying, encrypting and the failures an operator meets.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,16 +13,13 @@
 namespace vesktool::test {
 namespace {
 
-bool Unsupported(const ToolResult& result) { return result.err.find("(code -14)") != std::string::npos; }
-
 std::string Show(const ToolResult& result) {
   return "status " + std::to_string(result.status) + "\nstdout: " + result.out + "\nstderr: " + result.err;
 }
 
-// Runs a step that must succeed; a step the library cannot do yet skips the test.
-#define VESK_STEP(result, ...)                                                                  \
-  const ToolResult result = Vesk(__VA_ARGS__);                                                  \
-  if (Unsupported(result)) GTEST_SKIP() << "libvesk does not implement this yet: " << result.err; \
+// Runs a step that must succeed.
+#define VESK_STEP(result, ...)                 \
+  const ToolResult result = Vesk(__VA_ARGS__); \
   ASSERT_EQ(result.status, 0) << Show(result)
 
 const std::string kGatewayPassphrase = "шлюз пароль";
@@ -39,7 +35,6 @@ class VeskToolTest : public testing::Test {
   static void TearDownTestSuite() { folder_.reset(); }
 
   void SetUp() override {
-    if (setup_problem_.starts_with("skip: ")) GTEST_SKIP() << setup_problem_.substr(6);
     ASSERT_EQ(setup_problem_, "") << "making the keys failed";
   }
 
@@ -76,7 +71,6 @@ class VeskToolTest : public testing::Test {
     };
     for (const auto& step : steps) {
       const ToolResult result = Vesk(step, kPointPassphrase + "\n");
-      if (Unsupported(result)) return "skip: libvesk cannot make key files yet: " + result.err;
       if (result.status != 0) {
         ADD_FAILURE() << "vesk " << step[0] << ": " << Show(result);
         return "failed";
@@ -125,7 +119,6 @@ TEST_F(VeskToolTest, CertifiedKeySignsAndVerifiesWithEitherHash) {
     SCOPED_TRACE(hash);
     const std::string document = std::string("signed-") + hash + ".txt";
     const ToolResult sign = SignMessage(document, {"--hash", hash});
-    if (Unsupported(sign)) GTEST_SKIP() << sign.err;
     ASSERT_EQ(sign.status, 0) << Show(sign);
     VESK_STEP(verify, {"verify", "--public-keys", Path("pubkeys.key"), "--certifier-keys", Path("gw.pub"), "--out",
                        Path("verified.txt"), Path(document)});
@@ -136,7 +129,6 @@ TEST_F(VeskToolTest, CertifiedKeySignsAndVerifiesWithEitherHash) {
 
 TEST_F(VeskToolTest, ChangedDocumentFailsVerification) {
   const ToolResult sign = SignMessage("tampered.txt");
-  if (Unsupported(sign)) GTEST_SKIP() << sign.err;
   ASSERT_EQ(sign.status, 0) << Show(sign);
   std::string document = ReadFile("tampered.txt");
   const size_t amount = document.find("100.00");
@@ -151,13 +143,11 @@ TEST_F(VeskToolTest, ChangedDocumentFailsVerification) {
 
 TEST_F(VeskToolTest, DetachedAndInlineSignaturesVerify) {
   const ToolResult detached = SignMessage("message.sig", {"--detached"});
-  if (Unsupported(detached)) GTEST_SKIP() << detached.err;
   ASSERT_EQ(detached.status, 0) << Show(detached);
   VESK_STEP(block, {"verify", "--public-keys", Path("pubkeys.key"), "--serial", "200", "--signature",
                     Path("message.sig"), Path("message.txt")});
 
   const ToolResult inline_sign = SignMessage("inline.txt", {"--inline"});
-  if (Unsupported(inline_sign)) GTEST_SKIP() << inline_sign.err;
   ASSERT_EQ(inline_sign.status, 0) << Show(inline_sign);
   // The signer is found by the serial inside the signature.
   VESK_STEP(lookup, {"verify", "--inline", "--public-keys", Path("pubkeys.key"), Path("inline.txt")});
@@ -187,7 +177,6 @@ TEST_F(VeskToolTest, EncryptedMessagesComeBackInBothForms) {
     std::vector<std::string> decrypt = {"decrypt", "--key", Path("pt.sec"), "--passphrase-fd", "3", Path("cipher.txt")};
     decrypt.insert(decrypt.end(), c.form.begin(), c.form.end());
     const ToolResult decrypted = Vesk(decrypt, kPointPassphrase);
-    if (Unsupported(decrypted)) GTEST_SKIP() << decrypted.err;
     ASSERT_EQ(decrypted.status, 0) << Show(decrypted);
     EXPECT_EQ(decrypted.out, c.message);
   }
@@ -242,7 +231,6 @@ TEST_F(VeskToolTest, FailuresNameTheCauseAndExitNonZero) {
   };
   for (const auto& c : cases) {
     const ToolResult result = Vesk(c.args);
-    if (Unsupported(result)) continue;  // its entry point is not there yet
     EXPECT_EQ(result.status, c.status) << c.what << "\n" << Show(result);
     EXPECT_NE(result.err.find(c.message_part), std::string::npos) << c.what << "\n" << Show(result);
     EXPECT_TRUE(result.err.starts_with("vesk: ")) << c.what;
