@@ -35,5 +35,11 @@ TEST(Crc24, TableAndBitwiseFormsAgree) {
     }
 }
 
+// This program never calls Crypt_Initialize: the library's own table must be ready anyway, so
+// key cards handled before initialisation still carry the right checksum.
+TEST(Crc24, LibraryTableIsReadyBeforeInitialisation) {
+    EXPECT_EQ(LibraryCrc24Table().Update(kCrc24Init, Bytes("123456789"), 9), 0x21CF02u);
+}
+
 }  // namespace
 }  // namespace vesk

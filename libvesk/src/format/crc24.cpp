@@ -39,8 +39,14 @@ uint32_t Crc24Table::Update(uint32_t crc, const uint8_t* data, size_t length) co
     return crc & kMask24;
 }
 
+// Built on first use as well as at Crypt_Initialize, so that a key card written or read before
+// initialisation still gets the right checksum.
 Crc24Table& LibraryCrc24Table() {
-    static Crc24Table table;
+    static Crc24Table table = [] {
+        Crc24Table built;
+        built.Build();
+        return built;
+    }();
     return table;
 }
 

@@ -24,7 +24,7 @@ private:
     std::array<uint32_t, 256> entries_{};
 };
 
-// The library's table (empty until Crypt_Initialize builds it).
+// The library's table, built on first use (and again, identically, at Crypt_Initialize).
 Crc24Table& LibraryCrc24Table();
 
 }  // namespace vesk

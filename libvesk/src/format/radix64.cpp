@@ -81,7 +81,7 @@ int Armor(const uint8_t* data, size_t length, char* output, size_t outputSize) {
         const size_t count = length - offset < 3 ? length - offset : 3;
         EncodeGroup(data + offset, count, group);
         if (!writer.Put(group, 4)) return kFault;
-        crc = Crc24Bitwise(crc, data + offset, count);
+        crc = LibraryCrc24Table().Update(crc, data + offset, count);
         if (++groupsOnLine == kGroupsPerLine) {
             if (!writer.Put("\r\n", 2)) return kFault;
             groupsOnLine = 0;
@@ -132,7 +132,7 @@ int Unarmor(const char* text, size_t length, uint8_t* output, size_t outputSize)
         if (outputSize - written < 3) return kFault;
         const size_t decoded = DecodeGroup(group, output + written);
         if (decoded == 0) return kFault;
-        crc = Crc24Bitwise(crc, output + written, decoded);
+        crc = LibraryCrc24Table().Update(crc, output + written, decoded);
         written += decoded;
     }
 
