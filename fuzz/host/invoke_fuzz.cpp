@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "driver/host/base_object.h"
-#include "driver/support/folders.h"
+#include "fuzz/common/fuzz_reader.h"
+#include "fuzz/common/temp_data_root.h"
 
 namespace {
 
@@ -51,30 +52,6 @@ class FuzzObject : public halcyra::TBaseObject {
   }
 };
 
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  template <class T>
-  T Raw() {
-    T value{};
-    uint8_t bytes[sizeof(T)] = {};
-    for (auto& b : bytes) b = Byte();
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
-  }
-  std::string Text() {
-    std::string text;
-    for (size_t n = Byte() % 16; n > 0; --n) text += static_cast<char>(Byte());
-    return text;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
 // Caller storage that references point into; deques keep addresses stable while growing.
 struct Storage {
   std::deque<Variant> variants;
@@ -91,9 +68,9 @@ struct Storage {
   std::deque<SafeArray> arrays;
 };
 
-Variant MakeValue(Reader& in, Storage& storage, IDispatch* self, int depth);
+Variant MakeValue(fuzzing::FuzzReader& in, Storage& storage, IDispatch* self, int depth);
 
-SafeArray MakeArray(Reader& in, Storage& storage, IDispatch* self, int depth) {
+SafeArray MakeArray(fuzzing::FuzzReader& in, Storage& storage, IDispatch* self, int depth) {
   const uint8_t shape = in.Byte();
   std::vector<ArrayBound> bounds((shape & 3) + 1);
   for (auto& b : bounds) b = {static_cast<uint32_t>(in.Byte() % 4), static_cast<int32_t>(in.Raw<int8_t>())};
@@ -103,7 +80,7 @@ SafeArray MakeArray(Reader& in, Storage& storage, IDispatch* self, int depth) {
   return array;
 }
 
-Variant MakeValue(Reader& in, Storage& storage, IDispatch* self, int depth) {
+Variant MakeValue(fuzzing::FuzzReader& in, Storage& storage, IDispatch* self, int depth) {
   const uint8_t kind = in.Byte() % (depth > 3 ? 14 : 24);
   switch (kind) {
     case 0: return Variant();
@@ -111,20 +88,20 @@ Variant MakeValue(Reader& in, Storage& storage, IDispatch* self, int depth) {
     case 2: return Variant(in.Raw<int16_t>());
     case 3: return Variant(in.Raw<int32_t>());
     case 4: return Variant(in.Raw<double>());
-    case 5: return Variant(in.Text());
+    case 5: return Variant(in.Text(16));
     case 6: return Variant((in.Byte() & 1) != 0);
     case 7: return Variant(in.Raw<uint8_t>());
     case 8: return Variant(in.Raw<int64_t>());
     case 9: return Variant(Currency{in.Raw<int64_t>()});
     case 10: return Variant(Date{in.Raw<double>()});
-    case 11: return Variant::AnsiString(in.Text());
+    case 11: return Variant::AnsiString(in.Text(16));
     case 12: return Variant(in.Raw<float>());
     case 13: return Variant(DispatchPtr((in.Byte() & 1) ? self : nullptr));
     case 14: return Variant(MakeArray(in, storage, self, depth));
     case 15: return Variant::ByRef(storage.i2.emplace_back(in.Raw<int16_t>()));
     case 16: return Variant::ByRef(storage.i4.emplace_back(in.Raw<int32_t>()));
     case 17: return Variant::ByRef(storage.i8.emplace_back(in.Raw<int64_t>()));
-    case 18: return Variant::ByRef(storage.text.emplace_back(in.Text()));
+    case 18: return Variant::ByRef(storage.text.emplace_back(in.Text(16)));
     case 19: return Variant::ByRef(storage.boolean.emplace_back(static_cast<VariantBool>(in.Raw<int16_t>())));
     case 20: return Variant::ByRef(storage.arrays.emplace_back(MakeArray(in, storage, self, depth)));
     case 21: {
@@ -151,41 +128,14 @@ Variant MakeValue(Reader& in, Storage& storage, IDispatch* self, int depth) {
   }
 }
 
-// A private common data folder for the run, removed when the process ends.
-class DataRoot {
- public:
-  DataRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halcyra-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    setenv(halcyra::kDataRootVariable, pattern.c_str(), 1);
-    path_ = pattern;
-  }
-  ~DataRoot() { Clear(); }
-  DataRoot(const DataRoot&) = delete;
-  DataRoot& operator=(const DataRoot&) = delete;
-  // Keeps the debug log from filling the disk during long runs.
-  void Empty() {
-    Clear();
-    std::error_code ec;
-    std::filesystem::create_directories(path_, ec);
-  }
-
- private:
-  void Clear() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string path_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static DataRoot root;
+  static fuzzing::TempDataRoot root;
   static int calls = 0;
   if (++calls % 1000 == 0) root.Empty();
 
-  Reader in(data, size);
+  fuzzing::FuzzReader in(data, size);
   auto object = CreateObject<FuzzObject>();
   const char* names[] = {"Echo", "Code", "Convert", "Init", "Shrink", "Extension", "Missing"};
   const uint8_t selector = in.Byte();

@@ -12,40 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "driver/support/folders.h"
+#include "fuzz/common/fuzz_reader.h"
+#include "fuzz/common/temp_data_root.h"
 #include "tests/terminal/recording_terminal.h"
 
 namespace {
 
 using namespace automation;
 
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  template <class T>
-  T Raw() {
-    uint8_t bytes[sizeof(T)] = {};
-    for (auto& b : bytes) b = Byte();
-    T value;
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
-  }
-  std::string Text() {
-    std::string text;
-    for (size_t n = Byte() % 12; n > 0; --n) text += static_cast<char>(Byte());
-    return text;
-  }
+Variant MakeValue(fuzzing::FuzzReader& in, std::deque<Variant>& targets, int depth);
 
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
-Variant MakeValue(Reader& in, std::deque<Variant>& targets, int depth);
-
-SafeArray MakeArray(Reader& in, std::deque<Variant>& targets, int depth) {
+SafeArray MakeArray(fuzzing::FuzzReader& in, std::deque<Variant>& targets, int depth) {
   const uint8_t shape = in.Byte();
   std::vector<ArrayBound> bounds((shape & 1) + 1);
   for (auto& b : bounds) b = {static_cast<uint32_t>(in.Byte() % 12), static_cast<int32_t>(in.Raw<int8_t>() % 3)};
@@ -55,18 +32,18 @@ SafeArray MakeArray(Reader& in, std::deque<Variant>& targets, int depth) {
   return array;
 }
 
-Variant MakeValue(Reader& in, std::deque<Variant>& targets, int depth) {
+Variant MakeValue(fuzzing::FuzzReader& in, std::deque<Variant>& targets, int depth) {
   switch (in.Byte() % (depth > 3 ? 12 : 14)) {
     case 0: return Variant();
     case 1: return Variant::Null();
     case 2: return Variant(in.Raw<int16_t>());
     case 3: return Variant(in.Raw<int32_t>());
     case 4: return Variant(in.Raw<double>());
-    case 5: return Variant(in.Text());
+    case 5: return Variant(in.Text(12));
     case 6: return Variant((in.Byte() & 1) != 0);
     case 7: return Variant(Currency{in.Raw<int64_t>()});
     case 8: return Variant(Date{in.Raw<double>()});
-    case 9: return Variant::AnsiString(in.Text());
+    case 9: return Variant::AnsiString(in.Text(12));
     case 10: return Variant(in.Raw<float>());
     case 11: return Variant(in.Raw<uint64_t>());
     case 12: return Variant(MakeArray(in, targets, depth));
@@ -74,41 +51,15 @@ Variant MakeValue(Reader& in, std::deque<Variant>& targets, int depth) {
   }
 }
 
-class DataRoot {
- public:
-  DataRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halcyra-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    setenv(halcyra::kDataRootVariable, pattern.c_str(), 1);
-    path_ = pattern;
-  }
-  ~DataRoot() { Clear(); }
-  DataRoot(const DataRoot&) = delete;
-  DataRoot& operator=(const DataRoot&) = delete;
-  // Keeps the debug log from filling the disk during long runs.
-  void Empty() {
-    Clear();
-    std::error_code ec;
-    std::filesystem::create_directories(path_, ec);
-  }
-
- private:
-  void Clear() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string path_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static DataRoot root;
+  static fuzzing::TempDataRoot root;
   static auto terminal = CreateObject<halcyra::test::RecordingTerminal>();
   static int calls = 0;
   if (++calls % 1000 == 0) root.Empty();
 
-  Reader in(data, size);
+  fuzzing::FuzzReader in(data, size);
   const auto& methods = terminal->Methods();
   const std::string name = methods[in.Byte() % methods.size()].Name;
   const char* names[] = {name.c_str()};
