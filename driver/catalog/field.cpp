@@ -6,16 +6,14 @@
 #include "driver/catalog/int_text.h"
 #include "driver/catalog/param_format.h"
 #include "driver/catalog/xml_nodes.h"
+#include "driver/support/ascii_case.h"
 
 namespace halcyra {
 namespace {
 
 // Absent, empty or "true" in any letter case means required.
 bool RequiredFromText(std::string_view text) {
-  constexpr std::string_view kTrue = "true";
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return text.empty() || std::equal(text.begin(), text.end(), kTrue.begin(), kTrue.end(),
-                                    [&](char a, char b) { return lower(a) == b; });
+  return text.empty() || SameTextAscii(text, "true");
 }
 
 std::string MaskFromText(std::string text) {

@@ -8,6 +8,7 @@
 
 #include "driver/catalog/catalog_errors.h"
 #include "driver/support/ansi_text.h"
+#include "driver/support/ascii_case.h"
 
 namespace halcyra {
 namespace {
@@ -17,18 +18,10 @@ constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata_sin
 constexpr unsigned kSaveFlags = pugi::format_default | pugi::format_write_bom | pugi::format_no_declaration;
 constexpr const char* kIndent = "\t";
 
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 // The encoding named by a leading XML declaration, lower-cased; empty when none is named.
 std::string DeclaredEncoding(std::string_view bytes) {
   if (!bytes.starts_with("<?xml")) return {};
-  std::string declaration = AsciiLower(bytes.substr(0, bytes.find("?>")));
+  std::string declaration = AsciiLowerText(bytes.substr(0, bytes.find("?>")));
   size_t pos = declaration.find("encoding");
   if (pos == std::string::npos) return {};
   pos = declaration.find_first_of("\"'", pos);

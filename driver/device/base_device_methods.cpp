@@ -6,7 +6,7 @@
 #include "driver/device/path_text.h"
 #include "driver/device/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
-#include "driver/host/ascii_case.h"
+#include "driver/support/ascii_case.h"
 #include "driver/host/driver_error.h"
 #include "platform/automation/errors.h"
 

@@ -4,7 +4,7 @@
 
 #include "driver/device/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
-#include "driver/host/ascii_case.h"
+#include "driver/support/ascii_case.h"
 #include "driver/host/exception_text.h"
 #include "driver/host/invoke_arguments.h"
 #include "driver/host/value_text.h"

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
+#include "driver/support/ascii_case.h"
+
 namespace halcyra {
-namespace {
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -30,9 +27,6 @@ void AppendLine(std::string& text, std::string_view line) {
   text += line;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
-}
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) { return SameTextAscii(a, b); }
 
 }  // namespace halcyra

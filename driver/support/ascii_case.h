@@ -1,5 +1,7 @@
 #pragma once
-// Letter-case-insensitive comparison by ASCII rules, as method names and setting IDs use.
+// Letter case by ASCII rules only, as method names, setting IDs, header names and the few
+// keywords of the files the driver reads are compared; other bytes (UTF-8 included) stay as they are.
+#include <string>
 #include <string_view>
 
 namespace halcyra {
@@ -12,6 +14,12 @@ constexpr bool SameTextAscii(std::string_view a, std::string_view b) {
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
+}
+
+inline std::string AsciiLowerText(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
 }
 
 }  // namespace halcyra
