@@ -11,7 +11,9 @@ packages=(
   libmarkdown2-dev libzip-dev libacl1-dev libp11-kit-dev libcpp-httplib-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev libgcrypt20-dev softhsm2 xvfb
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev valgrind
+  # runtime: HTTPS needs the system CA bundle (a minimal Debian has none)
+  ca-certificates
 )
 
 missing=()
