@@ -30,7 +30,7 @@ const uint8_t* heapMarker = nullptr;
 size_t heapMarkerLength = 0;
 std::atomic<bool> heapMarkerSeen{false};
 
-void Inspect(const void* block, size_t size) {
+[[maybe_unused]] void Inspect(const void* block, size_t size) {
     if (heapMarker == nullptr || block == nullptr) return;
     if (memmem(block, size, heapMarker, heapMarkerLength) != nullptr) heapMarkerSeen = true;
 }

@@ -28,19 +28,17 @@ void DrawSeed(uint8_t (&seed)[kSeedLength]) {
 }
 
 // A forked child starts with its parent's state and would repeat the parent's session keys
-// and padding byte for byte: it adds a seed of its own, with its process id, before drawing.
+// and padding byte for byte: it mixes in a seed of its own before drawing. The process id in
+// the seed keeps processes apart even when the system's source fails and the time is used.
 void SeparateFromParent(RandomGenerator& generator, pid_t self) {
-    uint8_t seed[kSeedLength + sizeof(pid_t)] = {};
-    uint8_t fresh[kSeedLength] = {};
-    DrawSeed(fresh);
-    for (size_t i = 0; i < kSeedLength; ++i) seed[i] = fresh[i];
+    uint8_t seed[kSeedLength] = {};
+    DrawSeed(seed);
     for (size_t i = 0; i < sizeof self; ++i) {
-        seed[kSeedLength + i] = static_cast<uint8_t>(static_cast<uint32_t>(self) >> (8 * i));
+        seed[kSeedLength - 1 - i] ^= static_cast<uint8_t>(static_cast<uint32_t>(self) >> (8 * i));
     }
     generator.MixSeed(seed, sizeof seed);
     generator.DiscardOutput();
     WipeObject(seed);
-    WipeObject(fresh);
 }
 
 }  // namespace
