@@ -198,13 +198,19 @@ void StopLogSystem() noexcept {
       }
       TBaseLogger::Deinit();
     }
-    if (state.isHost) {
-      if (state.published) WithdrawFolderRecord();
-      state.published = false;
+    if (!state.isHost) {
+      // No host left in the process (it stopped, or never was): the names are ours to clear.
+      auto host = std::make_unique<TMutex>(TMutexNamer::GetMutexForThisInstance(kHostMutexBase), true);
+      if (host->Owner()) state.hostMutex = std::move(host);
+    }
+    if (state.isHost && state.published) WithdrawFolderRecord();
+    state.published = false;
+    state.isHost = false;
+    if (state.hostMutex) {
+      // Named objects outlive the process on this system; leave none behind.
       TLogCacheMutex().Unlink();
       state.hostMutex->Unlink();
       state.hostMutex.reset();
-      state.isHost = false;
     }
   } catch (...) {
   }

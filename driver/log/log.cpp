@@ -34,15 +34,26 @@ void AppendPadded(std::string& out, std::string_view text, int width) {
   if (width > 0 && length < static_cast<size_t>(width)) out.append(static_cast<size_t>(width) - length, ' ');
 }
 
-// Appends `text` to `name` inside `folder` with one write. The folder and the file are opened
-// without following a link: the log folders are writable by every user.
-bool AppendToFile(const std::string& text, const std::string& folder, const std::string& name) {
-  if (text.empty()) return true;
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// A column that fills its width still ends with a blank: a 64-bit load address has 12 digits,
+// and without it the address and the thread id would run together.
+void AppendColumn(std::string& out, std::string_view text, int width) {
+  AppendPadded(out, text, width);
+  if (CharacterCount(text) >= static_cast<size_t>(width)) out += ' ';
+}
+
+// Appends the cache's text to `name` inside `folder` with one write. The folder and the file are
+// opened without following a link: the log folders are writable by every user. The text is made
+// only once the file is open, so that a folder that stays broken costs little per line.
+bool AppendToFile(const TLogContentCache& cache, const std::string& folder, const std::string& name) {
+  // A trailing '/' would make the kernel follow a link in the last component after all.
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir < 0) return false;
   const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
   ::close(dir);
   if (fd < 0) return false;
+  const std::string text = cache.Text();
   // O_APPEND: the end is found at each write, also when another process appends to the file.
   size_t done = 0;
   bool ok = true;
@@ -159,7 +170,7 @@ void TLogContentCacheFileFlusher::Flush() {
   const LocalDateTime now = LogNow();
   char name[32];
   std::snprintf(name, sizeof name, "%04d-%02d-%02d.log", now.year, now.month, now.day);
-  if (AppendToFile(FOwner.Text(), FLogDirectory, name)) FOwner.Clear();
+  if (AppendToFile(FOwner, FLogDirectory, name)) FOwner.Clear();
 }
 
 // Formatter.
@@ -173,10 +184,10 @@ std::string TBaseLogFormatter::FormatLine(const std::string& threadClassName, in
   const int indent = std::max(steps, 0);
   std::string line = stamp;
   line += "  ";
-  AppendPadded(line, HexText(facts_.instance), 10);
-  AppendPadded(line, HexText(CurrentThreadId()), 10);
-  AppendPadded(line, threadClassName, 20);
-  AppendPadded(line, facts_.moduleName, 20);
+  AppendColumn(line, HexText(facts_.instance), 10);
+  AppendColumn(line, HexText(CurrentThreadId()), 10);
+  AppendColumn(line, threadClassName, 20);
+  AppendColumn(line, facts_.moduleName, 20);
   line.append(static_cast<size_t>(indent), ' ');
   AppendPadded(line, aStr, 50 - indent);
   line += "  ";
