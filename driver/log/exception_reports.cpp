@@ -45,13 +45,16 @@ std::string Message(void* object, const std::type_info* type, const std::string&
 
 // "[address] +offset-in-its-module symbol+offset", without the module's name.
 std::string FrameLine(const void* address) {
-  std::string line = "[" + HexText(reinterpret_cast<uintptr_t>(address), 8) + "]";
+  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+  std::string line = "[";
+  line.append(HexText(at, 8)).append("]");
   Dl_info info{};
   if (::dladdr(address, &info) == 0) return line;
-  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
-  if (info.dli_fbase != nullptr) line += " +$" + HexText(at - reinterpret_cast<uintptr_t>(info.dli_fbase), 1);
-  if (info.dli_sname != nullptr && info.dli_saddr != nullptr)
-    line += " " + Demangled(info.dli_sname) + "+$" + HexText(at - reinterpret_cast<uintptr_t>(info.dli_saddr), 1);
+  if (info.dli_fbase != nullptr) line.append(" +$").append(HexText(at - reinterpret_cast<uintptr_t>(info.dli_fbase), 1));
+  if (info.dli_sname != nullptr && info.dli_saddr != nullptr) {
+    line.append(" ").append(Demangled(info.dli_sname));
+    line.append("+$").append(HexText(at - reinterpret_cast<uintptr_t>(info.dli_saddr), 1));
+  }
   return line;
 }
 
@@ -98,14 +101,20 @@ void ReportException(void* object, const std::type_info* type, const void* addre
 
     const LogDateFormats formats = GetLogDateFormats();
     const LocalDateTime now = LogNow();
-    std::string text = FormatLogDateTime(formats.shortDate, now) + " " + FormatLogDateTime(formats.longTime, now);
-    text += "\r\n" + ModuleFileName(true);
-    text += "\r\n" + ModuleVersionText();
-    text += "\r\nMainThredId=$" + HexText(MainThreadId(), 8);
-    text += "\r\nCurrentThredId=$" + HexText(CurrentThreadId(), 8);
-    text += "\r\n" + Message(object, type, className);
-    text += "\r\nAddress=" + HexText(reinterpret_cast<uintptr_t>(address), 8);
-    for (int i = first; i < count; ++i) text += "\r\n" + FrameLine(frames[i]);
+    // Appended piece by piece: GCC 12 warns wrongly about "literal" + std::string at -O3.
+    std::string text = FormatLogDateTime(formats.shortDate, now);
+    const auto line = [&text](const std::string& piece) {
+      text.append("\r\n");
+      text.append(piece);
+    };
+    text.append(" ").append(FormatLogDateTime(formats.longTime, now));
+    line(ModuleFileName(true));
+    line(ModuleVersionText());
+    line(std::string("MainThredId=$").append(HexText(MainThreadId(), 8)));
+    line(std::string("CurrentThredId=$").append(HexText(CurrentThreadId(), 8)));
+    line(Message(object, type, className));
+    line(std::string("Address=").append(HexText(reinterpret_cast<uintptr_t>(address), 8)));
+    for (int i = first; i < count; ++i) line(FrameLine(frames[i]));
     LogMessage("EDS: ", text);
   } catch (...) {
     // A report that cannot be made is dropped; the exception goes on as raised.
