@@ -229,6 +229,24 @@ TEST_F(BaseLogTest, ThreadRegistration) {
   EXPECT_NE(from[0].find(" Loader "), std::string::npos);
 }
 
+// A writer that fails inside the log: the failure is neither reported (the log's own lock is
+// held) nor passed to the caller, and the log goes on.
+TEST_F(BaseLogTest, FailingWriterNeitherDeadlocksNorReachesTheCaller) {
+  class FailingWriter : public TBaseLogWriter {
+   public:
+    void Write(const std::string&) override { throw std::runtime_error("writer failed"); }
+  };
+  Start();
+  WriteStartInfo();
+  TBaseLogger::Singleton()->AddWriter(std::make_shared<FailingWriter>());
+  EXPECT_NO_THROW(LogMessage("First", "line"));
+  EXPECT_NO_THROW(LogMessage("Second", "line"));
+  const auto lines = Lines();
+  EXPECT_EQ(LinesWith(lines, "First").size(), 1u);
+  EXPECT_EQ(LinesWith(lines, "Second").size(), 1u);
+  EXPECT_TRUE(LinesWith(lines, "EDS: ").empty());
+}
+
 TEST_F(BaseLogTest, LogMessageKeepsTheCallersErrno) {
   Start();
   errno = EAGAIN;
