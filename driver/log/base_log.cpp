@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "driver/log/exception_reports.h"
+#include "driver/log/no_destructor.h"
 #include "driver/log/process_board.h"
 #include "driver/support/folders.h"
 #include "driver/support/module_info.h"
@@ -22,6 +23,8 @@ const char kModuleAnchor = 0;
 
 thread_local int inside_log = 0;
 
+static_assert(std::is_trivially_destructible_v<std::mutex>, "module-wide locks must outlive the module's statics");
+
 struct ModuleLogState {
   std::mutex lock;  // start and stop
   std::unique_ptr<TMutex> hostMutex;
@@ -30,19 +33,18 @@ struct ModuleLogState {
   uint32_t mainThread = 0;
 };
 
-// Never destroyed: the module's unload calls StopLogSystem after static destructors may have run.
 ModuleLogState& State() {
-  static ModuleLogState* state = new ModuleLogState;
+  static NoDestructor<ModuleLogState> state;
   return *state;
 }
 
 std::mutex& LogSlotLock() {
-  static std::mutex* lock = new std::mutex;
-  return *lock;
+  static std::mutex lock;
+  return lock;
 }
 
 std::shared_ptr<TLog>& LogSlot() {
-  static auto* slot = new std::shared_ptr<TLog>;
+  static NoDestructor<std::shared_ptr<TLog>> slot;
   return *slot;
 }
 

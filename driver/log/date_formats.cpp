@@ -4,11 +4,17 @@
 #include <cstdio>
 #include <mutex>
 
+#include "driver/log/no_destructor.h"
+
 namespace halcyra {
 namespace {
 
 std::mutex formats_lock;
-LogDateFormats module_formats;
+
+LogDateFormats& ModuleFormats() {
+  static NoDestructor<LogDateFormats> formats;
+  return *formats;
+}
 
 void AppendNumber(std::string& out, int value, int digits) {
   char text[16];
@@ -27,12 +33,12 @@ size_t RunLength(const std::string& pattern, size_t at, char c) {
 
 void SetLogDateFormats(const LogDateFormats& formats) {
   std::lock_guard guard(formats_lock);
-  module_formats = formats;
+  ModuleFormats() = formats;
 }
 
 LogDateFormats GetLogDateFormats() {
   std::lock_guard guard(formats_lock);
-  return module_formats;
+  return ModuleFormats();
 }
 
 std::string FormatLogDateTime(const std::string& pattern, const LocalDateTime& time) {

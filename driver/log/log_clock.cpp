@@ -4,43 +4,57 @@
 #include <memory>
 #include <mutex>
 
+#include "driver/log/no_destructor.h"
+
 namespace halcyra {
 namespace {
 
 std::mutex clock_lock;
-std::shared_ptr<const LogClock> module_clock;
+
+// The clock a test put in place; none for the system's (nothing to destroy, nothing to leak).
+std::shared_ptr<const LogClock>& TestClockSlot() {
+  static NoDestructor<std::shared_ptr<const LogClock>> slot;
+  return *slot;
+}
 
 std::shared_ptr<const LogClock> CurrentClock() {
   std::lock_guard guard(clock_lock);
-  if (!module_clock) module_clock = std::make_shared<const LogClock>(SystemLogClock());
-  return module_clock;
+  return TestClockSlot();
+}
+
+std::chrono::system_clock::time_point SystemNow() { return std::chrono::system_clock::now(); }
+
+uint32_t SystemTickCount() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);
 }
 
 }  // namespace
 
-LogClock SystemLogClock() {
-  return LogClock{
-      [] { return std::chrono::system_clock::now(); },
-      [] {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-        return static_cast<uint32_t>(ms);
-      }};
-}
+LogClock SystemLogClock() { return LogClock{SystemNow, SystemTickCount}; }
 
 void SetLogClock(LogClock clock) {
-  const LogClock system = SystemLogClock();
-  if (!clock.now) clock.now = system.now;
-  if (!clock.tickCount) clock.tickCount = system.tickCount;
-  auto replacement = std::make_shared<const LogClock>(std::move(clock));
+  std::shared_ptr<const LogClock> replacement;
+  if (clock.now || clock.tickCount) {
+    if (!clock.now) clock.now = SystemNow;
+    if (!clock.tickCount) clock.tickCount = SystemTickCount;
+    replacement = std::make_shared<const LogClock>(std::move(clock));
+  }
   std::lock_guard guard(clock_lock);
-  module_clock = std::move(replacement);
+  TestClockSlot() = std::move(replacement);
 }
 
-LocalDateTime LogNow() { return ToLocalDateTime(CurrentClock()->now()); }
+LocalDateTime LogNow() {
+  const auto clock = CurrentClock();
+  return ToLocalDateTime(clock ? clock->now() : SystemNow());
+}
 
-uint32_t LogTickCount() { return CurrentClock()->tickCount(); }
+uint32_t LogTickCount() {
+  const auto clock = CurrentClock();
+  return clock ? clock->tickCount() : SystemTickCount();
+}
 
 LocalDateTime ToLocalDateTime(std::chrono::system_clock::time_point time) {
   using namespace std::chrono;

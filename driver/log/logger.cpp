@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "driver/log/no_destructor.h"
+
 namespace halcyra {
 namespace {
 
@@ -17,8 +19,8 @@ std::mutex& SingletonLock() {
 }
 
 std::shared_ptr<IBaseLogger>& SingletonSlot() {
-  static std::shared_ptr<IBaseLogger> logger;
-  return logger;
+  static NoDestructor<std::shared_ptr<IBaseLogger>> logger;
+  return *logger;
 }
 
 }  // namespace

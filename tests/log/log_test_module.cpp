@@ -20,6 +20,15 @@ std::string answer;
 
 #define EXPORTED extern "C" [[gnu::visibility("default")]]
 
+#ifdef LOG_AT_LOAD
+[[gnu::constructor]] static void LoadModule() {
+  halcyra::StartLogSystem();
+  halcyra::WriteStartInfo();
+}
+
+[[gnu::destructor]] static void UnloadModule() { halcyra::StopLogSystem(); }
+#endif
+
 EXPORTED void TestModuleStart() {
   halcyra::StartLogSystem();
   halcyra::WriteStartInfo();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -119,6 +120,24 @@ TEST(ModuleSharing, HostStoppedFirstLeavesTheOtherWriting) {
   // With the host gone, the next module to start is the host.
   one.start();
   EXPECT_EQ(one.isHost(), 1);
+}
+
+// The wiring the driver module uses: the log starts when the loader runs the module's start-up
+// and stops when the process unloads it.
+TEST(ModuleSharing, ModuleStartsAndStopsItsLogWithLoadAndUnload) {
+  test::DataRoot root;
+  const std::string command = std::string("'") + LOG_PROBE + "' --load '" + MODULE_AUTO + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const auto lines = test::LogLines(test::HostFolderName(root.LogsFolder() + "log_module_auto"));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_TRUE(lines[1].starts_with(">>LOG_STARTED------[")) << lines[1];
+  EXPECT_EQ(LinesWith(lines, "Computer").size(), 1u);
+  EXPECT_EQ(LinesWith(lines, "Probe").size(), 1u);
+  EXPECT_EQ(LinesWith(lines, "Log").size(), 1u);
+  EXPECT_TRUE(lines.back().starts_with(">>LOG_STOPPED------[")) << lines.back();
 }
 
 // The probe program holds the host lock without publishing a folder, so the module it loads finds
