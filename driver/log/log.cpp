@@ -253,11 +253,14 @@ TLog::~TLog() { Shutdown(); }
 
 void TLog::Shutdown() noexcept {
   try {
+    // The lines are made before FCS is taken: the lists' locks come before FCS, never after.
+    std::vector<std::string> unstopped;
+    for (const std::string& name : FCountersList->Names()) unstopped.push_back(MakeLogStr("UnStopped counter", name));
     std::lock_guard guard(*FCS);
     FLogContentCashe->Flush();
     FIsBeingDestroyed = true;
     // The logger is being released at this point: these lines go straight into the file.
-    for (const std::string& name : FCountersList->Names()) WriteToLog(MakeLogStr("UnStopped counter", name));
+    for (const std::string& line : unstopped) WriteToLog(line);
     WriteStopHeader();
     FLogContentCashe->Flush();
   } catch (...) {
