@@ -235,7 +235,11 @@ void TBaseObject::WriteDebugLog(std::string_view Caption, std::string_view Text)
 }
 
 void TBaseObject::WriteDebugLine(std::string_view Caption, std::string_view Text, bool Raw) {
-  FDebugLog.WriteLine(FInstanceID, Caption, Text, Raw);
+  // The log only watches: a full disk or a vanished folder must not turn a sale into a failure.
+  try {
+    FDebugLog.WriteLine(FInstanceID, Caption, Text, Raw);
+  } catch (...) {
+  }
 }
 
 // ---- settings ----

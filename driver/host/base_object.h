@@ -57,6 +57,7 @@ class TBaseObject : public automation::DispatchObject {
   bool DebugLogEnabled() const { return FDebugLogEnabled; }
   void SetDebugLogEnabled(bool Value);
   void WriteDebugLog(std::string_view Caption, std::string_view Text);
+  // A line that cannot be written is dropped; the caller goes on.
   void WriteDebugLine(std::string_view Caption, std::string_view Text, bool Raw);
 
   const std::string& InstanceID() const { return FInstanceID; }
