@@ -107,6 +107,7 @@ class TBaseObject : public automation::DispatchObject {
 
   bool IsKnownDispID(automation::DISPID DispID) const;
   bool IsExtensionCall(automation::DISPID DispID) const;
+  bool IsPublicCall(automation::DISPID DispID) const;  // requires IsKnownDispID
   automation::HRESULT DispatchCall(automation::DISPID DispID, automation::SafeArray& Args,
                                    automation::Variant& Result);
   automation::HRESULT LookUpName(std::string_view Name, automation::DISPID& DispID);
