@@ -11,6 +11,8 @@ packages=(
   libmarkdown2-dev libzip-dev libacl1-dev libp11-kit-dev libcpp-httplib-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev libgcrypt20-dev softhsm2 xvfb
+  # screenshots and the offscreen windows of the tests: a font with Cyrillic
+  fonts-dejavu-core
   clang libclang-rt-14-dev valgrind
   # runtime: HTTPS needs the system CA bundle (a minimal Debian has none)
   ca-certificates

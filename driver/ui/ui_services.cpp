@@ -44,10 +44,6 @@ TUiServices QtUiServices() {
 
 TUiServices& UiServices() {
   static TUiServices services = QtUiServices();
-  services.ShowDocument = [](const std::string& htmlFile, const std::string& caption) {
-    TfrmDocView view(htmlFile, caption);
-    view.exec();
-  };
   return services;
 }
 

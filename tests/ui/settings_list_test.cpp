@@ -101,8 +101,7 @@ TEST_F(SettingsListTest, TypedValuesConvertByTheSettingType) {
 
 TEST_F(SettingsListTest, EscDiscardsTheTypedValueAndLeavesTheWindowOpen) {
   Select(4);
-  QTest::mouseDClick(list.lvSettings()->viewport(), Qt::LeftButton, {},
-                     list.lvSettings()->visualItemRect(list.lvSettings()->item(4, 1)).center());
+  QTest::keyClick(list.lvSettings(), Qt::Key_F2);
   ASSERT_TRUE(list.edEdit()->isVisible());
   list.edEdit()->selectAll();
   QTest::keyClicks(list.edEdit(), "77");
