@@ -1,5 +1,6 @@
 #include "tests/gateway_emulator/emulator_fixture.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>

@@ -11,12 +11,14 @@
 
 #include "driver/support/ansi_text.h"
 #include "tests/gateway_emulator/emulator_fixture.h"
+#include "tools/gateway-emulator/request_check.h"
 #include "tools/gateway-emulator/signing.h"
 
 namespace halcyra::emulator::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr char kCheck[] = "/cgi-bin/pay/101/check.cgi";
 constexpr char kPay[] = "/cgi-bin/pay/101/pay.cgi";

@@ -75,7 +75,9 @@ TEST_F(SampleCatalogTest, HasWhatARetailPointSells) {
   EXPECT_TRUE(receipt.document_element().child("string"));
   EXPECT_TRUE(receipt.document_element().child("delimiter"));
   for (size_t i = 0; i < providers.Count(); ++i) {
-    if (&providers[i] != &water) EXPECT_TRUE(providers[i].FRecTemplateFile.empty());
+    if (&providers[i] != &water) {
+      EXPECT_TRUE(providers[i].FRecTemplateFile.empty());
+    }
   }
 }
 

@@ -304,7 +304,7 @@ Answer Gateway::Serve(const IncomingRequest& in) {
     std::string text;
     if (const auto* reply_fields = std::get_if<MessageFields>(&reply)) {
       record["reply"] = FieldsJson(*reply_fields);
-      record["error"] = std::stoi(reply_fields->front().value);
+      record["error"] = reply_fields->empty() ? -1 : std::stoi(reply_fields->front().value);
       text = ReplyText(*reply_fields);
     } else {
       std::string xml = std::get<std::string>(reply);

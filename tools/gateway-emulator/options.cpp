@@ -1,6 +1,6 @@
 #include "tools/gateway-emulator/options.h"
 
-#include <strings.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <charconv>

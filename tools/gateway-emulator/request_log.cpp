@@ -45,7 +45,7 @@ RequestLog::~RequestLog() {
   if (owned_) std::fclose(file_);
 }
 
-void RequestLog::Write(const nlohmann::json& record) {
+void RequestLog::Write(const nlohmann::ordered_json& record) {
   if (!file_) return;
   nlohmann::ordered_json line;
   line["time"] = UtcTime();

@@ -1,6 +1,6 @@
 #include "tools/gateway-emulator/signing.h"
 
-#include <strings.h>
+#include <string.h>
 
 #include <stdexcept>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "tools/gateway-emulator/tls.h"
 
 #include <openssl/bio.h>
+#include <openssl/bn.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
