@@ -214,7 +214,7 @@ TEST_F(EmulatorTest, MalformedBodiesAreAnsweredNeverCrashIt) {
       {"bad escape", "inputmessage=%Z1", form, 10},
       {"not a document", "inputmessage=hello+world\r\n", form, 6},
       {"binary", std::string("inputmessage=\0\xFF\x01", 16), form, 6},
-      {"large", "inputmessage=" + std::string(200000, 'A'), form, 6},
+      {"large", "inputmessage=" + std::string(8000, 'A'), form, 6},
       {"JSON", "{\"inputmessage\":1}", "application/json", 10},
   };
   for (const auto& c : cases) {
@@ -227,6 +227,8 @@ TEST_F(EmulatorTest, MalformedBodiesAreAnsweredNeverCrashIt) {
   for (const char* text : {"no fields here", "SD=1\nAP=2\n", "SD=1\r\nSD=2\r\n"}) {
     EXPECT_EQ(emulator_->PostText(kCheck, text).Field("ERROR"), "10") << text;
   }
+  // The HTTP layer refuses form bodies over 8 KiB before the gateway sees them.
+  EXPECT_EQ(emulator_->PostRaw(kCheck, "inputmessage=" + std::string(200000, 'A'), form).status, 413);
   EXPECT_EQ(emulator_->PostRaw("/nowhere", "x", "text/plain").status, 404);
   EXPECT_EQ(emulator_->Catalog("/cgi-bin/pay/101/check.cgi").status, 404);
 }
