@@ -119,7 +119,8 @@ EmulatorProcess::~EmulatorProcess() {
 
 bool EmulatorProcess::Alive() {
   int status = 0;
-  return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
+  if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;  // reaped: never signal it again
+  return pid_ > 0;
 }
 
 HttpResult EmulatorProcess::Control(const std::string& method, const std::string& path, const std::string& body) {

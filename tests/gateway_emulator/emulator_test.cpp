@@ -500,6 +500,10 @@ TEST(EmulatorProgramTest, FaultsFromTheCommandLineActFromTheStart) {
   EXPECT_EQ(emulator.Catalog("/xml_cfg/ru_operators.xml").status, 404);
   emulator.ClearFaults();
   EXPECT_EQ(emulator.Post(kPointInfo, emulator.Message(EmulatorProcess::NewSession())).verified, 0);
+  // The control interface stops it.
+  EXPECT_EQ(emulator.Control("POST", "/control/stop").status, 200);
+  for (int i = 0; i < 300 && emulator.Alive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(emulator.Alive());
 }
 
 }  // namespace
