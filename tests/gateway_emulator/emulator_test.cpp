@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <openssl/pem.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -13,6 +16,7 @@
 #include "tests/gateway_emulator/emulator_fixture.h"
 #include "tools/gateway-emulator/request_check.h"
 #include "tools/gateway-emulator/signing.h"
+#include "tools/gateway-emulator/tls.h"
 
 namespace halcyra::emulator::testing {
 namespace {
@@ -504,6 +508,47 @@ TEST(EmulatorProgramTest, FaultsFromTheCommandLineActFromTheStart) {
   EXPECT_EQ(emulator.Control("POST", "/control/stop").status, 200);
   for (int i = 0; i < 300 && emulator.Alive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(emulator.Alive());
+}
+
+}  // namespace
+}  // namespace halcyra::emulator::testing
+
+namespace halcyra::emulator::testing {
+namespace {
+
+struct FileClose {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+
+TEST(EmulatorProgramTest, UsesTheCertificateAndGatewayKeyItIsGiven) {
+  char pattern[] = "/tmp/gateway-emulator-given.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const TlsIdentity identity = TlsIdentity::MakeSelfSigned("given 127.0.0.1");
+  {
+    std::unique_ptr<FILE, FileClose> cert(std::fopen((dir + "/cert.pem").c_str(), "w"));
+    std::unique_ptr<FILE, FileClose> key(std::fopen((dir + "/key.pem").c_str(), "w"));
+    ASSERT_EQ(PEM_write_X509(cert.get(), identity.certificate.get()), 1);
+    ASSERT_EQ(PEM_write_PrivateKey(key.get(), identity.key.get(), nullptr, nullptr, 0, nullptr, nullptr), 1);
+  }
+  MakeKeyFiles(920002, "GIVEN GATEWAY", 512, dir + "/gateway-secret.key", ToAnsi("шлюз").bytes(),
+               dir + "/gateway-public.key");
+  ASSERT_EQ(setenv("GATEWAY_TEST_PASSPHRASE", "шлюз", 1), 0);  // UTF-8; the key file holds it in CP1251
+  {
+    EmulatorProcess emulator({"--certificate", dir + "/cert.pem", "--certificate-key", dir + "/key.pem",
+                              "--gateway-secret-key", dir + "/gateway-secret.key", "--passphrase-env",
+                              "GATEWAY_TEST_PASSPHRASE", "--gateway-public-key", dir + "/gateway-public.key"});
+    EXPECT_EQ(emulator.ready()["certificate"], dir + "/cert.pem");
+    EXPECT_EQ(emulator.ready()["gateway_key_serial"], 920002);
+    MessageFields fields = emulator.Message(EmulatorProcess::NewSession());
+    fields[5].value = "920002";
+    const Reply reply = emulator.Post(kPointInfo, fields);
+    EXPECT_EQ(reply.http.status, 200) << reply.http.error;
+    EXPECT_EQ(reply.verified, 0);
+    EXPECT_FALSE(reply.fields.empty());
+  }
+  unsetenv("GATEWAY_TEST_PASSPHRASE");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
