@@ -1,0 +1,282 @@
+// Exponentiation pairs on AVX-512 IFMA. A number is held in L digits of 52 bits (L chosen so
+// that 4m < R = 2^(52L)), padded with zero digits to whole vectors of eight. The products are
+// almost-Montgomery: every value stays below 2m, and only the final result is fully reduced.
+#include "libvesk/src/crypto/mont_ifma.h"
+
+#include "libvesk/src/crypto/limb_arith.h"
+#include "libvesk/src/crypto/wipe.h"
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+// GCC 12's AVX-512 intrinsics start from _mm512_undefined_epi32(), which its own flow analysis
+// then reports as uninitialised wherever they are inlined.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace vesk::mp {
+
+#if defined(__x86_64__)
+
+namespace {
+
+constexpr size_t kDigitBits = 52;
+constexpr uint64_t kDigitMask = (uint64_t(1) << kDigitBits) - 1;
+constexpr size_t kLanes = 8;
+constexpr size_t kMaxVectors = 3;
+constexpr size_t kMaxDigits = kLanes * kMaxVectors;  // 1248 bits: a 1024-bit prime needs 20
+constexpr size_t kWindowBits = 5;
+constexpr size_t kTableSize = size_t(1) << kWindowBits;
+
+using Digits = uint64_t[kMaxDigits];
+
+// Everything key-dependent of one exponentiation pair, wiped as a whole.
+struct alignas(64) IfmaScratch {
+  Digits table[2][kTableSize];  // table[k][i] = base_k^i * R mod m_k (below 2m_k)
+  Digits m[2];
+  Digits r2[2];  // R^2 mod m_k
+  Digits acc[2];
+  Digits picked[2];
+  Digits one;
+  uint64_t k0[2];  // -m_k^-1 mod 2^52
+  Limb limbs[2][2 * kMaxLimbs + 2];
+};
+
+// x (n limbs) into `digits` digits of 52 bits. Positions are public.
+void ToDigits(uint64_t* d, size_t digits, const Limb* x, size_t n) {
+  for (size_t i = 0; i < kMaxDigits; ++i) d[i] = 0;
+  for (size_t i = 0; i < digits; ++i) {
+    const size_t bit = i * kDigitBits;
+    const size_t limb = bit / kLimbBits;
+    const size_t shift = bit % kLimbBits;
+    if (limb >= n) break;
+    uint64_t v = x[limb] >> shift;
+    if (shift > kLimbBits - kDigitBits && limb + 1 < n) v |= x[limb + 1] << (kLimbBits - shift);
+    d[i] = v & kDigitMask;
+  }
+}
+
+// Normalised digits (each below 2^52) back into n limbs; the number must fit.
+void FromDigits(Limb* x, size_t n, const uint64_t* d, size_t digits) {
+  for (size_t i = 0; i < n; ++i) x[i] = 0;
+  for (size_t i = 0; i < digits; ++i) {
+    const size_t bit = i * kDigitBits;
+    const size_t limb = bit / kLimbBits;
+    const size_t shift = bit % kLimbBits;
+    if (limb < n) x[limb] |= d[i] << shift;
+    if (shift > kLimbBits - kDigitBits && limb + 1 < n) x[limb + 1] |= d[i] >> (kLimbBits - shift);
+  }
+}
+
+// The exponent bits [pos, pos + kWindowBits) as a number; pos is public.
+Limb WindowAt(const Limb* e, size_t en, size_t pos) {
+  Limb window = 0;
+  for (size_t k = kWindowBits; k-- > 0;) {
+    const size_t bit = pos + k;
+    const Limb limb = bit / kLimbBits < en ? e[bit / kLimbBits] : 0;
+    window = (window << 1) | ((limb >> (bit % kLimbBits)) & 1);
+  }
+  return window;
+}
+
+#define VESK_IFMA __attribute__((target("avx512f,avx512ifma")))
+
+// r[k] = a[k] * b[k] / R mod m[k], below 2m[k], for a[k], b[k] below 2m[k]; L digits in V
+// vectors. r may alias a or b.
+template <size_t V>
+VESK_IFMA void AmmPair(uint64_t* const r[2], const uint64_t* const a[2], const uint64_t* const b[2],
+                       const IfmaScratch& s, size_t digits) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i mask = _mm512_set1_epi64(int64_t(kDigitMask));
+  __m512i acc[2][V], av[2][V], mv[2][V];
+  uint64_t bd[2][kMaxDigits];
+  for (size_t k = 0; k < 2; ++k) {
+    for (size_t v = 0; v < V; ++v) {
+      acc[k][v] = zero;
+      av[k][v] = _mm512_loadu_si512(a[k] + kLanes * v);
+      mv[k][v] = _mm512_load_si512(s.m[k] + kLanes * v);
+    }
+    for (size_t i = 0; i < digits; ++i) bd[k][i] = b[k][i];
+  }
+  // Step i adds a * b_i + q_i * m, where q_i clears the lowest digit, and drops that digit.
+  // A lane takes at most four 52-bit halves and one small carry per step, over at most
+  // kMaxDigits steps: it stays below 2^59, so no lane overflows before the final carries.
+  for (size_t i = 0; i < digits; ++i) {
+#pragma GCC unroll 2
+    for (size_t k = 0; k < 2; ++k) {
+      const __m512i bi = _mm512_set1_epi64(int64_t(bd[k][i]));
+#pragma GCC unroll 3
+      for (size_t v = 0; v < V; ++v) acc[k][v] = _mm512_madd52lo_epu64(acc[k][v], av[k][v], bi);
+      const uint64_t low = uint64_t(_mm_cvtsi128_si64(_mm512_castsi512_si128(acc[k][0])));
+      const uint64_t q = (low * s.k0[k]) & kDigitMask;
+      const __m512i qv = _mm512_set1_epi64(int64_t(q));
+#pragma GCC unroll 3
+      for (size_t v = 0; v < V; ++v) acc[k][v] = _mm512_madd52lo_epu64(acc[k][v], mv[k][v], qv);
+      // The lowest lane is now a multiple of 2^52; its carry moves up with the shift.
+      const uint64_t carry = (low + ((s.m[k][0] * q) & kDigitMask)) >> kDigitBits;
+#pragma GCC unroll 3
+      for (size_t v = 0; v + 1 < V; ++v) acc[k][v] = _mm512_alignr_epi64(acc[k][v + 1], acc[k][v], 1);
+      acc[k][V - 1] = _mm512_alignr_epi64(zero, acc[k][V - 1], 1);
+      acc[k][0] = _mm512_mask_add_epi64(acc[k][0], 1, acc[k][0], _mm512_set1_epi64(int64_t(carry)));
+      // High halves belong one digit up: after the shift, at the same lane.
+#pragma GCC unroll 3
+      for (size_t v = 0; v < V; ++v) {
+        acc[k][v] = _mm512_madd52hi_epu64(acc[k][v], av[k][v], bi);
+        acc[k][v] = _mm512_madd52hi_epu64(acc[k][v], mv[k][v], qv);
+      }
+    }
+  }
+  // Carries: first every lane's excess moves one lane up (leaving lanes below 2^52 + 2^7),
+  // then the single carries left are rippled with one addition on the lane bit masks: lanes
+  // that overflow generate, lanes at 2^52 - 1 propagate. The result is below R: nothing leaves
+  // the top lane.
+  for (size_t k = 0; k < 2; ++k) {
+    __m512i carries[V];
+    for (size_t v = 0; v < V; ++v) {
+      carries[v] = _mm512_srli_epi64(acc[k][v], kDigitBits);
+      acc[k][v] = _mm512_and_si512(acc[k][v], mask);
+    }
+    acc[k][0] = _mm512_add_epi64(acc[k][0], _mm512_alignr_epi64(carries[0], zero, 7));
+    for (size_t v = 1; v < V; ++v) {
+      acc[k][v] = _mm512_add_epi64(acc[k][v], _mm512_alignr_epi64(carries[v], carries[v - 1], 7));
+    }
+    uint64_t generate = 0, propagate = 0;
+    for (size_t v = 0; v < V; ++v) {
+      generate |= uint64_t(_mm512_cmpgt_epu64_mask(acc[k][v], mask)) << (kLanes * v);
+      propagate |= uint64_t(_mm512_cmpeq_epu64_mask(acc[k][v], mask)) << (kLanes * v);
+    }
+    const uint64_t incremented = ((generate << 1) + propagate) ^ propagate;
+    const __m512i oneLane = _mm512_set1_epi64(1);
+    for (size_t v = 0; v < V; ++v) {
+      const __mmask8 lanes = __mmask8(incremented >> (kLanes * v));
+      acc[k][v] = _mm512_and_si512(_mm512_mask_add_epi64(acc[k][v], lanes, acc[k][v], oneLane), mask);
+      _mm512_storeu_si512(r[k] + kLanes * v, acc[k][v]);
+    }
+  }
+}
+
+// out[k] = table[k][index[k]], reading every entry.
+template <size_t V>
+VESK_IFMA void LookUpPair(IfmaScratch& s, const Limb index[2]) {
+  for (size_t k = 0; k < 2; ++k) {
+    const __m512i wanted = _mm512_set1_epi64(int64_t(index[k]));
+    __m512i out[V];
+    for (size_t v = 0; v < V; ++v) out[v] = _mm512_setzero_si512();
+    for (size_t i = 0; i < kTableSize; ++i) {
+      const __mmask8 hit = _mm512_cmpeq_epi64_mask(wanted, _mm512_set1_epi64(int64_t(i)));
+      for (size_t v = 0; v < V; ++v) {
+        out[v] = _mm512_mask_mov_epi64(out[v], hit, _mm512_load_si512(s.table[k][i] + kLanes * v));
+      }
+    }
+    for (size_t v = 0; v < V; ++v) _mm512_store_si512(s.picked[k] + kLanes * v, out[v]);
+  }
+}
+
+template <size_t V>
+void ExpPair(IfmaScratch& s, const Limb* const e[2], size_t en, size_t expBits, size_t digits) {
+  const auto amm = [&](uint64_t* r0, uint64_t* r1, const uint64_t* a0, const uint64_t* a1, const uint64_t* b0,
+                       const uint64_t* b1) {
+    uint64_t* const r[2] = {r0, r1};
+    const uint64_t* const a[2] = {a0, a1};
+    const uint64_t* const b[2] = {b0, b1};
+    AmmPair<V>(r, a, b, s, digits);
+  };
+  // table[1] holds the bases on entry.
+  amm(s.table[0][1], s.table[1][1], s.table[0][1], s.table[1][1], s.r2[0], s.r2[1]);
+  amm(s.table[0][0], s.table[1][0], s.one, s.one, s.r2[0], s.r2[1]);
+  for (size_t i = 2; i < kTableSize; ++i) {
+    amm(s.table[0][i], s.table[1][i], s.table[0][i - 1], s.table[1][i - 1], s.table[0][1], s.table[1][1]);
+  }
+  // Invariant: acc[k] = base_k^(e_k >> pos) * R mod m_k, pos a multiple of the window width.
+  size_t pos = (expBits + kWindowBits - 1) / kWindowBits * kWindowBits;
+  for (size_t k = 0; k < 2; ++k) {
+    for (size_t j = 0; j < kMaxDigits; ++j) s.acc[k][j] = s.table[k][0][j];
+  }
+  Limb index[2];
+  if (pos > 0) {
+    pos -= kWindowBits;
+    index[0] = WindowAt(e[0], en, pos);
+    index[1] = WindowAt(e[1], en, pos);
+    LookUpPair<V>(s, index);
+    for (size_t k = 0; k < 2; ++k) {
+      for (size_t j = 0; j < kMaxDigits; ++j) s.acc[k][j] = s.picked[k][j];
+    }
+  }
+  while (pos > 0) {
+    pos -= kWindowBits;
+    for (size_t b = 0; b < kWindowBits; ++b) amm(s.acc[0], s.acc[1], s.acc[0], s.acc[1], s.acc[0], s.acc[1]);
+    index[0] = WindowAt(e[0], en, pos);
+    index[1] = WindowAt(e[1], en, pos);
+    LookUpPair<V>(s, index);
+    amm(s.acc[0], s.acc[1], s.acc[0], s.acc[1], s.picked[0], s.picked[1]);
+  }
+  // Out of Montgomery form: acc / R is at most m (m itself only for a zero result).
+  amm(s.acc[0], s.acc[1], s.acc[0], s.acc[1], s.one, s.one);
+  SecureWipe(index, sizeof(index));
+}
+
+}  // namespace
+
+bool IfmaAvailable() {
+  // Leaf 1 ECX bit 27: OSXSAVE; XCR0 bits 1, 2, 5, 6, 7: the system saves the SSE, AVX,
+  // opmask and both halves of the 512-bit registers. Leaf 7 EBX: bit 16 AVX512F, 21 IFMA.
+  static const bool available = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || (ecx & (1u << 27)) == 0) return false;
+    unsigned xcr0Low = 0, xcr0High = 0;
+    asm("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    if ((xcr0Low & 0xE6) != 0xE6) return false;
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+    return (ebx & (1u << 16)) != 0 && (ebx & (1u << 21)) != 0;
+  }();
+  return available;
+}
+
+void ModExpPairIfma(Limb* const r[2], const Limb* const base[2], const Limb* const e[2], size_t en,
+                    size_t expBits, const MontgomeryModulus* const mod[2]) {
+  const size_t n = mod[0]->n > mod[1]->n ? mod[0]->n : mod[1]->n;
+  // 4m < R: two bits of room above the longer modulus.
+  const size_t digits = (n * kLimbBits + 2 + kDigitBits - 1) / kDigitBits;
+  const size_t vectors = (digits + kLanes - 1) / kLanes;
+  IfmaScratch s;
+  WipeOnExit<IfmaScratch> wipe(s);
+  for (size_t j = 0; j < kMaxDigits; ++j) s.one[j] = 0;
+  s.one[0] = 1;
+  for (size_t k = 0; k < 2; ++k) {
+    const MontgomeryModulus& m = *mod[k];
+    ToDigits(s.m[k], digits, m.m, m.n);
+    s.k0[k] = m.m0inv & kDigitMask;
+    // R^2 mod m from the 64-bit arithmetic: 2^(104L) reduced.
+    const size_t bits = 2 * kDigitBits * digits;
+    const size_t limbs = bits / kLimbBits + 1;
+    Zero(s.limbs[k], limbs);
+    s.limbs[k][bits / kLimbBits] = Limb(1) << (bits % kLimbBits);
+    ReduceLong(s.limbs[k], s.limbs[k], limbs, m);
+    ToDigits(s.r2[k], digits, s.limbs[k], m.n);
+    ToDigits(s.table[k][1], digits, base[k], m.n);
+  }
+  switch (vectors) {
+    case 1: ExpPair<1>(s, e, en, expBits, digits); break;
+    case 2: ExpPair<2>(s, e, en, expBits, digits); break;
+    default: ExpPair<3>(s, e, en, expBits, digits); break;
+  }
+  for (size_t k = 0; k < 2; ++k) {
+    const MontgomeryModulus& m = *mod[k];
+    FromDigits(s.limbs[k], m.n, s.acc[k], digits);
+    // acc <= m: subtract m once when acc is not below it.
+    const Limb borrow = Sub(s.limbs[k] + m.n, s.limbs[k], m.m, m.n);
+    Select(r[k], s.limbs[k] + m.n, s.limbs[k], m.n, MaskFromBit(borrow ^ 1));
+  }
+}
+
+#else
+
+bool IfmaAvailable() { return false; }
+
+void ModExpPairIfma(Limb* const[2], const Limb* const[2], const Limb* const[2], size_t, size_t,
+                    const MontgomeryModulus* const[2]) {}
+
+#endif
+
+}  // namespace vesk::mp
