@@ -1,10 +1,12 @@
 // The multi-precision layer against OpenSSL's BIGNUM, for every limb count up to 2048 bits:
-// both Montgomery kernels (portable C and the processor-specific one), exponentiation,
-// and both reductions.
+// every Montgomery kernel the processor has (portable C always), exponentiation, and both
+// reductions.
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <random>
 
 #include "libvesk/src/crypto/limb_arith.h"
@@ -12,6 +14,7 @@
 #include "libvesk/src/crypto/mont_mul_adx.h"
 #include "libvesk/src/crypto/montgomery.h"
 #include "libvesk/src/crypto/reduce_bitwise.h"
+#include "tests/vesk_crypto/mont_kernels.h"
 
 namespace vesk::test {
 namespace {
@@ -121,6 +124,56 @@ TEST_F(Arith, ExponentiationMatchesOpenSsl) {
       EXPECT_EQ(r, FromBn(expected.get(), n));
       mp::ModExpVartime(r.data(), base.data(), e.data(), n, mod);
       EXPECT_EQ(r, FromBn(expected.get(), n));
+    }
+  }
+}
+
+// The CRT pair on every kernel: prime-sized moduli of equal and of different lengths, all-ones
+// moduli (every digit carries), bases 0 (a result equal to the modulus before the last
+// reduction), 1 and m - 1, exponents empty, random and all ones.
+TEST_F(Arith, ExponentiationPairsMatchOpenSslOnEveryKernel) {
+  const std::pair<size_t, size_t> sizes[] = {{1, 1}, {2, 1}, {4, 4}, {5, 5}, {8, 7}, {9, 16}, {16, 16}, {16, 15}};
+  for (mp::MontKernel kernel : AvailableMontKernels()) {
+    ScopedMontKernel active(kernel);
+    for (const auto& [n0, n1] : sizes) {
+      for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(testing::Message() << mp::MontKernelName(kernel) << ", " << n0 << " and " << n1
+                                        << " limbs, modulus variant " << variant);
+        const size_t ns[2] = {n0, n1};
+        const size_t en = std::max(n0, n1);
+        std::vector<Limb> m[2], base[2], e[2], r[2];
+        mp::MontgomeryModulus mod[2];
+        for (size_t k = 0; k < 2; ++k) {
+          m[k] = RandomModulus(ns[k], variant);
+          ASSERT_TRUE(mp::MontgomeryInit(mod[k], m[k].data(), ns[k]));
+          r[k].assign(ns[k], 0);
+        }
+        for (int baseCase = 0; baseCase < 4; ++baseCase) {
+          for (int expCase = 0; expCase < 3; ++expCase) {
+            for (size_t k = 0; k < 2; ++k) {
+              base[k] = baseCase == 3 ? Mod(Random(ns[k]), m[k]) : std::vector<Limb>(ns[k], 0);
+              if (baseCase == 1) base[k][0] = 1;
+              if (baseCase == 2) {
+                base[k] = m[k];
+                base[k][0] -= 1;  // m is odd
+              }
+              e[k] = expCase == 0 ? std::vector<Limb>(en, 0) : expCase == 1 ? Random(en) : std::vector<Limb>(en, ~Limb(0));
+            }
+            Limb* const results[2] = {r[0].data(), r[1].data()};
+            const Limb* const bases[2] = {base[0].data(), base[1].data()};
+            const Limb* const exponents[2] = {e[0].data(), e[1].data()};
+            const mp::MontgomeryModulus* const moduli[2] = {&mod[0], &mod[1]};
+            mp::ModExpConstTimePair(results, bases, exponents, en, 64 * en, moduli);
+            for (size_t k = 0; k < 2; ++k) {
+              Bn expected(BN_new());
+              BN_mod_exp(expected.get(), ToBn(base[k].data(), ns[k]).get(), ToBn(e[k].data(), en).get(),
+                         ToBn(m[k].data(), ns[k]).get(), ctx_.get());
+              EXPECT_EQ(r[k], FromBn(expected.get(), ns[k])) << "base case " << baseCase << ", exponent case "
+                                                             << expCase << ", modulus " << k;
+            }
+          }
+        }
+      }
     }
   }
 }
