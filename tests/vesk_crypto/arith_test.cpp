@@ -9,6 +9,7 @@
 #include <utility>
 #include <random>
 
+#include "libvesk/src/crypto/divide_vartime.h"
 #include "libvesk/src/crypto/limb_arith.h"
 #include "libvesk/src/crypto/modexp.h"
 #include "libvesk/src/crypto/mont_mul_adx.h"
@@ -196,10 +197,39 @@ TEST_F(Arith, ReductionsMatchOpenSsl) {
   }
 }
 
+// Long division on public numbers: divisors whose top limb is small or all ones (the quotient
+// estimate is then off the most), dividends shorter and longer than the divisor.
+TEST_F(Arith, LongDivisionMatchesOpenSsl) {
+  for (size_t mn : {1, 2, 3, 16, 31, 32}) {
+    for (int variant = 0; variant < 3; ++variant) {
+      std::vector<Limb> m = Random(mn);
+      if (variant == 1) m[mn - 1] = 1;
+      if (variant == 2) m[mn - 1] = ~Limb(0);
+      for (size_t xn : {size_t(1), mn, mn + 1, 2 * mn + 1}) {
+        SCOPED_TRACE(testing::Message() << xn << " by " << mn << " limbs, variant " << variant);
+        std::vector<Limb> x = Random(xn);
+        if (variant == 2) x.back() = ~Limb(0);
+        std::vector<Limb> r(mn);
+        mp::ReduceVartime(r.data(), x.data(), xn, m.data(), mn);
+        EXPECT_EQ(r, Mod(x, m));
+      }
+    }
+    // Both ways to R^2 agree.
+    const std::vector<Limb> odd = RandomModulus(mn, 0);
+    mp::MontgomeryModulus constTime, vartime;
+    ASSERT_TRUE(mp::MontgomeryInit(constTime, odd.data(), mn));
+    ASSERT_TRUE(mp::MontgomeryInitVartime(vartime, odd.data(), mn));
+    EXPECT_EQ(std::vector<Limb>(vartime.r2, vartime.r2 + mn), std::vector<Limb>(constTime.r2, constTime.r2 + mn));
+  }
+}
+
 TEST(ArithModulus, MontgomeryNeedsAnOddModulusAboveTwo) {
   const Limb values[][2] = {{0, 0}, {1, 0}, {2, 0}, {4, 1}, {0, 1}};
   mp::MontgomeryModulus mod;
-  for (const auto& m : values) EXPECT_FALSE(mp::MontgomeryInit(mod, m, 2)) << m[0] << " " << m[1];
+  for (const auto& m : values) {
+    EXPECT_FALSE(mp::MontgomeryInit(mod, m, 2)) << m[0] << " " << m[1];
+    EXPECT_FALSE(mp::MontgomeryInitVartime(mod, m, 2)) << m[0] << " " << m[1];
+  }
   const Limb three[2] = {3, 0};
   EXPECT_TRUE(mp::MontgomeryInit(mod, three, 2));
   EXPECT_EQ(mod.n, 1u);

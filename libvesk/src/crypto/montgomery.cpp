@@ -1,5 +1,6 @@
 #include "libvesk/src/crypto/montgomery.h"
 
+#include "libvesk/src/crypto/divide_vartime.h"
 #include "libvesk/src/crypto/limb_arith.h"
 #include "libvesk/src/crypto/limb_codec.h"
 
@@ -16,15 +17,31 @@ Limb NegInverse64(Limb m0) {
 // x = 2x mod m for x < m.
 void ModDouble(Limb* x, const MontgomeryModulus& mod) { ModAdd(x, x, x, mod.m, mod.n); }
 
-}  // namespace
-
-bool MontgomeryInit(MontgomeryModulus& mod, const Limb* m, size_t n) {
+// Everything but R^2; false for a modulus that is even, below 3 or too long.
+bool PrepareModulus(MontgomeryModulus& mod, const Limb* m, size_t n) {
   const size_t limbs = SignificantLimbs(m, n);
   if (limbs == 0 || limbs > kMaxLimbs || (m[0] & 1) == 0) return false;
   if (limbs == 1 && m[0] < 3) return false;
   mod.n = limbs;
   Copy(mod.m, m, limbs);
   mod.m0inv = NegInverse64(m[0]);
+  return true;
+}
+
+}  // namespace
+
+bool MontgomeryInitVartime(MontgomeryModulus& mod, const Limb* m, size_t n) {
+  if (!PrepareModulus(mod, m, n)) return false;
+  Limb power[2 * kMaxLimbs + 1];
+  Zero(power, 2 * mod.n);
+  power[2 * mod.n] = 1;  // R^2 = 2^(128n)
+  ReduceVartime(mod.r2, power, 2 * mod.n + 1, mod.m, mod.n);
+  return true;
+}
+
+bool MontgomeryInit(MontgomeryModulus& mod, const Limb* m, size_t n) {
+  if (!PrepareModulus(mod, m, n)) return false;
+  const size_t limbs = mod.n;
 
   // R mod m: from the top bit of m (which is below m, m being odd and above 1), double up
   // to 2^(64n). Each doubling keeps the value below m.

@@ -16,6 +16,9 @@ struct MontgomeryModulus {
 // returns false otherwise. Time depends on the bit length of m only.
 bool MontgomeryInit(MontgomeryModulus& mod, const Limb* m, size_t n);
 
+// As MontgomeryInit for a public modulus: R^2 mod m by one long division, whose time follows m.
+bool MontgomeryInitVartime(MontgomeryModulus& mod, const Limb* m, size_t n);
+
 // r = a * b / R mod m, fully reduced, for any a < R and b < m. r may alias a or b.
 void MontMul(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod);
 // r = a * a / R mod m for a < m; faster than MontMul(r, a, a). r may alias a.
