@@ -3,7 +3,9 @@
 // almost-Montgomery: every value stays below 2m, and only the final result is fully reduced.
 #include "libvesk/src/crypto/mont_ifma.h"
 
+#include "libvesk/src/crypto/divide_vartime.h"
 #include "libvesk/src/crypto/limb_arith.h"
+#include "libvesk/src/crypto/limb_codec.h"
 #include "libvesk/src/crypto/wipe.h"
 
 #if defined(__x86_64__)
@@ -24,8 +26,8 @@ namespace {
 constexpr size_t kDigitBits = 52;
 constexpr uint64_t kDigitMask = (uint64_t(1) << kDigitBits) - 1;
 constexpr size_t kLanes = 8;
-constexpr size_t kMaxVectors = 3;
-constexpr size_t kMaxDigits = kLanes * kMaxVectors;  // 1248 bits: a 1024-bit prime needs 20
+constexpr size_t kMaxVectors = 5;
+constexpr size_t kMaxDigits = kLanes * kMaxVectors;  // 2080 bits: a 2048-bit modulus needs 40
 constexpr size_t kWindowBits = 5;
 constexpr size_t kTableSize = size_t(1) << kWindowBits;
 
@@ -82,56 +84,56 @@ Limb WindowAt(const Limb* e, size_t en, size_t pos) {
 
 #define VESK_IFMA __attribute__((target("avx512f,avx512ifma")))
 
-// r[k] = a[k] * b[k] / R mod m[k], below 2m[k], for a[k], b[k] below 2m[k]; L digits in V
-// vectors. r may alias a or b.
-template <size_t V>
-VESK_IFMA void AmmPair(uint64_t* const r[2], const uint64_t* const a[2], const uint64_t* const b[2],
-                       const IfmaScratch& s, size_t digits) {
+// K independent products at once: r[k] = a[k] * b[k] / R mod m[k], below 2m[k], for a[k], b[k]
+// below 2m[k] with 4m[k] < R; L digits in V vectors. r may alias a or b.
+template <size_t K, size_t V>
+VESK_IFMA void Amm(uint64_t* const r[K], const uint64_t* const a[K], const uint64_t* const b[K],
+                   const uint64_t* const m[K], const uint64_t k0[K], size_t digits) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i mask = _mm512_set1_epi64(int64_t(kDigitMask));
-  __m512i acc[2][V], av[2][V], mv[2][V];
-  uint64_t bd[2][kMaxDigits];
-  for (size_t k = 0; k < 2; ++k) {
+  __m512i acc[K][V], av[K][V], mv[K][V];
+  uint64_t bd[K][kMaxDigits];
+  for (size_t k = 0; k < K; ++k) {
     for (size_t v = 0; v < V; ++v) {
       acc[k][v] = zero;
       av[k][v] = _mm512_loadu_si512(a[k] + kLanes * v);
-      mv[k][v] = _mm512_load_si512(s.m[k] + kLanes * v);
+      mv[k][v] = _mm512_loadu_si512(m[k] + kLanes * v);
     }
     for (size_t i = 0; i < digits; ++i) bd[k][i] = b[k][i];
   }
   // Step i adds a * b_i + q_i * m, where q_i clears the lowest digit, and drops that digit.
   // A lane takes at most four 52-bit halves and one small carry per step, over at most
-  // kMaxDigits steps: it stays below 2^59, so no lane overflows before the final carries.
+  // kMaxDigits steps: it stays below 2^60, so no lane overflows before the final carries.
   for (size_t i = 0; i < digits; ++i) {
 #pragma GCC unroll 2
-    for (size_t k = 0; k < 2; ++k) {
+    for (size_t k = 0; k < K; ++k) {
       const __m512i bi = _mm512_set1_epi64(int64_t(bd[k][i]));
-#pragma GCC unroll 3
+#pragma GCC unroll 5
       for (size_t v = 0; v < V; ++v) acc[k][v] = _mm512_madd52lo_epu64(acc[k][v], av[k][v], bi);
       const uint64_t low = uint64_t(_mm_cvtsi128_si64(_mm512_castsi512_si128(acc[k][0])));
-      const uint64_t q = (low * s.k0[k]) & kDigitMask;
+      const uint64_t q = (low * k0[k]) & kDigitMask;
       const __m512i qv = _mm512_set1_epi64(int64_t(q));
-#pragma GCC unroll 3
+#pragma GCC unroll 5
       for (size_t v = 0; v < V; ++v) acc[k][v] = _mm512_madd52lo_epu64(acc[k][v], mv[k][v], qv);
       // The lowest lane is now a multiple of 2^52; its carry moves up with the shift.
-      const uint64_t carry = (low + ((s.m[k][0] * q) & kDigitMask)) >> kDigitBits;
-#pragma GCC unroll 3
+      const uint64_t carry = (low + ((m[k][0] * q) & kDigitMask)) >> kDigitBits;
+#pragma GCC unroll 5
       for (size_t v = 0; v + 1 < V; ++v) acc[k][v] = _mm512_alignr_epi64(acc[k][v + 1], acc[k][v], 1);
       acc[k][V - 1] = _mm512_alignr_epi64(zero, acc[k][V - 1], 1);
       acc[k][0] = _mm512_mask_add_epi64(acc[k][0], 1, acc[k][0], _mm512_set1_epi64(int64_t(carry)));
       // High halves belong one digit up: after the shift, at the same lane.
-#pragma GCC unroll 3
+#pragma GCC unroll 5
       for (size_t v = 0; v < V; ++v) {
         acc[k][v] = _mm512_madd52hi_epu64(acc[k][v], av[k][v], bi);
         acc[k][v] = _mm512_madd52hi_epu64(acc[k][v], mv[k][v], qv);
       }
     }
   }
-  // Carries: first every lane's excess moves one lane up (leaving lanes below 2^52 + 2^7),
+  // Carries: first every lane's excess moves one lane up (leaving lanes below 2^52 + 2^8),
   // then the single carries left are rippled with one addition on the lane bit masks: lanes
   // that overflow generate, lanes at 2^52 - 1 propagate. The result is below R: nothing leaves
   // the top lane.
-  for (size_t k = 0; k < 2; ++k) {
+  for (size_t k = 0; k < K; ++k) {
     __m512i carries[V];
     for (size_t v = 0; v < V; ++v) {
       carries[v] = _mm512_srli_epi64(acc[k][v], kDigitBits);
@@ -180,7 +182,8 @@ void ExpPair(IfmaScratch& s, const Limb* const e[2], size_t en, size_t expBits, 
     uint64_t* const r[2] = {r0, r1};
     const uint64_t* const a[2] = {a0, a1};
     const uint64_t* const b[2] = {b0, b1};
-    AmmPair<V>(r, a, b, s, digits);
+    const uint64_t* const m[2] = {s.m[0], s.m[1]};
+    Amm<2, V>(r, a, b, m, s.k0, digits);
   };
   // table[1] holds the bases on entry.
   amm(s.table[0][1], s.table[1][1], s.table[0][1], s.table[1][1], s.r2[0], s.r2[1]);
@@ -216,7 +219,72 @@ void ExpPair(IfmaScratch& s, const Limb* const e[2], size_t en, size_t expBits, 
   SecureWipe(index, sizeof(index));
 }
 
+struct alignas(64) IfmaVartimeScratch {
+  Digits m;
+  Digits r2;
+  Digits base;
+  Digits acc;
+  Digits one;
+  Limb limbs[2 * kMaxLimbs];  // a number and the scratch of its last subtraction
+};
+
+template <size_t V>
+void ExpVartime(IfmaVartimeScratch& s, uint64_t k0, const Limb* e, size_t bits, size_t digits) {
+  const auto amm = [&](uint64_t* r, const uint64_t* a, const uint64_t* b) {
+    uint64_t* const rs[1] = {r};
+    const uint64_t* const as[1] = {a};
+    const uint64_t* const bs[1] = {b};
+    const uint64_t* const ms[1] = {s.m};
+    const uint64_t k0s[1] = {k0};
+    Amm<1, V>(rs, as, bs, ms, k0s, digits);
+  };
+  amm(s.base, s.base, s.r2);
+  for (size_t j = 0; j < kMaxDigits; ++j) s.acc[j] = s.base[j];
+  // Invariant: acc = base^(e >> bit) * R mod m.
+  for (size_t bit = bits - 1; bit-- > 0;) {
+    amm(s.acc, s.acc, s.acc);
+    if ((e[bit / kLimbBits] >> (bit % kLimbBits)) & 1) amm(s.acc, s.acc, s.base);
+  }
+  amm(s.acc, s.acc, s.one);
+}
+
 }  // namespace
+
+bool ModExpVartimeIfma(Limb* r, const Limb* base, const Limb* e, size_t en, const MontgomeryModulus& mod) {
+  const size_t n = mod.n;
+  const size_t bits = BitLength(e, en);
+  if (bits == 0 || CompareVartime(base, mod.m, n) >= 0) return false;
+  const size_t digits = (n * kLimbBits + 2 + kDigitBits - 1) / kDigitBits;
+  IfmaVartimeScratch s;
+  for (size_t j = 0; j < kMaxDigits; ++j) s.one[j] = 0;
+  s.one[0] = 1;
+  ToDigits(s.m, digits, mod.m, n);
+  ToDigits(s.base, digits, base, n);
+  // R^2 = 2^(104L) = (2^(128n) mod m) * 2^shift, where 4 <= shift < 108 by the choice of L.
+  const size_t shift = 2 * kDigitBits * digits - 2 * kLimbBits * n;
+  Zero(s.limbs, n + 2);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t at = i + shift / kLimbBits;
+    const size_t within = shift % kLimbBits;
+    s.limbs[at] |= mod.r2[i] << within;
+    if (within > 0) s.limbs[at + 1] |= mod.r2[i] >> (kLimbBits - within);
+  }
+  ReduceVartime(s.limbs, s.limbs, n + 2, mod.m, n);
+  ToDigits(s.r2, digits, s.limbs, n);
+  const uint64_t k0 = mod.m0inv & kDigitMask;
+  switch ((digits + kLanes - 1) / kLanes) {
+    case 1: ExpVartime<1>(s, k0, e, bits, digits); break;
+    case 2: ExpVartime<2>(s, k0, e, bits, digits); break;
+    case 3: ExpVartime<3>(s, k0, e, bits, digits); break;
+    case 4: ExpVartime<4>(s, k0, e, bits, digits); break;
+    default: ExpVartime<5>(s, k0, e, bits, digits); break;
+  }
+  FromDigits(s.limbs, n, s.acc, digits);
+  // acc <= m: subtract m once when acc is not below it.
+  const Limb borrow = Sub(s.limbs + n, s.limbs, mod.m, n);
+  Select(r, s.limbs + n, s.limbs, n, MaskFromBit(borrow ^ 1));
+  return true;
+}
 
 bool IfmaAvailable() {
   // Leaf 1 ECX bit 27: OSXSAVE; XCR0 bits 1, 2, 5, 6, 7: the system saves the SSE, AVX,
@@ -276,6 +344,8 @@ bool IfmaAvailable() { return false; }
 
 void ModExpPairIfma(Limb* const[2], const Limb* const[2], const Limb* const[2], size_t, size_t,
                     const MontgomeryModulus* const[2]) {}
+
+bool ModExpVartimeIfma(Limb*, const Limb*, const Limb*, size_t, const MontgomeryModulus&) { return false; }
 
 #endif
 
