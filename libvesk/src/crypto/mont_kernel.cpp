@@ -38,6 +38,8 @@ bool SetMontKernel(MontKernel kernel) {
   return true;
 }
 
+void ForceMontKernel(MontKernel kernel) { Active().store(kernel, std::memory_order_relaxed); }
+
 const char* MontKernelName(MontKernel kernel) {
   switch (kernel) {
     case MontKernel::Portable: return "portable";

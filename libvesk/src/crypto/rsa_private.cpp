@@ -1,3 +1,4 @@
+#include "libvesk/src/crypto/declassify.h"
 #include "libvesk/src/crypto/limb_arith.h"
 #include "libvesk/src/crypto/limb_codec.h"
 #include "libvesk/src/crypto/modexp.h"
@@ -34,7 +35,7 @@ size_t ExponentBits(const Limb* exponent, size_t primeBits) {
     if (low + kLimbBits <= primeBits) continue;
     above |= low >= primeBits ? exponent[i] : exponent[i] >> (primeBits - low);
   }
-  return above != 0 ? kMaxHalfLimbs * kLimbBits : primeBits;
+  return Declassified(MaskNonZero(above)) != 0 ? kMaxHalfLimbs * kLimbBits : primeBits;
 }
 
 // mP = c^dP mod P and mQ = c^dQ mod Q, both exponentiations scanning the same number of bits.
@@ -44,7 +45,7 @@ void PowModPrimes(CrtScratch& s, size_t cn, const RsaPrivateKey& key) {
   for (size_t k = 0; k < 2; ++k) {
     DecodeBigEndian(key.primeExponent[k], kRsaMaxPrimeBytes, s.exponent[k], kMaxHalfLimbs);
     ReduceLong(s.cReduced[k], s.c, cn, *mod[k]);
-    const size_t bits = ExponentBits(s.exponent[k], BitLength(mod[k]->m, mod[k]->n));
+    const size_t bits = ExponentBits(s.exponent[k], mod[k]->bits);
     if (bits > expBits) expBits = bits;
   }
   Limb* const results[2] = {s.mP, s.mQ};
