@@ -32,22 +32,26 @@ constexpr size_t kWindowBits = 5;
 constexpr size_t kTableSize = size_t(1) << kWindowBits;
 
 using Digits = uint64_t[kMaxDigits];
+// The CRT halves need at most 20 digits (1024-bit primes): three vectors.
+constexpr size_t kPairDigits = kLanes * 3;
+using PairDigits = uint64_t[kPairDigits];
 
 // Everything key-dependent of one exponentiation pair, wiped as a whole.
 struct alignas(64) IfmaScratch {
-  Digits table[2][kTableSize];  // table[k][i] = base_k^i * R mod m_k (below 2m_k)
-  Digits m[2];
-  Digits r2[2];  // R^2 mod m_k
-  Digits acc[2];
-  Digits picked[2];
-  Digits one;
+  PairDigits table[2][kTableSize];  // table[k][i] = base_k^i * R mod m_k (below 2m_k)
+  PairDigits m[2];
+  PairDigits r2[2];  // R^2 mod m_k
+  PairDigits acc[2];
+  PairDigits picked[2];
+  PairDigits one;
   uint64_t k0[2];  // -m_k^-1 mod 2^52
   Limb limbs[2][2 * kMaxLimbs + 2];
 };
 
 // x (n limbs) into `digits` digits of 52 bits. Positions are public.
-void ToDigits(uint64_t* d, size_t digits, const Limb* x, size_t n) {
-  for (size_t i = 0; i < kMaxDigits; ++i) d[i] = 0;
+// `capacity` digits are written, those above `digits` zero.
+void ToDigits(uint64_t* d, size_t capacity, size_t digits, const Limb* x, size_t n) {
+  for (size_t i = 0; i < capacity; ++i) d[i] = 0;
   for (size_t i = 0; i < digits; ++i) {
     const size_t bit = i * kDigitBits;
     const size_t limb = bit / kLimbBits;
@@ -85,21 +89,20 @@ Limb WindowAt(const Limb* e, size_t en, size_t pos) {
 #define VESK_IFMA __attribute__((target("avx512f,avx512ifma")))
 
 // K independent products at once: r[k] = a[k] * b[k] / R mod m[k], below 2m[k], for a[k], b[k]
-// below 2m[k] with 4m[k] < R; L digits in V vectors. r may alias a or b.
+// below 2m[k] with 4m[k] < R; L digits in V vectors. r may alias a or b: a is read into
+// registers first, b digit by digit, and r written only at the end.
 template <size_t K, size_t V>
 VESK_IFMA void Amm(uint64_t* const r[K], const uint64_t* const a[K], const uint64_t* const b[K],
                    const uint64_t* const m[K], const uint64_t k0[K], size_t digits) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i mask = _mm512_set1_epi64(int64_t(kDigitMask));
   __m512i acc[K][V], av[K][V], mv[K][V];
-  uint64_t bd[K][kMaxDigits];
   for (size_t k = 0; k < K; ++k) {
     for (size_t v = 0; v < V; ++v) {
       acc[k][v] = zero;
       av[k][v] = _mm512_loadu_si512(a[k] + kLanes * v);
       mv[k][v] = _mm512_loadu_si512(m[k] + kLanes * v);
     }
-    for (size_t i = 0; i < digits; ++i) bd[k][i] = b[k][i];
   }
   // Step i adds a * b_i + q_i * m, where q_i clears the lowest digit, and drops that digit.
   // A lane takes at most four 52-bit halves and one small carry per step, over at most
@@ -107,7 +110,7 @@ VESK_IFMA void Amm(uint64_t* const r[K], const uint64_t* const a[K], const uint6
   for (size_t i = 0; i < digits; ++i) {
 #pragma GCC unroll 2
     for (size_t k = 0; k < K; ++k) {
-      const __m512i bi = _mm512_set1_epi64(int64_t(bd[k][i]));
+      const __m512i bi = _mm512_set1_epi64(int64_t(b[k][i]));
 #pragma GCC unroll 5
       for (size_t v = 0; v < V; ++v) acc[k][v] = _mm512_madd52lo_epu64(acc[k][v], av[k][v], bi);
       const uint64_t low = uint64_t(_mm_cvtsi128_si64(_mm512_castsi512_si128(acc[k][0])));
@@ -194,7 +197,7 @@ void ExpPair(IfmaScratch& s, const Limb* const e[2], size_t en, size_t expBits, 
   // Invariant: acc[k] = base_k^(e_k >> pos) * R mod m_k, pos a multiple of the window width.
   size_t pos = (expBits + kWindowBits - 1) / kWindowBits * kWindowBits;
   for (size_t k = 0; k < 2; ++k) {
-    for (size_t j = 0; j < kMaxDigits; ++j) s.acc[k][j] = s.table[k][0][j];
+    for (size_t j = 0; j < kPairDigits; ++j) s.acc[k][j] = s.table[k][0][j];
   }
   Limb index[2];
   if (pos > 0) {
@@ -203,7 +206,7 @@ void ExpPair(IfmaScratch& s, const Limb* const e[2], size_t en, size_t expBits, 
     index[1] = WindowAt(e[1], en, pos);
     LookUpPair<V>(s, index);
     for (size_t k = 0; k < 2; ++k) {
-      for (size_t j = 0; j < kMaxDigits; ++j) s.acc[k][j] = s.picked[k][j];
+      for (size_t j = 0; j < kPairDigits; ++j) s.acc[k][j] = s.picked[k][j];
     }
   }
   while (pos > 0) {
@@ -258,8 +261,8 @@ bool ModExpVartimeIfma(Limb* r, const Limb* base, const Limb* e, size_t en, cons
   IfmaVartimeScratch s;
   for (size_t j = 0; j < kMaxDigits; ++j) s.one[j] = 0;
   s.one[0] = 1;
-  ToDigits(s.m, digits, mod.m, n);
-  ToDigits(s.base, digits, base, n);
+  ToDigits(s.m, kMaxDigits, digits, mod.m, n);
+  ToDigits(s.base, kMaxDigits, digits, base, n);
   // R^2 = 2^(104L) = (2^(128n) mod m) * 2^shift, where 4 <= shift < 108 by the choice of L.
   const size_t shift = 2 * kDigitBits * digits - 2 * kLimbBits * n;
   Zero(s.limbs, n + 2);
@@ -270,7 +273,7 @@ bool ModExpVartimeIfma(Limb* r, const Limb* base, const Limb* e, size_t en, cons
     if (within > 0) s.limbs[at + 1] |= mod.r2[i] >> (kLimbBits - within);
   }
   ReduceVartime(s.limbs, s.limbs, n + 2, mod.m, n);
-  ToDigits(s.r2, digits, s.limbs, n);
+  ToDigits(s.r2, kMaxDigits, digits, s.limbs, n);
   const uint64_t k0 = mod.m0inv & kDigitMask;
   switch ((digits + kLanes - 1) / kLanes) {
     case 1: ExpVartime<1>(s, k0, e, bits, digits); break;
@@ -309,11 +312,11 @@ void ModExpPairIfma(Limb* const r[2], const Limb* const base[2], const Limb* con
   const size_t vectors = (digits + kLanes - 1) / kLanes;
   IfmaScratch s;
   WipeOnExit<IfmaScratch> wipe(s);
-  for (size_t j = 0; j < kMaxDigits; ++j) s.one[j] = 0;
+  for (size_t j = 0; j < kPairDigits; ++j) s.one[j] = 0;
   s.one[0] = 1;
   for (size_t k = 0; k < 2; ++k) {
     const MontgomeryModulus& m = *mod[k];
-    ToDigits(s.m[k], digits, m.m, m.n);
+    ToDigits(s.m[k], kPairDigits, digits, m.m, m.n);
     s.k0[k] = m.m0inv & kDigitMask;
     // R^2 mod m from the 64-bit arithmetic: 2^(104L) reduced.
     const size_t bits = 2 * kDigitBits * digits;
@@ -321,14 +324,15 @@ void ModExpPairIfma(Limb* const r[2], const Limb* const base[2], const Limb* con
     Zero(s.limbs[k], limbs);
     s.limbs[k][bits / kLimbBits] = Limb(1) << (bits % kLimbBits);
     ReduceLong(s.limbs[k], s.limbs[k], limbs, m);
-    ToDigits(s.r2[k], digits, s.limbs[k], m.n);
-    ToDigits(s.table[k][1], digits, base[k], m.n);
+    ToDigits(s.r2[k], kPairDigits, digits, s.limbs[k], m.n);
+    ToDigits(s.table[k][1], kPairDigits, digits, base[k], m.n);
   }
   switch (vectors) {
     case 1: ExpPair<1>(s, e, en, expBits, digits); break;
     case 2: ExpPair<2>(s, e, en, expBits, digits); break;
     default: ExpPair<3>(s, e, en, expBits, digits); break;
   }
+  static_assert(kPairDigits * kDigitBits >= kMaxHalfLimbs * kLimbBits + 2, "a CRT half fits the pair's digits");
   for (size_t k = 0; k < 2; ++k) {
     const MontgomeryModulus& m = *mod[k];
     FromDigits(s.limbs[k], m.n, s.acc[k], digits);
