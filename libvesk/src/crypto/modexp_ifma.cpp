@@ -1,6 +1,7 @@
-// Exponentiation pairs on AVX-512 IFMA. A number is held in L digits of 52 bits (L chosen so
-// that 4m < R = 2^(52L)), padded with zero digits to whole vectors of eight. The products are
-// almost-Montgomery: every value stays below 2m, and only the final result is fully reduced.
+// Exponentiation on AVX-512 IFMA: the CRT pair (constant time) and public exponents. A number is
+// held in L digits of 52 bits (L chosen so that 4m < R = 2^(52L)), padded with zero digits to
+// whole vectors of eight. The products are almost-Montgomery: every value stays below 2m, and
+// only the final result is fully reduced.
 #include "libvesk/src/crypto/mont_ifma.h"
 
 #include "libvesk/src/crypto/divide_vartime.h"
@@ -48,8 +49,8 @@ struct alignas(64) IfmaScratch {
   Limb limbs[2][2 * kMaxLimbs + 2];
 };
 
-// x (n limbs) into `digits` digits of 52 bits. Positions are public.
-// `capacity` digits are written, those above `digits` zero.
+// x (n limbs) into `digits` digits of 52 bits; `capacity` digits are written, those above
+// `digits` zero. Positions are public.
 void ToDigits(uint64_t* d, size_t capacity, size_t digits, const Limb* x, size_t n) {
   for (size_t i = 0; i < capacity; ++i) d[i] = 0;
   for (size_t i = 0; i < digits; ++i) {
