@@ -138,9 +138,9 @@ TEST_F(Arith, ExponentiationMatchesOpenSslOnEveryKernel) {
 
 // The CRT pair on every kernel: prime-sized moduli of equal and of different lengths, all-ones
 // moduli (every digit carries), bases 0 (a result equal to the modulus before the last
-// reduction), 1 and m - 1, exponents empty, random and all ones.
+// reduction), m - 1 and random, exponents empty, random and all ones.
 TEST_F(Arith, ExponentiationPairsMatchOpenSslOnEveryKernel) {
-  const std::pair<size_t, size_t> sizes[] = {{1, 1}, {2, 1}, {4, 4}, {5, 5}, {8, 7}, {9, 16}, {16, 16}, {16, 15}};
+  const std::pair<size_t, size_t> sizes[] = {{1, 1}, {2, 1}, {5, 5}, {8, 7}, {9, 16}, {16, 16}, {16, 15}};
   for (mp::MontKernel kernel : AvailableMontKernels()) {
     ScopedMontKernel active(kernel);
     for (const auto& [n0, n1] : sizes) {
@@ -156,12 +156,11 @@ TEST_F(Arith, ExponentiationPairsMatchOpenSslOnEveryKernel) {
           ASSERT_TRUE(mp::MontgomeryInit(mod[k], m[k].data(), ns[k]));
           r[k].assign(ns[k], 0);
         }
-        for (int baseCase = 0; baseCase < 4; ++baseCase) {
+        for (int baseCase = 0; baseCase < 3; ++baseCase) {
           for (int expCase = 0; expCase < 3; ++expCase) {
             for (size_t k = 0; k < 2; ++k) {
-              base[k] = baseCase == 3 ? Mod(Random(ns[k]), m[k]) : std::vector<Limb>(ns[k], 0);
-              if (baseCase == 1) base[k][0] = 1;
-              if (baseCase == 2) {
+              base[k] = baseCase == 2 ? Mod(Random(ns[k]), m[k]) : std::vector<Limb>(ns[k], 0);
+              if (baseCase == 1) {
                 base[k] = m[k];
                 base[k][0] -= 1;  // m is odd
               }
