@@ -18,9 +18,8 @@
 #include <string>
 
 #include "bench/ratio_reporter.h"
+#include "bench/vesk_kernel_choice.h"
 #include "libvesk/include/vesk.h"
-#include "libvesk/src/crypto/mont_kernel.h"
-#include "libvesk/src/crypto/sha256.h"
 #include "tests/libvesk/test_keys.h"
 
 namespace vesk::test {
@@ -269,10 +268,7 @@ int main(int argc, char** argv) {
   gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
   Crypt_Initialize();
   Crypt_SetHashAlg(CRYPT_HASH_SHA256);
-  std::printf("CPU flags: %s\nMontgomery kernel: %s; SHA-256: %s\n",
-              bench::CpuFlags({"bmi2", "adx", "avx2", "avx512f", "avx512ifma", "sha_ni"}).c_str(),
-              vesk::mp::MontKernelName(vesk::mp::ActiveMontKernel()),
-              vesk::Sha256ShaNiAvailable() ? "SHA extensions" : "portable");
+  if (!bench::ChooseVeskKernel(argc, argv)) return 2;
   bench::RatioReporter reporter("Vesk", {"OpenSsl", "Gcrypt", "Nettle"}, "libvesk / OpenSSL, libgcrypt, Nettle");
   bench::RunInterleaved(argc, argv, reporter);
   Crypt_Done();

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "libvesk/src/crypto/md5.h"
-#include "libvesk/src/crypto/mont_kernel.h"
 #include "libvesk/src/crypto/pkcs1.h"
 #include "libvesk/src/crypto/rsa_keygen.h"
 #include "libvesk/src/crypto/sha256.h"
 #include "bench/ratio_reporter.h"
+#include "bench/vesk_kernel_choice.h"
 #include "tests/vesk_crypto/openssl_rsa.h"
 
 namespace vesk::test {
@@ -128,10 +128,7 @@ BENCHMARK_CAPTURE(KeygenOpenSsl, 1024, 1024u)->Unit(benchmark::kMillisecond)->Mi
 }  // namespace vesk::test
 
 int main(int argc, char** argv) {
-  std::printf("CPU flags: %s\nMontgomery kernel: %s; SHA-256: %s\n",
-              bench::CpuFlags({"bmi2", "adx", "avx2", "avx512f", "avx512ifma", "sha_ni"}).c_str(),
-              vesk::mp::MontKernelName(vesk::mp::ActiveMontKernel()),
-              vesk::Sha256ShaNiAvailable() ? "SHA extensions" : "portable");
+  if (!bench::ChooseVeskKernel(argc, argv)) return 2;
   bench::RatioReporter reporter("Vesk", "OpenSsl", "vesk / OpenSSL");
   bench::RunInterleaved(argc, argv, reporter);
   return 0;
