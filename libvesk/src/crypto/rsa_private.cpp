@@ -65,13 +65,14 @@ bool PreparePrime(MontgomeryModulus& mod, Limb* scratch, const uint8_t* primeByt
 // exponent in the key, a glitch) yields an m that is right modulo one prime only, and a single
 // such result lets anyone factor n: it must never leave. e is public; m is compared in full.
 bool ResultChecks(CrtScratch& s, const RsaPrivateKey& key, const Limb* n) {
-  if (!MontgomeryInit(s.modN, n, kMaxLimbs)) return false;
+  if (!MontgomeryInitVartime(s.modN, n, kMaxLimbs)) return false;  // n is public
   Limb e[kMaxLimbs];
   DecodeBigEndian(key.publicExponent, sizeof(key.publicExponent), e, kMaxLimbs);
   ModExpVartime(s.check, s.m, e, kMaxLimbs, s.modN);
   Zero(s.check + s.modN.n, kMaxLimbs - s.modN.n);
   Sub(s.check, s.check, s.c, kMaxLimbs);
-  return ZeroMask(s.check, kMaxLimbs) != 0;
+  // Whether the result is refused is public: it decides what the caller gets.
+  return Declassified(ZeroMask(s.check, kMaxLimbs)) != 0;
 }
 
 ArithStatus CrtPrivate(CrtScratch& s, const RsaPrivateKey& key, const uint8_t* in, size_t inLen,
