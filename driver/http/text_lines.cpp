@@ -1,24 +1,27 @@
 #include "driver/http/text_lines.h"
 
-#include <algorithm>
-
 #include "driver/support/ascii_case.h"
 
 namespace halcyra {
 
+bool LineReader::Next(std::string_view& line) {
+  if (position_ >= text_.size()) return false;
+  size_t end = text_.find_first_of("\r\n", position_);
+  if (end == std::string_view::npos) {
+    line = text_.substr(position_);
+    position_ = text_.size();
+    return true;
+  }
+  line = text_.substr(position_, end - position_);
+  position_ = end + 1;
+  if (text_[end] == '\r' && position_ < text_.size() && text_[position_] == '\n') ++position_;
+  return true;
+}
+
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-  }
+  LineReader reader(text);
+  for (std::string_view line; reader.Next(line);) lines.push_back(line);
   return lines;
 }
 
