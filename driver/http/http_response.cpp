@@ -83,7 +83,7 @@ void THttpResponse::ReadMessage(std::string_view text) {
     if (colon != std::string_view::npos) FHeaders.Set(line.substr(0, colon), line.substr(colon + 2));
   }
   FStringBody.reserve(lines.Rest().size());
-  while (lines.Next(line)) AppendLine(FStringBody, line);
+  AppendLines(FStringBody, lines.Rest());
 }
 
 void THttpResponse::ParseBodyAt(int depth) {

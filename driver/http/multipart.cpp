@@ -17,8 +17,7 @@ bool IsDelimiter(std::string_view line) {
 
 std::string MultipartPart::Text() const {
   std::string text;
-  LineReader reader(raw_text);
-  for (std::string_view line; reader.Next(line);) AppendLine(text, line);
+  AppendLines(text, raw_text);
   return text;
 }
 

@@ -29,6 +29,9 @@ class LineReader {
 // Appends a line to text, with CR LF in front only when text already holds something.
 void AppendLine(std::string& text, std::string_view line);
 
+// AppendLine for every line of lines, in one block where the breaks are already CR LF.
+void AppendLines(std::string& text, std::string_view lines);
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace halcyra
