@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "driver/http/http_client.h"
 #include "tests/http/self_signed_certificate.h"
@@ -141,30 +142,39 @@ BENCHMARK(BM_HttpsPost_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HttpsPost_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HttpsPost_BundlePerExchange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Exchanges on a shared machine vary from run to run: the repetitions are interleaved at random
+// and the medians compared.
 class ExchangeReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
+      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (!median && run.run_type != Run::RT_Iteration) continue;
       // Adjusted times are in the benchmark's unit, milliseconds here.
-      times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      auto& slot = times_[run.run_name.function_name];
+      if (median || !slot.median) slot = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nOne HTTPS POST, a new connection each (ms per exchange, wall / client CPU):\n");
-    for (const auto& [name, time] : times_) std::printf("  %-34s %7.2f / %6.2f\n", name.c_str(), time.first, time.second);
+    for (const auto& [name, time] : times_) std::printf("  %-34s %7.2f / %6.2f\n", name.c_str(), time.wall, time.cpu);
     auto ours = times_.find("BM_HttpsPost_Ours");
     auto reference = times_.find("BM_HttpsPost_Reference");
     if (ours != times_.end() && reference != times_.end()) {
       std::printf("Ours / bare libcurl: %.2f wall, %.2f CPU (target 1.2 or less)\n",
-                  ours->second.first / reference->second.first, ours->second.second / reference->second.second);
+                  ours->second.wall / reference->second.wall, ours->second.cpu / reference->second.cpu);
     }
   }
 
  private:
-  std::map<std::string, std::pair<double, double>> times_;
+  struct Times {
+    double wall = 0;
+    double cpu = 0;
+    bool median = false;
+  };
+  std::map<std::string, Times> times_;
 };
 
 }  // namespace
@@ -172,7 +182,13 @@ class ExchangeReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   setenv("no_proxy", "127.0.0.1,localhost", 1);
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> arguments(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5";
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
+  std::string aggregates = "--benchmark_report_aggregates_only=true";
+  arguments.insert(arguments.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
   ExchangeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
