@@ -219,6 +219,7 @@ class TDevice : public THttpClient {
   bool FTestMode = false;
 
   TSessionGenerator FSessions;
+  std::string signed_body_;  // the text the last verified reply signs, 8-bit
   std::string FDriverFolder;
 };
 

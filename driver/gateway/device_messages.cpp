@@ -23,6 +23,24 @@ bool IsRegularFile(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Keeps the lines between the first "BEGIN" and the last "END" after it. 1 when both are there;
+// otherwise the list is empty and the result is the index whose access failed (0 or -1).
+int KeepBody(std::vector<std::string>& lines) {
+  auto begin = std::find(lines.begin(), lines.end(), "BEGIN");
+  if (begin == lines.end()) {
+    lines.clear();
+    return 0;
+  }
+  lines.erase(lines.begin(), begin + 1);
+  auto end = std::find(lines.rbegin(), lines.rend(), "END");
+  if (end == lines.rend()) {
+    lines.clear();
+    return -1;
+  }
+  lines.erase(std::prev(end.base()), lines.end());
+  return 1;
+}
+
 }  // namespace
 
 bool TDevice::KeyFilesExist() {
@@ -109,6 +127,7 @@ bool TDevice::SignMessage(const AnsiText& message, std::string& signedText) {
 }
 
 bool TDevice::VerifyReply(const AnsiText& reply) {
+  signed_body_.clear();
   if (!FLibveskHandle.IsLoaded()) {
     FLastResultDescription = kCryptLibraryNotFoundText;
     return false;
@@ -119,27 +138,21 @@ bool TDevice::VerifyReply(const AnsiText& reply) {
     return false;
   }
   // The whole reply is checked, so bytes after a zero cannot slip past the signature.
-  int result = Vesk().Crypt_Verify(reply.bytes().data(), static_cast<int>(reply.size()), nullptr,
-                                   nullptr, &key);
+  const char* text = nullptr;
+  int text_length = 0;
+  int result = Vesk().Crypt_Verify(reply.bytes().data(), static_cast<int>(reply.size()), &text,
+                                   &text_length, &key);
+  if (result >= 0 && text != nullptr && text_length > 0) {
+    signed_body_.assign(text, static_cast<size_t>(text_length));
+  }
   CloseKey(key);
   return CheckCryptResult(result, FLastResultDescription);
 }
 
 void TDevice::ParseReply(const std::string& reply) {
   FReplyFields.SetText(reply);
-  std::vector<std::string>& lines = FReplyFields.Lines();
-  auto begin = std::find(lines.begin(), lines.end(), "BEGIN");
-  if (begin == lines.end()) {
-    lines.clear();
-    throw GatewayError(ListIndexErrorText(0));
-  }
-  lines.erase(lines.begin(), begin + 1);
-  auto end = std::find(lines.rbegin(), lines.rend(), "END");
-  if (end == lines.rend()) {
-    lines.clear();
-    throw GatewayError(ListIndexErrorText(-1));
-  }
-  lines.erase(std::prev(end.base()), lines.end());
+  int missing = KeepBody(FReplyFields.Lines());
+  if (missing != 1) throw GatewayError(ListIndexErrorText(missing));
 }
 
 bool TDevice::CheckReplyError() {
@@ -164,6 +177,13 @@ bool TDevice::SendMessage(const std::string& url, bool checkError) {
     ParseReply(reply);
     const ByteStream& raw = HTTPResponse().StreamBody();
     if (!VerifyReply(AnsiText::FromBytes(std::string(raw.begin(), raw.end())))) return false;
+    // Only signed lines count: the library accepts bytes after the signature block, which
+    // ParseReply would otherwise take in up to a last "END" of their own.
+    TFieldList signed_fields;
+    signed_fields.SetText(FromAnsiBytes(signed_body_));
+    std::vector<std::string> framed = signed_fields.Lines();
+    if (KeepBody(framed) == 1) signed_fields.Lines() = std::move(framed);
+    FReplyFields = std::move(signed_fields);
     return checkError ? CheckReplyError() : true;
   });
 }

@@ -55,7 +55,9 @@ void WrapLine(std::string_view line, size_t width, std::string& out) {
       if (c == quote) quote = 0;
     } else if (IsQuote(c)) {
       quote = c;
-    } else if (IsBreakChar(c) && i - line_start + 1 <= width) {
+    } else if (IsBreakChar(c) && (i - line_start + 1 <= width || break_after == SIZE_MAX)) {
+      // Past the width only when the line has no break yet: an overlong word or quotation
+      // ends its line at the first chance.
       break_after = i;
     }
   }
