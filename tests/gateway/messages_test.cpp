@@ -217,7 +217,7 @@ TEST_F(MessagesTest, SlowReplyGivesUpAfterTheReceiveTimeout) {
   settings.receive_timeout = std::chrono::seconds(1);
   device->SetTransport(settings);
   Gateway().On("/slow", [](const SeenRequest&, httplib::Response& response) {
-    std::this_thread::sleep_for(std::chrono::seconds(12));
+    std::this_thread::sleep_for(std::chrono::seconds(9));
     response.set_content(SignedReply({"ERROR=0"}), "text/plain");
   });
   device->Clear();
