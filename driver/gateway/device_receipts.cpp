@@ -30,8 +30,10 @@ bool IsPlainRelativeName(const std::string& name) {
 
 bool TDevice::LoadReceiptTemplate(const std::string& path, pugi::xml_document& document) {
   try {
-    if (!IsRegularFile(path)) return false;
-    return ParseXml(ReadWholeFile(path), document);
+    if (IsRegularFile(path) && ParseXml(ReadWholeFile(path), document)) return true;
+    // A document that failed to parse may hold part of a tree.
+    document.reset();
+    return false;
   } catch (const std::exception&) {
     document.reset();
     return false;
@@ -47,7 +49,9 @@ std::string TDevice::BuildReceipt(const std::string& templateFileName) {
       for (const std::string& folder : {std::string(), DataFolder(), FDriverFolder}) {
         std::string path = folder + templateFileName;
         if (!IsRegularFile(path)) continue;
-        if (LoadReceiptTemplate(path, named)) document = &named;
+        // A file that is there but no template gives "Шаблон не найден", not the default.
+        LoadReceiptTemplate(path, named);
+        document = &named;
         break;
       }
     }
