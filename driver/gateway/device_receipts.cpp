@@ -55,20 +55,8 @@ std::string TDevice::BuildReceipt(const std::string& templateFileName) {
         break;
       }
     }
-    pugi::xml_node root = document->document_element();
-    if (!root) throw GatewayError(kTemplateNotFoundText);
-    std::string receipt;
-    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-      if (child.type() != pugi::node_element) continue;
-      std::string_view name = child.name();
-      if (name == "string") {
-        receipt += WrapReceiptText(ExpandReceiptLine(child.text().get()), FRecLineLength);
-        receipt += "\r\n";
-      } else if (name == "delimiter") {
-        receipt += "\r\n";
-      }
-    }
-    return receipt;
+    return ReceiptFromTemplate(*document, FRecLineLength,
+                               [this](const std::string& name) { return ReceiptVariable(name); });
   } catch (const std::exception& error) {
     return WrapReceiptText(error.what(), FRecLineLength);
   }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "driver/gateway/gateway_texts.h"
+
 namespace halcyra {
 namespace {
 
@@ -100,6 +102,24 @@ std::string WrapReceiptText(std::string_view text, int width) {
     pos = end + 2;
   }
   return out;
+}
+
+std::string ReceiptFromTemplate(const pugi::xml_document& document, int width,
+                                const std::function<std::string(const std::string&)>& variable) {
+  pugi::xml_node root = document.document_element();
+  if (!root) throw GatewayError(kTemplateNotFoundText);
+  std::string receipt;
+  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    std::string_view name = child.name();
+    if (name == "string") {
+      receipt += WrapReceiptText(ExpandReceiptText(child.text().get(), variable), width);
+      receipt += "\r\n";
+    } else if (name == "delimiter") {
+      receipt += "\r\n";
+    }
+  }
+  return receipt;
 }
 
 }  // namespace halcyra
