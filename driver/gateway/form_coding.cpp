@@ -39,22 +39,23 @@ std::string FormEncode(std::string_view bytes) {
 }
 
 std::string FormDecode(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  // Decoding never lengthens the text: write into a buffer of the input's size, then trim.
+  std::string decoded(text.size(), '\0');
+  char* out = decoded.data();
+  const size_t size = text.size();
+  for (size_t i = 0; i < size; ++i) {
     char c = text[i];
-    if (c == '+') {
-      decoded += ' ';
-    } else if (c == '%') {
-      int high = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
-      int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
-      if (high < 0 || low < 0) throw GatewayError(kBadEscapeText);
-      decoded += static_cast<char>(high * 16 + low);
+    if (c == '%') {
+      int high = i + 1 < size ? HexValue(text[i + 1]) : -1;
+      int low = i + 2 < size ? HexValue(text[i + 2]) : -1;
+      if ((high | low) < 0) throw GatewayError(kBadEscapeText);
+      *out++ = static_cast<char>(high * 16 + low);
       i += 2;
     } else {
-      decoded += c;
+      *out++ = c == '+' ? ' ' : c;
     }
   }
+  decoded.resize(static_cast<size_t>(out - decoded.data()));
   return decoded;
 }
 
