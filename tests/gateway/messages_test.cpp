@@ -304,6 +304,16 @@ TEST_F(MessagesTest, KeyFilePlantedAsALinkIsNotUsed) {
   EXPECT_EQ(device->LastResultDescription(), "Не найдены ключи");
 }
 
+TEST_F(MessagesTest, TokenKeysGoThroughTheTokenEngineNotTheKeyFiles) {
+  // No token module is loaded here, so the token engine reports itself not ready.
+  std::filesystem::remove(DataFolder() + "secret.key");
+  device->SetUseEToken(true);
+  device->SetSecretKeySerial(kPointSerial);
+  EXPECT_FALSE(device->Enable());
+  EXPECT_EQ(device->LastResultDescription(), "Криптосредство не готово");
+  EXPECT_TRUE(SeenAt(kPointInfoPath).empty());
+}
+
 TEST_F(MessagesTest, SwitchOnWithAWrongPassphraseFailsWithTheLibraryText) {
   device->SetSecretKeyPassphrase("не тот");
   EXPECT_FALSE(device->Enable());
