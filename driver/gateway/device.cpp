@@ -2,10 +2,10 @@
 
 #include <string.h>
 
+#include <array>
 #include <ctime>
 #include <filesystem>
 
-#include "driver/catalog/xml_file.h"
 #include "driver/gateway/device_guard.h"
 #include "driver/gateway/gateway_texts.h"
 #include "driver/http/secret_text.h"

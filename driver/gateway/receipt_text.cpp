@@ -16,9 +16,13 @@ bool IsQuote(char c) { return c == '\'' || c == '"'; }
 // One line without CR LF, appended to `out` wrapped.
 void WrapLine(std::string_view line, size_t width, std::string& out) {
   // Byte offset of every character, then the end.
+  // A stray continuation byte (at the start, or after an ASCII byte) counts as a character of
+  // its own, so malformed text is kept whole and a dropped blank never takes one with it.
   std::vector<size_t> starts;
   for (size_t i = 0; i < line.size(); ++i) {
-    if (!IsContinuation(line[i])) starts.push_back(i);
+    if (i == 0 || !IsContinuation(line[i]) || static_cast<unsigned char>(line[i - 1]) < 0x80) {
+      starts.push_back(i);
+    }
   }
   const size_t count = starts.size();
   starts.push_back(line.size());
