@@ -162,7 +162,7 @@ RegistryFile RegistryFile::Parse(std::string_view text) {
     const size_t equals = line.find('=');
     if (!current || equals == 0 || equals == std::string_view::npos) continue;
     const std::string_view name = Trim(line.substr(0, equals));
-    const std::string_view data = line.substr(equals + 1);
+    const std::string_view data = Trim(line.substr(equals + 1));
     if (name.empty()) continue;
     const auto existing = std::ranges::find_if(current->values, [&](const Value& v) { return SameText(v.name, name); });
     if (existing != current->values.end()) existing->data = std::string(data);
