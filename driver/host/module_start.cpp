@@ -9,11 +9,12 @@
 namespace halcyra {
 
 void StartBaseLog() {
-  // The module's base log starts here once it joins the build.
+  // The module's base log starts here once it joins the build (driver/log, linked into the
+  // module): StartLogSystem(), then WriteStartInfo().
 }
 
 void StopBaseLog() {
-  // The module's base log stops here once it joins the build.
+  // The module's base log stops here once it joins the build: StopLogSystem().
 }
 
 void StartModule() {
