@@ -87,8 +87,12 @@ Variant Convert(const Json& value, int depth) {
       if (n <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return Variant(static_cast<int64_t>(n));
       return Variant(static_cast<double>(n));
     }
-    case Json::value_t::number_float:
-      return Variant(value.get<double>());
+    case Json::value_t::number_float: {
+      const double n = value.get<double>();
+      // Beyond the double range the parser gives infinity, which has no JSON form to return.
+      if (!std::isfinite(n)) throw JsonMappingError("the number is out of range");
+      return Variant(n);
+    }
     case Json::value_t::string:
       return Variant(value.get<std::string>());
     case Json::value_t::array: {
