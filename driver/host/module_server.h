@@ -6,6 +6,8 @@ namespace halcyra {
 
 // The server of this module, made on first use.
 automation::InprocServer& ModuleServer();
+// At module unload: frees the server when no object, class object or lock of it is alive.
+void FreeModuleServer();
 
 // A driver object made by the module's class object: it counts itself among the module's live
 // objects from construction to destruction.

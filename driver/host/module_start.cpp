@@ -42,6 +42,7 @@ void StopModule() {
     StopBaseLog();
   } catch (...) {
   }
+  FreeModuleServer();
 }
 
 }  // namespace halcyra

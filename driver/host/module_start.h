@@ -5,7 +5,7 @@ namespace halcyra {
 // Fixes the module's formatting, starts the base log and registers the driver class with the
 // module's server. Nothing escapes: a failure leaves the module without its class.
 void StartModule();
-// Ends the base log.
+// Ends the base log and frees the module's server when nothing of it is alive.
 void StopModule();
 
 // The base log's start and stop, one call each.

@@ -19,7 +19,7 @@ bool DemoStepRunner::Run() {
   const size_t count = steps_.size();
   for (size_t i = 0; i < count; ++i) {
     const Named& s = steps_[i];
-    char number[32];
+    char number[64];
     std::snprintf(number, sizeof number, "[%2zu/%zu] ", i + 1, count);
     out_ << number << s.name << std::flush;
     const auto start = std::chrono::steady_clock::now();
