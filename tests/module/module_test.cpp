@@ -130,6 +130,19 @@ TEST_F(DriverModuleTest, AnObjectKeepsTheModuleBusyUntilItsLastReference) {
   EXPECT_EQ(module_.CanUnloadNow(), S_OK);
 }
 
+TEST_F(DriverModuleTest, FreeUnusedLibrariesKeepsAModuleWithLiveObjects) {
+  Register();
+  DispatchPtr driver = CreateObjectByName(kDriverProgID);
+  FreeUnusedLibraries();
+  Variant out;
+  EXPECT_TRUE(CallMethod(*driver, "GetDeviceInfo", {Variant(), Variant::ByRef(out), Variant(int32_t{0})}).ToBool());
+  driver.reset();
+  FreeUnusedLibraries();
+  // The next creation loads the module again.
+  driver = CreateObjectByName(kDriverProgID);
+  EXPECT_TRUE(CallMethod(*driver, "GetDeviceInfo", {Variant(), Variant::ByRef(out), Variant(int32_t{0})}).ToBool());
+}
+
 TEST_F(DriverModuleTest, ServesOnlyItsOwnClassAndInterfaces) {
   void* raw = reinterpret_cast<void*>(1);
   const Guid other = *Guid::Parse("{99999999-926C-4BDA-9D99-5E2AEC8483C1}");
