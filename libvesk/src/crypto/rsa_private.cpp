@@ -22,6 +22,8 @@ struct CrtScratch {
   Limb t[kMaxHalfLimbs];
   Limb qInv[kMaxHalfLimbs];
   Limb m[kMaxLimbs];
+  MontgomeryModulus modN;
+  Limb check[kMaxLimbs];
 };
 
 // Exponent bits to scan for a prime of `primeBits` bits: the prime's size, or the whole field
@@ -48,6 +50,19 @@ void PowModPrime(Limb* result, CrtScratch& s, const Limb* c, size_t cn, const ui
 bool PreparePrime(MontgomeryModulus& mod, Limb* scratch, const uint8_t* primeBytes) {
   DecodeBigEndian(primeBytes, kRsaMaxPrimeBytes, scratch, kMaxHalfLimbs);
   return MontgomeryInit(mod, scratch, kMaxHalfLimbs);
+}
+
+// True when m^e mod n gives c back. A fault anywhere in the CRT (a wrong coefficient or prime
+// exponent in the key, a glitch) yields an m that is right modulo one prime only, and a single
+// such result lets anyone factor n: it must never leave. e is public; m is compared in full.
+bool ResultChecks(CrtScratch& s, const RsaPrivateKey& key, const Limb* n) {
+  if (!MontgomeryInit(s.modN, n, kMaxLimbs)) return false;
+  Limb e[kMaxLimbs];
+  DecodeBigEndian(key.publicExponent, sizeof(key.publicExponent), e, kMaxLimbs);
+  ModExpVartime(s.check, s.m, e, kMaxLimbs, s.modN);
+  Zero(s.check + s.modN.n, kMaxLimbs - s.modN.n);
+  Sub(s.check, s.check, s.c, kMaxLimbs);
+  return ZeroMask(s.check, kMaxLimbs) != 0;
 }
 
 ArithStatus CrtPrivate(CrtScratch& s, const RsaPrivateKey& key, const uint8_t* in, size_t inLen,
@@ -79,6 +94,8 @@ ArithStatus CrtPrivate(CrtScratch& s, const RsaPrivateKey& key, const uint8_t* i
   // m = t * Q + mQ <= (P - 1) * Q + Q - 1 < P * Q: no carry out of np + nq limbs.
   Mul(s.m, s.t, np, s.modQ.m, nq);
   AddInto(s.m, np + nq, s.mQ, nq);
+  Zero(s.m + np + nq, kMaxLimbs - np - nq);
+  if (!ResultChecks(s, key, n)) return ArithStatus::DataError;
   EncodeBigEndian(s.m, np + nq, out, k);
   return ArithStatus::Ok;
 }

@@ -1,0 +1,81 @@
+#pragma once
+// What the modules of one process share without sharing any code: named locks and the
+// published log folder record. Every name carries the process id, so nothing here is seen by
+// another process.
+//
+// Both live as POSIX shared-memory objects (shm_open): a lock is an exclusive flock() on its
+// object, which the kernel drops when the holder closes it or dies, so an object left behind by
+// a crashed process of the same id never blocks anyone; the record is the object's first 261
+// bytes. Objects not owned by this process's user, or writable by others, are never used.
+#include <array>
+#include <optional>
+#include <string>
+
+namespace halcyra {
+
+inline constexpr const char* kHostMutexBase = "_com.velko.baselog.host";
+inline constexpr const char* kCacheMutexBase = "_com.velko.baselog.mutex";
+inline constexpr const char* kFolderRecordBase = "_com.velko.baselog.dataclass";
+inline constexpr size_t kFolderRecordSize = 261;
+inline constexpr size_t kFolderRecordText = 259;  // significant bytes at most
+
+class TMutexNamer {
+ public:
+  // The base name, "_" and the process id in upper-case hexadecimal, at least 6 digits.
+  static std::string GetMutexForThisInstance(const std::string& aBaseMutexName);
+};
+
+class TMutex {
+ public:
+  // Opens or creates the lock of that name. With `aInitialOwner` it tries to take the lock at
+  // once: AlreadyExists() then says another holder of this process had it (it stays with them),
+  // Owner() that this object holds it now. Without, AlreadyExists() says whether the object was
+  // there before.
+  TMutex(std::string aName, bool aInitialOwner);
+  ~TMutex();
+  TMutex(const TMutex&) = delete;
+  TMutex& operator=(const TMutex&) = delete;
+
+  // Waits without time limit. A lock that could not be opened is a no-op.
+  void Wait();
+  void Release();
+
+  bool Owner() const { return FOwner; }
+  bool AlreadyExists() const { return FAlreadyExists; }
+  bool Usable() const { return FHandle >= 0; }
+  const std::string& Name() const { return FName; }
+  // "Mutex: [name] Owner: True AlreadyExists: False"
+  std::string ToString() const;
+
+  // Removes the name (holders keep their lock); a later TMutex of that name is a new lock.
+  void Unlink();
+
+ private:
+  std::string FName;
+  bool FOwner = false;
+  bool FAlreadyExists = false;
+  int FHandle = -1;
+};
+
+// The lock that serializes the flushes of all modules of this process.
+class TLogCacheMutex : public TMutex {
+ public:
+  TLogCacheMutex() : TMutex(TMutexNamer::GetMutexForThisInstance(kCacheMutexBase), false) {}
+};
+
+using FolderRecord = std::array<char, kFolderRecordSize>;
+
+// `folder` cut to 259 bytes (never inside a UTF-8 character) and padded with zero bytes.
+FolderRecord MakeFolderRecord(const std::string& folder);
+std::string FolderRecordText(const FolderRecord& record);
+
+// Publishes the record under this process's name; false when it cannot (the name is taken by
+// something that is not ours to replace, or shared memory is unavailable). A record left by a
+// dead process of the same id is replaced: only the host, holding the host lock, publishes.
+bool PublishFolderRecord(const FolderRecord& record);
+// The published record of this process, if there is a usable one.
+std::optional<FolderRecord> ReadFolderRecord();
+// Removes this process's record.
+void WithdrawFolderRecord();
+
+}  // namespace halcyra

@@ -1,0 +1,95 @@
+// The locks and the folder record the modules of one process share.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "driver/log/process_board.h"
+
+namespace halcyra {
+namespace {
+
+std::string RecordObject() { return "/" + TMutexNamer::GetMutexForThisInstance(kFolderRecordBase); }
+
+TEST(ProcessBoard, NamesCarryTheProcessIdInUpperCaseHexadecimal) {
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%06X", static_cast<unsigned>(::getpid()));
+  EXPECT_EQ(TMutexNamer::GetMutexForThisInstance(kHostMutexBase), std::string("_com.velko.baselog.host_") + pid);
+  EXPECT_TRUE(std::regex_match(TMutexNamer::GetMutexForThisInstance("x"), std::regex("x_[0-9A-F]{6,}")));
+}
+
+TEST(ProcessBoard, FirstOwnerHoldsTheLockUntilItLetsGo) {
+  const std::string name = TMutexNamer::GetMutexForThisInstance("_halcyra.test.lock");
+  {
+    TMutex first(name, true);
+    TMutex second(name, true);
+    EXPECT_TRUE(first.Owner());
+    EXPECT_FALSE(first.AlreadyExists());
+    EXPECT_FALSE(second.Owner());
+    EXPECT_TRUE(second.AlreadyExists());
+    EXPECT_EQ(second.ToString(), "Mutex: [" + name + "] Owner: False AlreadyExists: True");
+  }
+  // The object is still there, but nobody holds it: the next one owns it.
+  TMutex third(name, true);
+  EXPECT_TRUE(third.Owner());
+  EXPECT_EQ(third.ToString(), "Mutex: [" + name + "] Owner: True AlreadyExists: False");
+  third.Unlink();
+}
+
+TEST(ProcessBoard, RecordIsCutAtItsLimitAndNeverInsideACharacter) {
+  struct Case {
+    std::string folder, expected;
+  } cases[] = {
+      {"/var/lib/halcyra/OktalEquipment/LOGs/st_halcyrav41_pos1_3.log", "/var/lib/halcyra/OktalEquipment/LOGs/st_halcyrav41_pos1_3.log"},
+      {std::string(300, 'a'), std::string(259, 'a')},
+      // "я" takes two bytes: the 259th byte would be its first half.
+      {std::string(258, 'a') + "я", std::string(258, 'a')},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    const FolderRecord record = MakeFolderRecord(c.folder);
+    EXPECT_EQ(FolderRecordText(record), c.expected);
+    EXPECT_EQ(record[259], '\0');
+    EXPECT_EQ(record[260], '\0');
+  }
+}
+
+TEST(ProcessBoard, PublishedRecordIsReadBackAndWithdrawn) {
+  EXPECT_FALSE(ReadFolderRecord());
+  ASSERT_TRUE(PublishFolderRecord(MakeFolderRecord("/logs/one.log")));
+  const auto record = ReadFolderRecord();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(FolderRecordText(*record), "/logs/one.log");
+  // A record left by a dead process of the same id is replaced.
+  ASSERT_TRUE(PublishFolderRecord(MakeFolderRecord("/logs/two.log")));
+  EXPECT_EQ(FolderRecordText(*ReadFolderRecord()), "/logs/two.log");
+  WithdrawFolderRecord();
+  EXPECT_FALSE(ReadFolderRecord());
+}
+
+TEST(ProcessBoard, RecordThatOthersCouldWriteIsIgnored) {
+  ASSERT_TRUE(PublishFolderRecord(MakeFolderRecord("/logs/planted.log")));
+  const int fd = ::shm_open(RecordObject().c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::fchmod(fd, 0666), 0);
+  ::close(fd);
+  EXPECT_FALSE(ReadFolderRecord());
+  WithdrawFolderRecord();
+}
+
+TEST(ProcessBoard, ShortRecordIsIgnored) {
+  const int fd = ::shm_open(RecordObject().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "/logs", 5), 5);
+  ::close(fd);
+  EXPECT_FALSE(ReadFolderRecord());
+  WithdrawFolderRecord();
+}
+
+}  // namespace
+}  // namespace halcyra
