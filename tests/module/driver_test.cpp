@@ -128,8 +128,8 @@ TEST_F(DriverTest, TemplateMethodsReadTheirInDataThenNeedTheClientSwitchedOn) {
 TEST_F(DriverTest, CheckHealthLeavesADeviceThatWasOffSwitchedOff) {
   Variant out;
   EXPECT_FALSE(CallPublic("CheckHealth", Variant(), out));
-  // Until the gateway client joins, switching on is not supported.
-  EXPECT_EQ(out.AsArray()[0], Variant(int32_t{1003}));
+  // No codes, keys or passphrase: the switch-on fails in the gateway client.
+  EXPECT_EQ(out.AsArray()[0], Variant(int32_t{1001}));
   EXPECT_FALSE(CallPublic("GetTemplates", Variant::Array({Variant("7900")}), out));
   EXPECT_EQ(out.AsArray()[0], Variant(int32_t{70}));
 }
