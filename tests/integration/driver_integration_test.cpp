@@ -305,6 +305,8 @@ struct FaultCase {
   bool part = false;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.fault; }
+
 class DriverFaultTest : public DriverIntegrationTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(DriverFaultTest, TheSaleFailsWith1001AndTheDeviceStaysUsable) {
@@ -313,7 +315,8 @@ TEST_P(DriverFaultTest, TheSaleFailsWith1001AndTheDeviceStaysUsable) {
   emulator_->Fault(GetParam().fault);
   const auto started = std::chrono::steady_clock::now();
   const Json sale = driver.Call("AuthorizeService", SaleInData("10"));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  // The receive time-out is 2 s; the transfer's speed check may take a few seconds more.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   ASSERT_FALSE(sale["ok"]);
   EXPECT_EQ(sale["out"][0], 1001);
   const std::string text = sale["out"][1];
@@ -338,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"errmsg=Абонент временно недоступен", "Абонент временно недоступен"},
                       FaultCase{"truncate", "(код ошибки=", true},
                       FaultCase{"garbage", ""},
-                      FaultCase{"slow=5", "(код ошибки=", true},
+                      FaultCase{"slow=12", "(код ошибки=", true},
                       FaultCase{"refuse", "(код ошибки=", true},
                       FaultCase{"untrusted", "(код ошибки=", true}));
 
@@ -354,7 +357,8 @@ TEST_F(DriverIntegrationTest, TwoDriverObjectsInOneProcess) {
   EXPECT_NE(a["out"][0], b["out"][0]);
   EXPECT_TRUE(first.Call("Disable")["ok"]);
   EXPECT_EQ(first.Call("GetTemplates", R"(["1"])")["out"][0], 70);
-  EXPECT_TRUE(second.Call("AuthorizeService", SaleInData("30"))["ok"]);
+  const Json c = second.Call("AuthorizeService", SaleInData("30"));
+  EXPECT_TRUE(c["ok"]) << c.dump();
 }
 
 TEST(EqhostDemoTest, ExitsZeroAndPrintsTheReceipt) {
