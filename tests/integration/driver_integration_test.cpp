@@ -274,6 +274,10 @@ TEST_F(DriverIntegrationTest, EdgeCasesOfTheOperations) {
   EXPECT_EQ(unknown["out"][0], 17001);
   const Json notArray = driver.Call("AuthorizeService", R"(["101", 0, 10, 10, "PHONE"])");
   EXPECT_EQ(notArray["out"][0], 1004);
+  // A value the field's format cannot take: 1001 with the format's text, nothing sent.
+  const Json badFormat = driver.Call("AuthorizeService", R"(["102", 0, 10, 10, {"2d": [["PHONE"], ["123"]]}])");
+  EXPECT_EQ(badFormat["out"][0], 1001);
+  EXPECT_THAT(badFormat["out"][1].get<std::string>(), StartsWith("Ошибка при форматировании поля"));
   // A failed check: 1001 with the check's text, no payment sent.
   emulator_->Fault("error@check*1=21");
   const size_t before = Requests().size();
