@@ -1,0 +1,63 @@
+#include "libvesk/src/engine/pkcs11/pkcs11_module.h"
+
+#include <dlfcn.h>
+
+namespace vesk {
+
+ModuleLoadResult Pkcs11Module::Load(const char* path) {
+    Unload();
+    if (path == nullptr || *path == '\0') return kModuleFileMissing;
+    // RTLD_LOCAL: two token engines may load modules that export the same names.
+    library_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (library_ == nullptr) return kModuleFileMissing;
+    auto getList = reinterpret_cast<CK_C_GetFunctionList>(dlsym(library_, "C_GetFunctionList"));
+    if (getList == nullptr) {
+        Release();
+        return kModuleSymbolMissing;
+    }
+    CK_FUNCTION_LIST* list = nullptr;
+    if (getList(&list) != CKR_OK || list == nullptr || list->C_Initialize == nullptr) {
+        Release();
+        return kModuleListFailed;
+    }
+    if (list->C_Initialize(nullptr) != CKR_OK) {
+        Release();
+        return kModuleInitializeFailed;
+    }
+    functions_ = list;
+    return kModuleLoaded;
+}
+
+ModuleLoadResult Pkcs11Module::LoadVendorList(const char* symbol, void** list) {
+    *list = nullptr;
+    if (library_ == nullptr) return kModuleFileMissing;
+    using VendorGetter = CK_RV (*)(void**);
+    auto getList = reinterpret_cast<VendorGetter>(dlsym(library_, symbol));
+    if (getList == nullptr) {
+        Unload();
+        return kModuleSymbolMissing;
+    }
+    if (getList(list) != CKR_OK || *list == nullptr) {
+        *list = nullptr;
+        Unload();
+        return kModuleListFailed;
+    }
+    return kModuleLoaded;
+}
+
+bool Pkcs11Module::Reinitialize() {
+    return functions_ != nullptr && functions_->C_Initialize(nullptr) == CKR_OK;
+}
+
+void Pkcs11Module::Unload() {
+    if (functions_ != nullptr && functions_->C_Finalize != nullptr) functions_->C_Finalize(nullptr);
+    Release();
+}
+
+void Pkcs11Module::Release() {
+    functions_ = nullptr;
+    if (library_ != nullptr) dlclose(library_);
+    library_ = nullptr;
+}
+
+}  // namespace vesk
