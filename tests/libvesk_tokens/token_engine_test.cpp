@@ -1,0 +1,333 @@
+// Token engine details on SoftHSM2: module loading and its status words, PINs, slots, key
+// listing, data objects, engine 5's vendor functions, and the system provider against engine 0.
+
+#include "libvesk/include/vesk.h"
+#include "libvesk/src/core/key_record.h"
+#include "libvesk/src/engine/engine_table.h"
+#include "libvesk/src/engine/token_engines.h"
+#include "tests/libvesk_tokens/softhsm_token.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <p11-kit/pkcs11.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace vesk::test {
+namespace {
+
+constexpr int kEToken = CRYPT_ENGINE_ETOKEN;
+
+class TokenEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(token_.ready());
+        UseTestModule(kEToken);
+    }
+    void Start(int engine = kEToken) {
+        ASSERT_EQ(Crypt_Initialize(), CRYPT_OK);
+        ASSERT_EQ(Crypt_Ctrl_Null(engine, CRYPT_CTRL_STATUS), 0);
+        ASSERT_TRUE(PrepareTokenEngine(engine));
+    }
+    void TearDown() override { Crypt_Done(); }
+
+    int Generate(uint32_t serial, int bits = 1024, int engine = kEToken) {
+        CryptKeyHandle secretKey{};
+        CryptKeyHandle publicKey{};
+        return Crypt_GenKey2(engine, serial, "Token key", &secretKey, &publicKey, bits);
+    }
+    int List(int code, CryptKeyHandle* entries, int capacity) {
+        return Crypt_Ctrl_Args(kEToken, code, reinterpret_cast<intptr_t>(entries), capacity, 0);
+    }
+
+    SoftHsmToken token_;
+};
+
+TEST(TokenModule, MissingOrBrokenModuleLeavesTheRowPresentButNotReady) {
+    struct Case {
+        const char* path;
+        int status;
+    } cases[] = {{"/nonexistent/libnothing.so", 1}, {"libm.so.6", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        setenv(kETokenModuleVariable, c.path, 1);
+        ASSERT_EQ(Crypt_Initialize(), CRYPT_OK);
+        EXPECT_EQ(Crypt_Ctrl_Null(kEToken, CRYPT_CTRL_PRESENT), 1);
+        EXPECT_EQ(Crypt_Ctrl_Null(kEToken, CRYPT_CTRL_STATUS), c.status);
+        CryptKeyHandle key{};
+        key.engine = kEToken;
+        key.kind = CRYPT_KEY_SECRET;
+        key.serial = 5;
+        char output[512];
+        EXPECT_EQ(Crypt_Sign("abc", 3, output, sizeof output, &key), CRYPT_ERR_ENGINE_NOT_READY);
+        EXPECT_EQ(Crypt_OpenPublicKeyFromStore(kEToken, 5, &key), CRYPT_ERR_ENGINE_NOT_READY);
+        EXPECT_EQ(Crypt_Ctrl_Null(kEToken, CRYPT_CTRL_SLOT_COUNT), CRYPT_ERR_ENGINE_NOT_READY);
+        // Codes 2, 3 and 6 work without a module; engine 6 answers nothing without one.
+        EXPECT_EQ(Crypt_Ctrl_String(kEToken, CRYPT_CTRL_SET_PIN, "1111"), CRYPT_OK);
+        EXPECT_EQ(Crypt_Ctrl_Int(kEToken, CRYPT_CTRL_SELECT_SLOT, 1), CRYPT_OK);
+        EXPECT_EQ(Crypt_Ctrl_Int(kEToken, CRYPT_CTRL_SELECT_SLOT, -1), CRYPT_ERR_ARGS);
+        EXPECT_EQ(Crypt_Ctrl_String(CRYPT_ENGINE_ISBC_TOKEN, CRYPT_CTRL_SET_PIN, "1111"),
+                  CRYPT_ERR_ENGINE_NOT_READY);
+        EXPECT_EQ(Crypt_Done(), CRYPT_OK);
+    }
+}
+
+TEST_F(TokenEngine, ControlCodeThreeSwapsTheModule) {
+    setenv(kETokenModuleVariable, "/nonexistent/libnothing.so", 1);
+    ASSERT_EQ(Crypt_Initialize(), CRYPT_OK);
+    EXPECT_EQ(Crypt_Ctrl_Null(kEToken, CRYPT_CTRL_STATUS), 1);
+    EXPECT_EQ(Crypt_Ctrl_String(kEToken, CRYPT_CTRL_LOAD_MODULE, ""), CRYPT_ERR_ARGS);
+    EXPECT_EQ(Crypt_Ctrl_String(kEToken, CRYPT_CTRL_LOAD_MODULE, nullptr), CRYPT_ERR_ARGS);
+    EXPECT_EQ(Crypt_Ctrl_String(kEToken, CRYPT_CTRL_LOAD_MODULE, VESK_TEST_SOFTHSM_MODULE), CRYPT_OK);
+    EXPECT_EQ(Crypt_Ctrl_Null(kEToken, CRYPT_CTRL_STATUS), 0);
+    ASSERT_TRUE(PrepareTokenEngine(kEToken));
+    EXPECT_EQ(Generate(31), CRYPT_OK);
+}
+
+TEST_F(TokenEngine, PinsAndSlots) {
+    Start();
+    ASSERT_EQ(Generate(10), CRYPT_OK);
+    CryptKeyHandle key{};
+    ASSERT_EQ(Crypt_Ctrl_String(kEToken, CRYPT_CTRL_SET_PIN, "9999"), CRYPT_OK);
+    EXPECT_EQ(Crypt_OpenSecretKeyFromStore(kEToken, 10, &key), CRYPT_ERR_PASSPHRASE);
+    EXPECT_EQ(Crypt_OpenPublicKeyFromStore(kEToken, 10, &key), CRYPT_OK);
+    EXPECT_STREQ(key.name, "Token key");
+    EXPECT_EQ(Crypt_Ctrl_Null(kEToken, CRYPT_CTRL_PIN_LAST_TRY), 0);
+    EXPECT_EQ(Crypt_Ctrl_Null(kEToken, CRYPT_CTRL_PIN_LOCKED), 0);
+    ASSERT_EQ(Crypt_Ctrl_String(kEToken, CRYPT_CTRL_SET_PIN, nullptr), CRYPT_OK);
+    EXPECT_EQ(Crypt_OpenSecretKeyFromStore(kEToken, 10, &key), CRYPT_ERR_PASSPHRASE);
+    ASSERT_EQ(Crypt_Ctrl_String(kEToken, CRYPT_CTRL_SET_PIN, kUserPin), CRYPT_OK);
+    EXPECT_EQ(Crypt_OpenSecretKeyFromStore(kEToken, 10, &key), CRYPT_OK);
+    EXPECT_EQ(Crypt_OpenSecretKeyFromStore(kEToken, 11, &key), CRYPT_ERR_FILE_READ);
+    EXPECT_EQ(Crypt_GetKeyBits(&key), CRYPT_ERR_UNSUPPORTED);
+
+    // The model and label, cut to the buffer.
+    const int slot = FindSlotByLabel(kEToken, kTokenLabel);
+    char name[6] = {};
+    EXPECT_EQ(Crypt_Ctrl_Args(kEToken, CRYPT_CTRL_TOKEN_NAME, slot, reinterpret_cast<intptr_t>(name),
+                              sizeof name), 5);
+    EXPECT_EQ(std::strlen(name), 5u);
+    EXPECT_EQ(Crypt_Ctrl_Args(kEToken, CRYPT_CTRL_TOKEN_NAME, 99, reinterpret_cast<intptr_t>(name),
+                              sizeof name), CRYPT_ERR_ARGS);
+    // A slot index past the list leaves no token to work with.
+    ASSERT_EQ(Crypt_Ctrl_Int(kEToken, CRYPT_CTRL_SELECT_SLOT, 99), CRYPT_OK);
+    EXPECT_EQ(Crypt_OpenPublicKeyFromStore(kEToken, 10, &key), CRYPT_ERR_ENGINE_NOT_READY);
+    EXPECT_EQ(Crypt_Ctrl_Null(kEToken, CRYPT_CTRL_PIN_LOCKED), CRYPT_ERR_ARGS);
+}
+
+TEST_F(TokenEngine, GenerationReplacesThePairOfTheSerial) {
+    Start();
+    EXPECT_EQ(Generate(20, 1536), CRYPT_ERR_LENGTH);
+    EXPECT_EQ(Generate(20, 512), CRYPT_ERR_LENGTH);
+    ASSERT_EQ(Generate(20), CRYPT_OK);
+    ASSERT_EQ(Generate(20), CRYPT_OK);
+    for (const int code : {CRYPT_CTRL_LIST_SECRET_KEYS, CRYPT_CTRL_LIST_PUBLIC_KEYS}) {
+        CryptKeyHandle entries[8] = {};
+        ASSERT_EQ(List(code, entries, 8), 1);
+        EXPECT_EQ(entries[0].serial, 20u);
+        EXPECT_STREQ(entries[0].name, "Token key");
+    }
+    EXPECT_EQ(Crypt_Ctrl_Int(kEToken, CRYPT_CTRL_DELETE_KEY, 20), CRYPT_OK);
+    CryptKeyHandle entries[8] = {};
+    EXPECT_EQ(List(CRYPT_CTRL_LIST_SECRET_KEYS, entries, 8), 0);
+    CryptKeyHandle key{};
+    EXPECT_EQ(Crypt_OpenPublicKeyFromStore(kEToken, 20, &key), CRYPT_ERR_FILE_READ);
+}
+
+// Creates a public key object the library did not write, straight through the module.
+void CreateForeignPublicKey(const char* label, const char* subject) {
+    void* module = dlopen(VESK_TEST_SOFTHSM_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    auto get = reinterpret_cast<CK_C_GetFunctionList>(dlsym(module, "C_GetFunctionList"));
+    CK_FUNCTION_LIST* f = nullptr;
+    ASSERT_EQ(get(&f), CKR_OK);
+    CK_SLOT_ID slots[8];
+    CK_ULONG count = 8;
+    ASSERT_EQ(f->C_GetSlotList(CK_TRUE, slots, &count), CKR_OK);
+    CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
+    for (CK_ULONG i = 0; i < count; ++i) {
+        CK_TOKEN_INFO info;
+        if (f->C_GetTokenInfo(slots[i], &info) == CKR_OK &&
+            std::memcmp(info.label, kTokenLabel, std::strlen(kTokenLabel)) == 0) {
+            ASSERT_EQ(f->C_OpenSession(slots[i], CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr,
+                                       nullptr, &session), CKR_OK);
+        }
+    }
+    ASSERT_NE(session, CK_INVALID_HANDLE);
+    CK_OBJECT_CLASS objectClass = CKO_PUBLIC_KEY;
+    CK_KEY_TYPE keyType = CKK_RSA;
+    CK_BBOOL yes = CK_TRUE;
+    CK_BBOOL no = CK_FALSE;
+    uint8_t modulus[128];
+    std::memset(modulus, 0xC5, sizeof modulus);
+    uint8_t exponent[] = {1, 0, 1};
+    CK_ATTRIBUTE attributes[] = {
+        {CKA_CLASS, &objectClass, sizeof objectClass},
+        {CKA_KEY_TYPE, &keyType, sizeof keyType},
+        {CKA_TOKEN, &yes, sizeof yes},
+        {CKA_PRIVATE, &no, sizeof no},
+        {CKA_LABEL, const_cast<char*>(label), std::strlen(label)},
+        {CKA_SUBJECT, const_cast<char*>(subject), std::strlen(subject)},
+        {CKA_MODULUS, modulus, sizeof modulus},
+        {CKA_PUBLIC_EXPONENT, exponent, sizeof exponent},
+    };
+    CK_OBJECT_HANDLE object;
+    EXPECT_EQ(f->C_CreateObject(session, attributes, 8, &object), CKR_OK);
+    f->C_CloseSession(session);
+}
+
+TEST_F(TokenEngine, ListingStopsAtTheCapacityAndReadsLabels) {
+    Start();
+    for (const uint32_t serial : {1u, 2u, 3u}) ASSERT_EQ(Generate(serial), CRYPT_OK);
+    CryptKeyHandle entries[4] = {};
+    EXPECT_EQ(List(CRYPT_CTRL_LIST_SECRET_KEYS, entries, 2), 2);
+    EXPECT_EQ(entries[2].serial, 0u);
+    EXPECT_EQ(List(CRYPT_CTRL_LIST_SECRET_KEYS, entries, 4), 3);
+
+    CreateForeignPublicKey("halcy12x", "Foreign");
+    CreateForeignPublicKey("other5", "Not ours");
+    CryptKeyHandle listed[8] = {};
+    ASSERT_EQ(List(CRYPT_CTRL_LIST_PUBLIC_KEYS, listed, 8), 4);
+    int foreign = 0;
+    for (const CryptKeyHandle& entry : listed) {
+        if (std::strcmp(entry.name, "Foreign") == 0) {
+            ++foreign;
+            EXPECT_EQ(entry.serial, 0u);
+        }
+    }
+    EXPECT_EQ(foreign, 1);
+}
+
+TEST_F(TokenEngine, DataObjects) {
+    Start();
+    const std::string value = "terminal 0042";
+    const auto write = [](const char* label, const std::string& data) {
+        return Crypt_Ctrl_Args(kEToken, CRYPT_CTRL_WRITE_DATA, reinterpret_cast<intptr_t>(label),
+                               reinterpret_cast<intptr_t>(data.data()), static_cast<intptr_t>(data.size()));
+    };
+    const auto read = [](const char* label, char* output, int size) {
+        return Crypt_Ctrl_Args(kEToken, CRYPT_CTRL_READ_DATA, reinterpret_cast<intptr_t>(label),
+                               reinterpret_cast<intptr_t>(output), size);
+    };
+    char output[64];
+    EXPECT_EQ(read("settings", output, sizeof output), CRYPT_ERR_FILE_NOT_FOUND);
+    ASSERT_EQ(write("settings", value), CRYPT_OK);
+    const int size = static_cast<int>(value.size());
+    // The value must be strictly shorter than the buffer; nothing is written past it.
+    std::memset(output, '#', sizeof output);
+    EXPECT_EQ(read("settings", output, size), CRYPT_ERR_MEMORY);
+    EXPECT_EQ(output[0], '#');
+    ASSERT_EQ(read("settings", output, size + 1), size);
+    EXPECT_EQ(std::string(output, static_cast<size_t>(size)), value);
+    EXPECT_EQ(output[size], '#');
+    // Writing again sets the value of the object found; SoftHSM2 keeps a data object's value
+    // fixed after creation, and the refusal leaves the old value.
+    EXPECT_EQ(write("settings", "v2"), CRYPT_ERR_FILE_WRITE);
+    EXPECT_EQ(read("settings", output, sizeof output), size);
+    EXPECT_EQ(Crypt_Ctrl_String(kEToken, CRYPT_CTRL_DELETE_DATA, "settings"), CRYPT_OK);
+    EXPECT_EQ(Crypt_Ctrl_String(kEToken, CRYPT_CTRL_DELETE_DATA, "settings"), CRYPT_ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(read("settings", output, sizeof output), CRYPT_ERR_FILE_NOT_FOUND);
+    // A wrong PIN keeps private data objects out of reach.
+    ASSERT_EQ(write("other", value), CRYPT_OK);
+    ASSERT_EQ(Crypt_Ctrl_String(kEToken, CRYPT_CTRL_SET_PIN, "0000"), CRYPT_OK);
+    EXPECT_EQ(read("other", output, sizeof output), CRYPT_ERR_PASSPHRASE);
+    EXPECT_EQ(Crypt_Ctrl_Int(kEToken, CRYPT_CTRL_TOKEN_INFO, 0), CRYPT_ERR_UNSUPPORTED);
+    EXPECT_EQ(Crypt_Ctrl_Int(kEToken, 9, 0), CRYPT_ERR_UNSUPPORTED);
+    EXPECT_EQ(Crypt_Ctrl_Int(kEToken, CRYPT_CTRL_INIT_TOKEN, 0), CRYPT_ERR_UNSUPPORTED);
+}
+
+TEST_F(TokenEngine, OutputsTooSmallAreRefusedWithoutWritingPastThem) {
+    Start();
+    ASSERT_EQ(Generate(40), CRYPT_OK);
+    CryptKeyHandle secretKey{};
+    CryptKeyHandle publicKey{};
+    ASSERT_EQ(Crypt_OpenSecretKeyFromStore(kEToken, 40, &secretKey), CRYPT_OK);
+    ASSERT_EQ(Crypt_OpenPublicKeyFromStore(kEToken, 40, &publicKey), CRYPT_OK);
+    const CryptEngine& row = Engines()[kEToken];
+    const uint8_t digest[34] = {0x30, 0x20};
+    uint8_t output[200];
+    std::memset(output, 0xEE, sizeof output);
+    EXPECT_EQ(row.sign(digest, sizeof digest, output, 100, secretKey), CRYPT_ERR_SIGN);
+    EXPECT_EQ(row.public_encrypt(digest, 10, output, 100, publicKey), CRYPT_ERR_ENCRYPT);
+    EXPECT_EQ(output[100], 0xEE);
+    uint8_t block[128];
+    ASSERT_EQ(row.public_encrypt(digest, 10, block, sizeof block, publicKey), CRYPT_OK);
+    EXPECT_EQ(row.private_decrypt(block, sizeof block, output, 9, secretKey), CRYPT_ERR_DECRYPT);
+    EXPECT_EQ(row.private_decrypt(block, sizeof block, output, 10, secretKey), 10);
+    EXPECT_EQ(row.random(output, 32), 32);
+}
+
+TEST(ExtendedTokenEngine, VendorFunctionsThroughTheForwardingModule) {
+    SoftHsmToken token;
+    ASSERT_TRUE(token.ready());
+    UseTestModule(CRYPT_ENGINE_EXTENDED_TOKEN);
+    ASSERT_EQ(Crypt_Initialize(), CRYPT_OK);
+    ASSERT_EQ(Crypt_Ctrl_Null(CRYPT_ENGINE_EXTENDED_TOKEN, CRYPT_CTRL_STATUS), 0);
+    ASSERT_TRUE(PrepareTokenEngine(CRYPT_ENGINE_EXTENDED_TOKEN));
+    int32_t value = 0;
+    EXPECT_EQ(Crypt_Ctrl_Ptr(CRYPT_ENGINE_EXTENDED_TOKEN, CRYPT_CTRL_TOKEN_INFO, &value), 42);
+    EXPECT_EQ(value, 0x1234);
+    // Initialisation names the token "vesk", with the stored PIN for both roles.
+    const int slot = FindSlotByLabel(CRYPT_ENGINE_EXTENDED_TOKEN, kTokenLabel);
+    ASSERT_EQ(Crypt_Ctrl_Int(CRYPT_ENGINE_EXTENDED_TOKEN, CRYPT_CTRL_INIT_TOKEN, slot), CRYPT_OK);
+    const int renamed = FindSlotByLabel(CRYPT_ENGINE_EXTENDED_TOKEN, "vesk");
+    ASSERT_GE(renamed, 0);
+    ASSERT_EQ(Crypt_Ctrl_Int(CRYPT_ENGINE_EXTENDED_TOKEN, CRYPT_CTRL_SELECT_SLOT, renamed), CRYPT_OK);
+    CryptKeyHandle secretKey{};
+    CryptKeyHandle publicKey{};
+    EXPECT_EQ(Crypt_GenKey2(CRYPT_ENGINE_EXTENDED_TOKEN, 8, "Fresh", &secretKey, &publicKey, 1024),
+              CRYPT_OK);
+    EXPECT_EQ(Crypt_Ctrl_Int(CRYPT_ENGINE_EXTENDED_TOKEN, CRYPT_CTRL_INIT_TOKEN, 99), CRYPT_ERR_ARGS);
+    Crypt_Done();
+}
+
+TEST(ExtendedTokenEngine, FallsBackToTheSecondModuleName) {
+    struct Case {
+        const char* first;
+        const char* fallback;
+        const char* extended;
+        int status;
+    } cases[] = {
+        {"/nonexistent/librt.so", VESK_TEST_FORWARD_MODULE, "", 0},
+        {VESK_TEST_SOFTHSM_MODULE, VESK_TEST_FORWARD_MODULE, "", 0},  // no vendor list: next
+        {VESK_TEST_FORWARD_MODULE, "/nonexistent/libkt.so", "fail", 1},
+        {VESK_TEST_SOFTHSM_MODULE, VESK_TEST_FORWARD_MODULE, "fail", 3},
+    };
+    SoftHsmToken token;
+    ASSERT_TRUE(token.ready());
+    setenv("VESK_TEST_FORWARD_TARGET", VESK_TEST_SOFTHSM_MODULE, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        setenv(kExtendedTokenModuleVariable, c.first, 1);
+        setenv(kExtendedTokenFallbackVariable, c.fallback, 1);
+        setenv("VESK_TEST_FORWARD_EXTENDED", c.extended, 1);
+        ASSERT_EQ(Crypt_Initialize(), CRYPT_OK);
+        EXPECT_EQ(Crypt_Ctrl_Null(CRYPT_ENGINE_EXTENDED_TOKEN, CRYPT_CTRL_STATUS), c.status);
+        Crypt_Done();
+    }
+}
+
+TEST(IsbcTokenEngine, KeysByNameAndNoVendorInformation) {
+    SoftHsmToken token;
+    ASSERT_TRUE(token.ready());
+    UseTestModule(CRYPT_ENGINE_ISBC_TOKEN);
+    ASSERT_EQ(Crypt_Initialize(), CRYPT_OK);
+    ASSERT_TRUE(PrepareTokenEngine(CRYPT_ENGINE_ISBC_TOKEN));
+    EXPECT_EQ(Crypt_Ctrl_Ptr(CRYPT_ENGINE_ISBC_TOKEN, CRYPT_CTRL_TOKEN_INFO, nullptr),
+              CRYPT_ERR_UNSUPPORTED);
+    CryptKeyHandle secretKey{};
+    CryptKeyHandle publicKey{};
+    ASSERT_EQ(Crypt_GenKey2(CRYPT_ENGINE_ISBC_TOKEN, 6, "Isbc key", &secretKey, &publicKey, 1024),
+              CRYPT_OK);
+    // Engine 6 finds its secret keys by the public half, without a login.
+    ASSERT_EQ(Crypt_Ctrl_String(CRYPT_ENGINE_ISBC_TOKEN, CRYPT_CTRL_SET_PIN, "0000"), CRYPT_OK);
+    CryptKeyHandle opened{};
+    EXPECT_EQ(Crypt_OpenSecretKeyFromStore(CRYPT_ENGINE_ISBC_TOKEN, 6, &opened), CRYPT_OK);
+    EXPECT_STREQ(opened.name, "Isbc key");
+    Crypt_Done();
+}
+
+}  // namespace
+}  // namespace vesk::test
