@@ -331,3 +331,95 @@ TEST(IsbcTokenEngine, KeysByNameAndNoVendorInformation) {
 
 }  // namespace
 }  // namespace vesk::test
+
+namespace vesk::test {
+namespace {
+
+constexpr uint8_t kMd5DigestInfo[] = {0x30, 0x20, 0x30, 0x0C, 0x06, 0x08, 0x2A, 0x86, 0x48,
+                                      0x86, 0xF7, 0x0D, 0x02, 0x05, 0x05, 0x00, 0x04, 0x10};
+constexpr uint8_t kSha256DigestInfo[] = {0x30, 0x31, 0x30, 0x0D, 0x06, 0x09, 0x60,
+                                         0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02,
+                                         0x01, 0x05, 0x00, 0x04, 0x20};
+
+class SystemProvider : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(Crypt_Initialize(), CRYPT_OK);
+        CryptKeyHandle generatedPublic{};
+        ASSERT_EQ(Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, 515, "Provider key", &secret0_,
+                                &generatedPublic, 1024), CRYPT_OK);
+        Crypt_CloseKey(&generatedPublic);
+        ASSERT_EQ(Engines()[0].export_secret(record_, secret0_), CRYPT_OK);
+        record_.serial = 515;
+        secret3_.engine = CRYPT_ENGINE_SYSTEM;
+        secret3_.kind = CRYPT_KEY_SECRET;
+        secret3_.serial = 515;
+        ASSERT_EQ(Engines()[3].open_secret(record_, secret3_), CRYPT_OK);
+        public3_.engine = CRYPT_ENGINE_SYSTEM;
+        public3_.kind = CRYPT_KEY_PUBLIC;
+        public3_.serial = 515;
+        ASSERT_EQ(Engines()[3].open_public(record_, public3_), CRYPT_OK);
+    }
+    void TearDown() override {
+        Crypt_CloseKey(&secret0_);
+        Crypt_CloseKey(&secret3_);
+        Crypt_CloseKey(&public3_);
+        Crypt_Done();
+    }
+
+    KeyRecord record_{};
+    CryptKeyHandle secret0_{};
+    CryptKeyHandle secret3_{};
+    CryptKeyHandle public3_{};
+};
+
+TEST_F(SystemProvider, SignaturesEqualEngine0sByteForByte) {
+    struct Case {
+        const uint8_t* prefix;
+        size_t prefixLength;
+        size_t digestLength;
+    } cases[] = {{kMd5DigestInfo, sizeof kMd5DigestInfo, 16},
+                 {kSha256DigestInfo, sizeof kSha256DigestInfo, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.digestLength);
+        uint8_t encoded[64];
+        std::memcpy(encoded, c.prefix, c.prefixLength);
+        for (size_t i = 0; i < c.digestLength; ++i) encoded[c.prefixLength + i] = static_cast<uint8_t>(i * 7 + 1);
+        const size_t length = c.prefixLength + c.digestLength;
+        uint8_t byEngine0[160];
+        uint8_t byEngine3[160];
+        ASSERT_EQ(Engines()[0].sign(encoded, length, byEngine0, sizeof byEngine0, secret0_), CRYPT_OK);
+        ASSERT_EQ(Engines()[3].sign(encoded, length, byEngine3, sizeof byEngine3, secret3_), CRYPT_OK);
+        EXPECT_EQ(std::memcmp(byEngine0, byEngine3, sizeof byEngine0), 0);
+        EXPECT_EQ(Engines()[3].verify(byEngine3, sizeof byEngine3, encoded, length, public3_), CRYPT_OK);
+        encoded[length - 1] ^= 1;
+        EXPECT_EQ(Engines()[3].verify(byEngine3, sizeof byEngine3, encoded, length, public3_),
+                  CRYPT_ERR_BAD_SIGNATURE);
+    }
+}
+
+TEST_F(SystemProvider, EdgesOfTheProvider) {
+    const CryptEngine& row = Engines()[3];
+    uint8_t output[256];
+    const uint8_t data[118] = {1};
+    EXPECT_EQ(row.public_encrypt(data, 118, output, sizeof output, public3_), CRYPT_ERR_LENGTH);
+    EXPECT_EQ(row.public_encrypt(data, 117, output, 127, public3_), CRYPT_ERR_LENGTH);
+    ASSERT_EQ(row.public_encrypt(data, 117, output, 128, public3_), CRYPT_OK);
+    uint8_t plain[117];
+    EXPECT_EQ(row.private_decrypt(output, 128, plain, 116, secret3_), CRYPT_ERR_DECRYPT);
+    EXPECT_EQ(row.private_decrypt(output, 128, plain, 117, secret3_), 117);
+    EXPECT_EQ(row.sign(data, 34, output, 100, secret3_), CRYPT_ERR_SIGN);
+    EXPECT_EQ(row.sign(data, 34, output, sizeof output, public3_), CRYPT_ERR_KEY_UNUSABLE);
+    EXPECT_EQ(row.random(output, 16), 16);
+    KeyRecord empty{};
+    CryptKeyHandle handle{};
+    EXPECT_EQ(row.open_public(empty, handle), CRYPT_ERR_KEY_UNUSABLE);
+    EXPECT_EQ(Crypt_Ctrl_Int(CRYPT_ENGINE_SYSTEM, CRYPT_CTRL_SET_PIN, 0), CRYPT_ERR_UNSUPPORTED);
+    EXPECT_EQ(Crypt_GetKeyBits(&secret3_), CRYPT_ERR_UNSUPPORTED);
+    CryptKeyHandle a{};
+    CryptKeyHandle b{};
+    EXPECT_EQ(Crypt_GenKey2(CRYPT_ENGINE_SYSTEM, 1, "x", &a, &b, 1024), CRYPT_ERR_UNSUPPORTED);
+}
+
+}  // namespace
+}  // namespace vesk::test
