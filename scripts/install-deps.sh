@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
   libmarkdown2-dev libzip-dev libacl1-dev libp11-kit-dev libcpp-httplib-dev
   # tests, benchmarks, fuzzing
-  libgtest-dev libgmock-dev libbenchmark-dev libgcrypt20-dev softhsm2 xvfb
+  libgtest-dev libgmock-dev libbenchmark-dev libgcrypt20-dev nettle-dev libgmp-dev softhsm2 xvfb
   clang libclang-rt-14-dev valgrind
   # runtime: HTTPS needs the system CA bundle (a minimal Debian has none)
   ca-certificates

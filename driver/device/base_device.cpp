@@ -125,19 +125,21 @@ int32_t TBaseDevice::Disable() {
 }
 
 int32_t TBaseDevice::CheckHealth(std::string& ResultDescription) {
-  const bool wasEnabled = Enabled();
-  int32_t code = kResultOk;
-  if (!wasEnabled) {
-    std::string description;
-    try {
-      code = Enable(description);
-    } catch (...) {
-      Disable();
-      throw;
-    }
-    Disable();
+  if (Enabled()) {
+    ResultDescription = GetDriverResultDescription(kResultOk);
+    return kResultOk;
   }
-  ResultDescription = GetDriverResultDescription(code);
+  int32_t code;
+  std::string description;
+  try {
+    code = Enable(description);
+    // Before switching off: a driver's text for the code may live in state DoDisable clears.
+    ResultDescription = GetDriverResultDescription(code);
+  } catch (...) {
+    Disable();
+    throw;
+  }
+  Disable();
   return code;
 }
 

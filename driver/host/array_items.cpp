@@ -1,5 +1,7 @@
 #include "driver/host/array_items.h"
 
+#include "platform/automation/errors.h"
+
 namespace halcyra {
 namespace {
 
@@ -11,10 +13,20 @@ const Variant* FindElement(const SafeArray& array, int32_t index) {
   return array.Contains(position) ? &array.At(position) : nullptr;
 }
 
+// The high bound decides whether a position is there. A position it names that the array does
+// not hold (a lower bound above it) cannot be read: taking it as absent would shift every later
+// value into the wrong parameter.
 const Variant* PresentItem(const Variant& value, int32_t index) {
   if (!value.IsArray()) return nullptr;
-  const Variant* element = FindElement(value.AsArray(), index);
-  if (!element || element->IsEmpty() || element->IsNull()) return nullptr;
+  const SafeArray& array = value.AsArray();
+  const Variant* element = FindElement(array, index);
+  if (!element) {
+    const bool named = array.DimCount() == 1 && array.HasElementStore() && index >= 0 &&
+                       index <= array.UpperBound(1);
+    if (named) throw automation::ArrayIndexError("Array index out of bounds");
+    return nullptr;
+  }
+  if (element->IsEmpty() || element->IsNull()) return nullptr;
   return element;
 }
 

@@ -9,7 +9,7 @@
 namespace halcyra {
 
 // True when value is a one-dimensional array holding element `index` that is neither EMPTY nor
-// NULL.
+// NULL. Raises ArrayIndexError for an index up to the high bound that lies below the lower bound.
 bool HasArrayItem(const automation::Variant& value, int32_t index);
 
 // The element converted with the standard conversion when HasArrayItem holds, else the default.

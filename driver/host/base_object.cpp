@@ -104,6 +104,10 @@ bool TBaseObject::IsExtensionCall(DISPID DispID) const {
          static_cast<size_t>(DispID - kFirstExtDispID) < FExtMethodList.size();
 }
 
+bool TBaseObject::IsPublicCall(DISPID DispID) const {
+  return IsExtensionCall(DispID) || FMethodList[static_cast<size_t>(DispID)].IsPublic;
+}
+
 bool TBaseObject::IsKnownDispID(DISPID DispID) const {
   return IsExtensionCall(DispID) || (DispID >= 0 && static_cast<size_t>(DispID) < FMethodList.size());
 }
@@ -113,15 +117,18 @@ HRESULT TBaseObject::Invoke(DISPID DispID, const Guid&, LCID, uint16_t Flags, DI
   if (DispID >= kMaxDispID || !(Flags & DISPATCH_METHOD)) return E_FAIL;
   if (!IsKnownDispID(DispID)) return DISP_E_MEMBERNOTFOUND;
   if (!Params || (Params->cArgs > 0 && !Params->rgvarg)) return E_INVALIDARG;
+  // Decided before the handler runs: it may rebind its own entry.
+  const TWriteBack writeBack = IsPublicCall(DispID) ? TWriteBack::OutDataOnly : TWriteBack::AllArguments;
   try {
     SafeArray args = BuildArgumentArray(*Params);
     Variant result;
     const HRESULT hr = DispatchCall(DispID, args, result);
-    if (hr == S_OK) {
-      WriteBackArguments(args, *Params);
-      if (VarResult) *VarResult = std::move(result);
-    }
-    return hr;
+    if (hr != S_OK) return hr;
+    // The result goes first: an argument that cannot take its value must not cost the caller
+    // the outcome of a handler that ran (a sale).
+    if (VarResult) *VarResult = std::move(result);
+    WriteBackArguments(args, *Params, writeBack);
+    return S_OK;
   } catch (...) {
     ReportException(ExcepInfo);
     return DISP_E_EXCEPTION;
@@ -235,7 +242,11 @@ void TBaseObject::WriteDebugLog(std::string_view Caption, std::string_view Text)
 }
 
 void TBaseObject::WriteDebugLine(std::string_view Caption, std::string_view Text, bool Raw) {
-  FDebugLog.WriteLine(FInstanceID, Caption, Text, Raw);
+  // The log only watches: a full disk or a vanished folder must not turn a sale into a failure.
+  try {
+    FDebugLog.WriteLine(FInstanceID, Caption, Text, Raw);
+  } catch (...) {
+  }
 }
 
 // ---- settings ----

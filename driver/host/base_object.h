@@ -57,6 +57,7 @@ class TBaseObject : public automation::DispatchObject {
   bool DebugLogEnabled() const { return FDebugLogEnabled; }
   void SetDebugLogEnabled(bool Value);
   void WriteDebugLog(std::string_view Caption, std::string_view Text);
+  // A line that cannot be written is dropped; the caller goes on.
   void WriteDebugLine(std::string_view Caption, std::string_view Text, bool Raw);
 
   const std::string& InstanceID() const { return FInstanceID; }
@@ -106,6 +107,7 @@ class TBaseObject : public automation::DispatchObject {
 
   bool IsKnownDispID(automation::DISPID DispID) const;
   bool IsExtensionCall(automation::DISPID DispID) const;
+  bool IsPublicCall(automation::DISPID DispID) const;  // requires IsKnownDispID
   automation::HRESULT DispatchCall(automation::DISPID DispID, automation::SafeArray& Args,
                                    automation::Variant& Result);
   automation::HRESULT LookUpName(std::string_view Name, automation::DISPID& DispID);

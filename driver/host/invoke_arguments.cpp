@@ -1,5 +1,6 @@
 #include "driver/host/invoke_arguments.h"
 
+#include <exception>
 #include <vector>
 
 #include "driver/device/result_codes/result_codes.h"
@@ -11,16 +12,27 @@ namespace {
 
 using namespace automation;
 
+constexpr uint32_t kOutDataPosition = 1;
+
 bool IsWritableKind(VARTYPE kind) {
   switch (kind) {
     case VT_VARIANT:
     case VT_I2: case VT_UI2: case VT_I4: case VT_UI4:
     case VT_R4: case VT_R8: case VT_CY: case VT_DATE:
     case VT_BSTR: case VT_DISPATCH: case VT_BOOL: case VT_UI1:
+    case VT_ARRAY | VT_VARIANT:  // typed array variables of the host, passed by reference
       return true;
     default:
       return false;
   }
+}
+
+void WriteBack(const Variant& argument, const Variant& value) {
+  const VARTYPE kind = argument.ReferencedKind();
+  if (!IsWritableKind(kind) || (kind == (VT_ARRAY | VT_VARIANT) && !value.IsArray())) {
+    throw DriverError(ResultCodeText(kResultBadInput, ""));
+  }
+  argument.SetReferenced(value);
 }
 
 }  // namespace
@@ -37,14 +49,20 @@ SafeArray BuildArgumentArray(const DISPPARAMS& params) {
   return SafeArray::Vector(std::move(values));
 }
 
-void WriteBackArguments(const SafeArray& args, DISPPARAMS& params) {
+void WriteBackArguments(const SafeArray& args, DISPPARAMS& params, TWriteBack which) {
+  std::exception_ptr failure;
   for (uint32_t i = 0; i < params.cArgs; ++i) {
+    if (which == TWriteBack::OutDataOnly && i != kOutDataPosition) continue;
     const Variant& argument = params.rgvarg[params.cArgs - 1 - i];
     const int32_t position[] = {static_cast<int32_t>(i)};
     if (!argument.IsByRef() || !args.Contains(position)) continue;
-    if (!IsWritableKind(argument.ReferencedKind())) throw DriverError(ResultCodeText(kResultBadInput, ""));
-    argument.SetReferenced(args.At(position));
+    try {
+      WriteBack(argument, args.At(position));
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace halcyra

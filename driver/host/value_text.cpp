@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/automation/errors.h"
 #include "platform/automation/module_format.h"
 
 namespace halcyra {
@@ -73,6 +74,31 @@ std::string ScalarText(const Variant& value) {
   }
 }
 
+// What a value is when the standard text cannot show it: a date outside years 1..9999 (NaN
+// included), an object reached through a reference to a variant, a chain of references that
+// never ends.
+std::string UnrenderableText(const Variant& value) {
+  using namespace automation;
+  try {
+    switch (value.Kind()) {
+      case VT_DATE: return "<invalid date " + FloatToText(value.ToDate().days) + ">";
+      case VT_DISPATCH: return ObjectText(value.ToObject());
+      default: return "<" + VarTypeName(value.Kind()) + ">";
+    }
+  } catch (const automation::AutomationError&) {
+    return "<references nest too deep>";
+  }
+}
+
+std::string RenderedText(const Variant& value) {
+  if (value.IsArray()) return ArrayToLogText(value.AsArray());
+  // A reference to a variant shows the plain text of the value it reaches.
+  if (value.vt() == (automation::VT_BYREF | automation::VT_VARIANT)) {
+    return value.IsNull() ? "" : value.ToText();
+  }
+  return ScalarText(value);
+}
+
 }  // namespace
 
 std::string ArrayToLogText(const SafeArray& array) {
@@ -82,12 +108,11 @@ std::string ArrayToLogText(const SafeArray& array) {
 }
 
 std::string VariantToLogText(const Variant& value) {
-  if (value.IsArray()) return ArrayToLogText(value.AsArray());
-  // A reference to a variant shows the plain text of the value it reaches.
-  if (value.vt() == (automation::VT_BYREF | automation::VT_VARIANT)) {
-    return value.IsNull() ? "" : value.ToText();
+  try {
+    return RenderedText(value);
+  } catch (const automation::AutomationError&) {
+    return UnrenderableText(value);
   }
-  return ScalarText(value);
 }
 
 }  // namespace halcyra

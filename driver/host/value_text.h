@@ -7,6 +7,8 @@
 namespace halcyra {
 
 // Arrays as "[((a; b)(c; d))]", texts quoted with CR LF shown as \n, EMPTY, NULL, True/False.
+// Never raises for a value: what cannot be rendered is named in angle brackets
+// ("<invalid date 1E20>").
 std::string VariantToLogText(const automation::Variant& value);
 std::string ArrayToLogText(const automation::SafeArray& array);
 

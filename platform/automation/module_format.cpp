@@ -145,8 +145,10 @@ bool ReadDate(std::string_view text, size_t& pos, DateTimeParts& parts) {
   if (!day || !Expect(text, pos, '.')) return false;
   const auto month = ReadField(text, pos, 2);
   if (!month || !Expect(text, pos, '.')) return false;
+  // Four year digits exactly: a short year would silently become a year of the first century.
+  const size_t year_start = pos;
   const auto year = ReadField(text, pos, 4);
-  if (!year) return false;
+  if (!year || pos - year_start != 4) return false;
   parts.day = *day;
   parts.month = *month;
   parts.year = *year;

@@ -33,7 +33,8 @@ AUTOMATION_API std::string DateToText(Date value);  // "DD.MM.YYYY"
 AUTOMATION_API std::optional<double> TextToFloat(std::string_view text);
 // Same syntax, rounded to four decimals; nullopt also when out of the currency range.
 AUTOMATION_API std::optional<Currency> TextToCurrency(std::string_view text);
-// "D.M.YYYY", "D.M.YYYY H:N[:S[.Z]]" or "H:N[:S[.Z]]"; blanks around allowed.
+// "D.M.YYYY", "D.M.YYYY H:N[:S[.Z]]" or "H:N[:S[.Z]]" (the year always with four digits);
+// blanks around allowed.
 AUTOMATION_API std::optional<Date> TextToDateTime(std::string_view text);
 
 // Days since 1899-12-30 and back. Decode throws ConversionError outside years 1..9999;

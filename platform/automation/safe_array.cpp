@@ -76,8 +76,8 @@ uint32_t SafeArray::Count(uint32_t dim) const {
   return bounds_[dim - 1].count;
 }
 
-int32_t SafeArray::UpperBound(uint32_t dim) const {
-  return static_cast<int32_t>(static_cast<int64_t>(LowerBound(dim)) + Count(dim) - 1);
+int64_t SafeArray::UpperBound(uint32_t dim) const {
+  return static_cast<int64_t>(LowerBound(dim)) + Count(dim) - 1;
 }
 
 size_t SafeArray::ElementCount() const { return elements_ ? elements_->size() : 0; }

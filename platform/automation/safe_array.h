@@ -45,7 +45,9 @@ class AUTOMATION_API SafeArray {
   uint32_t DimCount() const { return static_cast<uint32_t>(bounds_.size()); }
   // dim is 1..DimCount(); throws ArrayIndexError otherwise.
   int32_t LowerBound(uint32_t dim) const;
-  int32_t UpperBound(uint32_t dim) const;  // LowerBound - 1 for an empty dimension
+  // LowerBound - 1 for an empty dimension, which at the lowest lower bound lies below the 32-bit
+  // index range: hence 64 bits.
+  int64_t UpperBound(uint32_t dim) const;
   uint32_t Count(uint32_t dim) const;
   const std::vector<ArrayBound>& Bounds() const { return bounds_; }
 

@@ -28,6 +28,7 @@ Variant::Variant(Date value) : vt_(VT_DATE) { s_.date = value; }
 Variant::Variant(std::string text) : vt_(VT_BSTR), text_(std::move(text)) {}
 Variant::Variant(const char* text) : vt_(VT_BSTR), text_(text ? text : "") {}
 Variant::Variant(DispatchPtr object) : vt_(VT_DISPATCH), object_(std::move(object)) {}
+Variant::Variant(IDispatch* object) : Variant(DispatchPtr(object)) {}
 Variant::Variant(SafeArray array)
     : vt_(kArrayOfVariants), array_(std::make_unique<SafeArray>(std::move(array))) {}
 Variant::Variant(VARTYPE vt, void* ref) noexcept : vt_(static_cast<VARTYPE>(vt | VT_BYREF)) { s_.ref = ref; }

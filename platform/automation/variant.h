@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/automation/com_ptr.h"
@@ -43,6 +44,13 @@ class AUTOMATION_API Variant {
   Variant(std::string text);  // VT_BSTR
   Variant(const char* text);  // VT_BSTR
   Variant(DispatchPtr object);
+  // Shares the object (adds a reference). Without this an object pointer would turn into a
+  // boolean by the language's pointer conversion.
+  Variant(IDispatch* object);
+  // Any other pointer has no variant kind; refused rather than read as a boolean.
+  template <class T>
+    requires(!std::is_convertible_v<T*, IDispatch*> && !std::is_same_v<std::remove_cv_t<T>, char>)
+  Variant(T*) = delete;
   Variant(SafeArray array);
 
   static Variant Null();

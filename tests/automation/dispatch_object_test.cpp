@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+
 #include "platform/automation/errors.h"
 #include "platform/automation/late_call.h"
 #include "platform/automation/variant.h"
@@ -64,6 +67,29 @@ TEST(DispatchObject, ReferenceCountingDestroysOnLastRelease) {
     Variant copy = holder;
     EXPECT_EQ(copy.ToObject(), as_dispatch);
     EXPECT_FALSE(QueryAs<IDispatch>(object.get(), IID_IClassFactory));
+  }
+  EXPECT_EQ(alive, 0);
+}
+
+// A bare object pointer makes an object variant sharing the object, never a boolean; other
+// pointers make no variant at all.
+static_assert(!std::is_constructible_v<Variant, int*>);
+static_assert(!std::is_constructible_v<Variant, const std::string*>);
+static_assert(!std::is_constructible_v<Variant, IUnknown*>);
+static_assert(std::is_convertible_v<const char*, Variant>);
+
+TEST(DispatchObject, BarePointerMakesAnObjectVariant) {
+  int alive = 0;
+  {
+    ComPtr<Calculator> object = CreateObject<Calculator>(&alive);
+    Variant holder = object.get();
+    EXPECT_EQ(holder.vt(), VT_DISPATCH);
+    EXPECT_EQ(holder.ToObject().get(), object.get());
+    object.reset();
+    EXPECT_EQ(alive, 1);  // the variant holds its own reference
+    IDispatch* none = nullptr;
+    EXPECT_EQ(Variant(none).vt(), VT_DISPATCH);
+    EXPECT_EQ(Variant(none).ToObject(), nullptr);
   }
   EXPECT_EQ(alive, 0);
 }

@@ -69,7 +69,10 @@ TEST(ModuleFormat, ParsesTheModuleSyntaxOnly) {
   EXPECT_EQ(TextToDateTime("15.03.2023 12:00")->days, 45000.5);
   EXPECT_EQ(TextToDateTime("1.1.2000")->days, 36526.0);
   EXPECT_EQ(TextToDateTime("18:00:00")->days, 0.75);
-  for (const char* bad : {"", "2023-03-15", "32.01.2000", "15.03.2023x", "15.03.2023 25:00", "12"}) {
+  // The year has four digits: "01.01.20" is no date of the year 20.
+  EXPECT_EQ(TextToDateTime("01.01.0020")->days, EncodeDateTime({20, 1, 1})->days);
+  for (const char* bad : {"", "2023-03-15", "32.01.2000", "15.03.2023x", "15.03.2023 25:00", "12", "01.01.20",
+                          "1.1.999", "01.01.20 12:00"}) {
     EXPECT_FALSE(TextToDateTime(bad)) << bad;
   }
 }

@@ -45,6 +45,11 @@ TEST(SafeArray, EmptyDimensionHasUpperBelowLower) {
   EXPECT_EQ(array.UpperBound(2), -1);
   EXPECT_EQ(array.ElementCount(), 0u);
   EXPECT_TRUE(array.HasElementStore());
+
+  // At the lowest lower bound the upper bound lies below the 32-bit range; it must not wrap.
+  const SafeArray lowest({{0, INT32_MIN}});
+  EXPECT_EQ(lowest.UpperBound(1), int64_t{INT32_MIN} - 1);
+  EXPECT_LT(lowest.UpperBound(1), lowest.LowerBound(1));
 }
 
 TEST(SafeArray, RefusesImpossibleShapes) {

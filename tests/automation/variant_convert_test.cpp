@@ -88,6 +88,12 @@ TEST(VariantConvert, ImpossibleConversionsRaise) {
   EXPECT_THROW(Variant(5).ToObject(), ConversionError);
   EXPECT_THROW(Variant(5).AsArray(), ConversionError);
   EXPECT_THROW(Variant(Date{1e9}).ToText(), ConversionError);
+  // One sign at most.
+  for (const char* text : {"+-5", "-+5", "++5", "+ 5"}) {
+    EXPECT_THROW(Variant(text).ToInt64(), ConversionError) << text;
+    EXPECT_THROW(Variant(text).ToInt32(), ConversionError) << text;
+  }
+  EXPECT_THROW(Variant("01.01.20").ToDate(), ConversionError);
 }
 
 TEST(VariantConvert, OverflowRaises) {

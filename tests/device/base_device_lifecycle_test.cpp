@@ -97,6 +97,7 @@ TEST_F(LifecycleTest, InitAcceptsOnlyAnAutomationObject) {
       {"number", Variant(int32_t{5}), false},
       {"null object", Variant(DispatchPtr()), false},
       {"object", Variant(DispatchPtr(manager)), true},
+      {"bare object pointer", manager.get(), true},
   };
   for (const auto& c : cases) {
     auto fresh = MakeDevice();
@@ -258,6 +259,35 @@ TEST_F(LifecycleTest, CheckHealthOfADeviceThatWasOffSwitchesItOffAgain) {
   EXPECT_EQ(Public("CheckHealth"), Variant::Array({int32_t{1007}, "Устройство не отвечает"}));
   EXPECT_EQ(*journal, (std::vector<std::string>{"DoEnable", "DoDisable"}));
   EXPECT_FALSE(device->Enabled());
+}
+
+// A driver whose text for a code lives in state its switch-off clears.
+class LastErrorDevice : public TestDevice {
+ public:
+  using TestDevice::TestDevice;
+  int32_t DoEnable(std::string& d) override {
+    lastError = "шлюз не ответил";
+    return TestDevice::DoEnable(d);
+  }
+  int32_t DoDisable(std::string& d) override {
+    lastError.clear();
+    return TestDevice::DoDisable(d);
+  }
+  std::string GetDriverResultDescription(int32_t code) override {
+    return code == 1001 && !lastError.empty() ? lastError : TestDevice::GetDriverResultDescription(code);
+  }
+  std::string lastError;
+};
+
+TEST_F(LifecycleTest, CheckHealthTakesTheDescriptionBeforeSwitchingOff) {
+  auto stateful = CreateObject<LastErrorDevice>(journal);
+  stateful->enableCode = 1001;
+  Variant out;
+  const auto outcome = Call(*stateful, "CheckHealth", {Variant(), Variant::ByRef(out), 0});
+  EXPECT_EQ(outcome.result, Variant(false));
+  EXPECT_EQ(out, Variant::Array({int32_t{1001}, "шлюз не ответил"}));
+  EXPECT_TRUE(stateful->lastError.empty());  // switched off afterwards all the same
+  EXPECT_FALSE(stateful->Enabled());
 }
 
 TEST_F(LifecycleTest, CheckHealthOfAnEnabledDeviceTouchesNothing) {

@@ -23,6 +23,22 @@ TEST(ArrayItems, HasArrayItemNeedsAPresentElement) {
   EXPECT_FALSE(HasArrayItem(Variant(SafeArray({{2, 0}, {2, 0}})), 0));
 }
 
+// The high bound decides whether a position is there; a position the high bound names but the
+// array does not hold (lower bound above it) cannot be read and is no absence.
+TEST(ArrayItems, PositionsBelowTheLowerBoundRaise) {
+  SafeArray fromOne({{3, 1}});
+  fromOne[1] = "a";
+  fromOne[2] = "b";
+  fromOne[3] = "c";
+  const Variant items(fromOne);
+  EXPECT_THROW(HasArrayItem(items, 0), automation::ArrayIndexError);
+  EXPECT_THROW(ArrayItemText(items, 0, "d"), automation::ArrayIndexError);
+  EXPECT_TRUE(HasArrayItem(items, 1));
+  EXPECT_EQ(ArrayItemText(items, 3, "d"), "c");
+  EXPECT_FALSE(HasArrayItem(items, 4));
+  EXPECT_EQ(ArrayItemInt(items, 4, 9), 9);
+}
+
 TEST(ArrayItems, ReadersConvertOrFallBack) {
   const Variant items = Variant::Array({"12", 2.6, Variant::Null(), "abc"});
   EXPECT_EQ(ArrayItemText(items, 1, "d"), "2.6");

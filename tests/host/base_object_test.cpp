@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 
 #include "driver/host/driver_error.h"
@@ -257,8 +258,69 @@ TEST_F(BaseObjectTest, WriteBackIntoAnUnsupportedReferenceRaises) {
     EXPECT_EQ(outcome.error.scode, 1001);
     EXPECT_EQ(outcome.error.bstrDescription, "Ошибка входных параметров команды");
     EXPECT_EQ(outcome.error.bstrSource, "halcyra::DriverError");
-    EXPECT_TRUE(outcome.result.IsEmpty());
+    EXPECT_EQ(outcome.result, Variant(2));  // the handler ran: its result is kept
   }
+}
+
+// Hosts pass typed array variables by reference; the sale's OutData must reach the host whatever
+// kind its other arguments come as.
+TEST_F(BaseObjectTest, WriteBackNeverLosesTheOutDataOfAHandlerThatRan) {
+  SafeArray inArray = SafeArray::Vector({"q"});
+  int64_t wideIn = 5;
+  int64_t wideTimeOut = 30;
+  struct Case {
+    const char* what;
+    Variant in;
+    Variant timeOut;
+  };
+  const Case cases[] = {
+      {"InData a reference to an array", Variant::ByRef(inArray), 0},
+      {"InData a reference to a 64-bit integer", Variant::ByRef(wideIn), 0},
+      {"TimeOut a reference to a 64-bit integer", Variant::Array({"q"}), Variant::ByRef(wideTimeOut)},
+  };
+  for (const auto& c : cases) {
+    object->calls = 0;
+    Variant out;
+    const auto outcome = Call(*object, "GetDeviceInfo", {c.in, Variant::ByRef(out), c.timeOut});
+    EXPECT_EQ(outcome.hr, S_OK) << c.what << ": " << outcome.error.bstrDescription;
+    EXPECT_EQ(outcome.result, Variant(true)) << c.what;
+    EXPECT_EQ(object->calls, 1) << c.what;
+    EXPECT_TRUE(out.IsArray()) << c.what;
+  }
+  // The host's own array is back as it was, not the handler's change.
+  EXPECT_EQ(inArray, SafeArray::Vector({"q"}));
+  EXPECT_EQ(wideIn, 5);
+}
+
+TEST_F(BaseObjectTest, OutDataIntoATypedArrayReference) {
+  SafeArray out = SafeArray::Vector({"stale"});
+  EXPECT_EQ(Call(*object, "Unsupported", {Variant(), Variant::ByRef(out), 0}).result, Variant(false));
+  EXPECT_EQ(out, SafeArray::Vector({1003, "Команда не поддерживается устройством"}));
+  EXPECT_EQ(Call(*object, "GetDeviceInfo", {Variant(), Variant::ByRef(out), 7}).result, Variant(true));
+  EXPECT_EQ(out, SafeArray::Vector({"info", 7}));
+}
+
+// A private handler's outputs are written to every argument that can take them; one that
+// cannot is reported after the others were written, with the handler's result kept.
+TEST_F(BaseObjectTest, OneArgumentThatCannotBeWrittenSparesTheOthers) {
+  int64_t first = 0;
+  std::string description;
+  SafeArray array = SafeArray::Vector({1});
+  const auto outcome = Call(*object, "Init", {Variant::ByRef(first), Variant::ByRef(description),
+                                              Variant::ByRef(array)});
+  EXPECT_EQ(outcome.hr, DISP_E_EXCEPTION);
+  EXPECT_EQ(outcome.error.bstrDescription, "Ошибка входных параметров команды");
+  EXPECT_EQ(description, "Нет ошибок");
+  EXPECT_EQ(outcome.result, Variant(3));
+  EXPECT_EQ(array, SafeArray::Vector({1}));
+
+  // Public call whose OutData cannot take the handler's array: the host learns it, and the
+  // result is still there.
+  std::string text;
+  const auto lost = Call(*object, "GetDeviceInfo", {Variant(), Variant::ByRef(text), 0});
+  EXPECT_EQ(lost.hr, DISP_E_EXCEPTION);
+  EXPECT_EQ(lost.result, Variant(true));
+  EXPECT_EQ(object->calls, 2);
 }
 
 TEST_F(BaseObjectTest, PrivateHandlerExceptionsReachTheHostAsAutomationExceptions) {
@@ -420,13 +482,40 @@ TEST_F(BaseObjectTest, SettingsStoreThroughTheObject) {
   EXPECT_EQ(object->Settings().size(), 1u);
 }
 
-TEST_F(BaseObjectTest, UnwritableDebugLogFolderFailsHostCalls) {
+// The debug log only watches: a log that cannot be written or a value it cannot render never
+// changes what the host gets.
+TEST_F(BaseObjectTest, UnwritableDebugLogFolderLeavesHostCallsAlone) {
   // The common data folder is a file, so no folder can be made below it.
   std::filesystem::create_directories(temp_.path());
   std::ofstream(data_root_) << "not a folder";
-  const auto outcome = Call(*object, "GetDeviceInfo", {Variant(), Variant(), 0});
-  EXPECT_EQ(outcome.hr, DISP_E_EXCEPTION);
-  EXPECT_EQ(object->calls, 0);
+  object->SetDebugLogEnabled(true);
+  Variant out;
+  const auto outcome = Call(*object, "GetDeviceInfo", {Variant(), Variant::ByRef(out), 0});
+  EXPECT_EQ(outcome.hr, S_OK);
+  EXPECT_EQ(outcome.result, Variant(true));
+  EXPECT_EQ(object->calls, 1);
+  EXPECT_EQ(out, Variant::Array({"info", 0}));
+
+  std::string description;
+  EXPECT_EQ(Call(*object, "Init", {Variant(), Variant::ByRef(description)}).hr, S_OK);
+  EXPECT_EQ(description, "Нет ошибок");
+  const auto raised = Call(*object, "PrivateRaise", {});
+  EXPECT_EQ(raised.hr, DISP_E_EXCEPTION);
+  EXPECT_EQ(raised.error.bstrDescription, "private failure");
+}
+
+TEST_F(BaseObjectTest, ValuesTheLogCannotRenderLeaveHostCallsAlone) {
+  Variant object_value = Variant(DispatchPtr(object.get()));
+  const Variant inData = Variant::Array({Variant(Date{1e10}), Variant(Date{std::nan("")}),
+                                         Variant::ByRef(object_value)});
+  Variant out;
+  const auto outcome = Call(*object, "GetDeviceInfo", {inData, Variant::ByRef(out), 0});
+  EXPECT_EQ(outcome.hr, S_OK) << outcome.error.bstrDescription;
+  EXPECT_EQ(outcome.result, Variant(true));
+  const auto lines = LogLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("InData: [(<invalid date 10000000000>; <invalid date NAN>; $"), std::string::npos)
+      << lines[0];
 }
 
 }  // namespace

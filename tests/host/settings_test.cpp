@@ -83,6 +83,7 @@ TEST(SettingsText, TypeNamesAndTextToValue) {
   EXPECT_EQ(TextToValue(dtString, "12"), Variant("12"));
   EXPECT_EQ(TextToValue(dtDateTime, "02.01.1900"), Variant(automation::Date{3}));
   EXPECT_EQ(TextToValue(dtDateTime, "завтра"), Variant("завтра"));
+  EXPECT_EQ(TextToValue(dtDateTime, "01.01.20"), Variant("01.01.20"));  // no year 20
 }
 
 }  // namespace

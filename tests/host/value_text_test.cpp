@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace halcyra {
 namespace {
 
@@ -44,6 +46,7 @@ TEST(VariantToLogText, RendersEachKind) {
 TEST(VariantToLogText, ArraysByDimension) {
   EXPECT_EQ(VariantToLogText(Variant::Array({1003, "T"})), "[(1003; 'T')]");
   EXPECT_EQ(VariantToLogText(Variant::Array({})), "[()]");
+  EXPECT_EQ(VariantToLogText(Variant(SafeArray({{0, INT32_MIN}}))), "[()]");
   EXPECT_EQ(VariantToLogText(Variant::Array({Variant::Array({1}), Variant()})), "[([(1)]; EMPTY)]");
 
   SafeArray square({{2, 0}, {2, 0}});
@@ -73,6 +76,34 @@ TEST(VariantToLogText, ReferencesShowWhatTheyReach) {
   EXPECT_EQ(VariantToLogText(Variant::ByRef(array)), "[(1)]");
   // a reference to a variant gives the plain text of its value
   EXPECT_EQ(VariantToLogText(Variant::ByRef(plain)), "plain");
+}
+
+// Rendering for the log never fails: what the standard text conversion cannot show is named.
+TEST(VariantToLogText, UnrenderableValuesSayWhatTheyAre) {
+  Variant object = Variant(automation::DispatchPtr());
+  Variant badDate = Variant(Date{1e10});
+  Variant cycleA, cycleB = Variant::ByRef(cycleA);
+  cycleA = Variant::ByRef(cycleB);
+  struct Case {
+    Variant value;
+    std::string text;
+  };
+  const Case cases[] = {
+      {Variant(Date{1e10}), "<invalid date 10000000000>"},
+      {Variant(Date{-1e6}), "<invalid date -1000000>"},
+      {Variant(Date{std::nan("")}), "<invalid date NAN>"},
+      {Variant::ByRef(object), "$00000000"},
+      {Variant::ByRef(badDate), "<invalid date 10000000000>"},
+      {Variant::Array({Variant::ByRef(object), Variant(Date{1e10}), 1}), "[($00000000; <invalid date 10000000000>; 1)]"},
+      {Variant::ByRef(cycleA), "<references nest too deep>"},
+      {Variant::Array({Variant::ByRef(cycleA)}), "[(<references nest too deep>)]"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    EXPECT_NO_THROW(text = VariantToLogText(c.value)) << c.text;
+    EXPECT_EQ(text, c.text);
+  }
+  cycleA = Variant();
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "libvesk/include/vesk.h"
+#include "libvesk/src/crypto/rsa_keys.h"
 #include "libvesk/src/engine/engine_table.h"
 #include "tests/libvesk/test_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vesk {
@@ -123,6 +126,98 @@ TEST_F(SoftwareEngine, GeneratesKeysOfTheAllowedSizes) {
     EXPECT_EQ(Crypt_Verify3("g", 1, block, written, &open), 0);
     EXPECT_EQ(Crypt_CloseKey(&secret), 0);
     EXPECT_EQ(Crypt_CloseKey(&open), 0);
+}
+
+// One signature that is right modulo one prime only gives n's factors away (gcd(s^e - m, n)).
+// Whatever part of the key object is damaged, such a result must not leave the engine.
+TEST_F(SoftwareEngine, AFaultyPrivateResultNeverLeaves) {
+    std::vector<uint8_t> digest(34, 0x5A);
+    uint8_t cipher[64];
+    const std::vector<uint8_t> message(20, 0x33);
+    ASSERT_EQ(engine().public_encrypt(message.data(), message.size(), cipher, sizeof cipher,
+                                      public_), 0);
+    using Damage = void (*)(RsaPrivateKey&);
+    const Damage damages[] = {
+        [](RsaPrivateKey& key) { key.coefficient[kRsaMaxPrimeBytes - 1] ^= 1; },
+        [](RsaPrivateKey& key) { key.primeExponent[0][kRsaMaxPrimeBytes - 1] ^= 2; },
+        [](RsaPrivateKey& key) { key.primeExponent[1][kRsaMaxPrimeBytes - 1] ^= 2; },
+    };
+    for (const Damage damage : damages) {
+        CryptKeyHandle secret;
+        ASSERT_EQ(test::OpenOnEngine0(test::RecordFromOpenSsl(key_, kTagSecretKey),
+                                      CRYPT_KEY_SECRET, 7, "s", secret), 0);
+        damage(*static_cast<RsaPrivateKey*>(secret.key));
+        uint8_t value[64];
+        std::memset(value, 0xEE, sizeof value);
+        EXPECT_EQ(engine().sign(digest.data(), digest.size(), value, sizeof value, secret),
+                  CRYPT_ERR_SIGN);
+        EXPECT_EQ(std::vector<uint8_t>(value, value + 64), std::vector<uint8_t>(64, 0xEE));
+        uint8_t plain[64];
+        std::memset(plain, 0xEE, sizeof plain);
+        EXPECT_EQ(engine().private_decrypt(cipher, sizeof cipher, plain, sizeof plain, secret),
+                  CRYPT_ERR_DECRYPT);
+        EXPECT_EQ(std::vector<uint8_t>(plain, plain + 64), std::vector<uint8_t>(64, 0xEE));
+        Crypt_CloseKey(&secret);
+    }
+}
+
+// The coefficient stored with a key is not trusted: a wrong one is computed again on opening.
+TEST_F(SoftwareEngine, OpeningComputesTheCoefficientAgain) {
+    KeyRecord record = test::RecordFromOpenSsl(key_, kTagSecretKey);
+    record.u[sizeof record.u - 1] ^= 1;
+    CryptKeyHandle secret;
+    ASSERT_EQ(test::OpenOnEngine0(record, CRYPT_KEY_SECRET, 7, "s", secret), 0);
+    std::vector<uint8_t> digest(34, 0x5A);
+    uint8_t value[64];
+    ASSERT_EQ(engine().sign(digest.data(), digest.size(), value, sizeof value, secret), 0);
+    EXPECT_EQ(engine().verify(value, sizeof value, digest.data(), digest.size(), public_), 0);
+    KeyRecord exported{};
+    ASSERT_EQ(engine().export_secret(exported, secret), 0);
+    const KeyRecord original = test::RecordFromOpenSsl(key_, kTagSecretKey);
+    EXPECT_EQ(0, std::memcmp(exported.u, original.u, sizeof exported.u));
+    Crypt_CloseKey(&secret);
+}
+
+// After fork() parent and child hold the same generator state; the child must not repeat the
+// parent's session keys, padding or random blocks.
+TEST_F(SoftwareEngine, AForkedChildDrawsOtherBytesThanItsParent) {
+    using Draw = std::vector<uint8_t>;
+    const auto draw = [this] {
+        Draw bytes(32 + 64);
+        const std::vector<uint8_t> message(10, 0x44);
+        const bool ok = engine().random(bytes.data(), 32) == 32 &&
+                        engine().public_encrypt(message.data(), message.size(), bytes.data() + 32,
+                                                64, public_) == 0;
+        if (!ok) bytes.clear();
+        return bytes;
+    };
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const Draw bytes = draw();
+        const bool sent = !bytes.empty() &&
+                          write(channel[1], bytes.data(), bytes.size()) ==
+                              static_cast<ssize_t>(bytes.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    const Draw parent = draw();
+    Draw fromChild(32 + 64);
+    size_t got = 0;
+    for (ssize_t n; got < fromChild.size() &&
+                    (n = read(channel[0], fromChild.data() + got, fromChild.size() - got)) > 0;) {
+        got += static_cast<size_t>(n);
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(got, fromChild.size());
+    ASSERT_EQ(parent.size(), fromChild.size());
+    EXPECT_NE(Draw(parent.begin(), parent.begin() + 32), Draw(fromChild.begin(), fromChild.begin() + 32));
+    EXPECT_NE(Draw(parent.begin() + 32, parent.end()), Draw(fromChild.begin() + 32, fromChild.end()));
 }
 
 TEST_F(SoftwareEngine, RandomBytesComeFromTheSeededGenerator) {

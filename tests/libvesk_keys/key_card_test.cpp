@@ -82,6 +82,52 @@ TEST_F(KeyCards, CarryEveryThirtyTwoBitSerial) {
     EXPECT_EQ(userKey, 4294967295u);
 }
 
+// The user key is read as a signed 32-bit number is read: blanks and a sign may lead. A card
+// whose user key line reads so is made by naming the line inside the user ID, which the
+// reader ends at the first line end; the checksum then covers it as usual.
+struct UserKeyForm {
+    const char* written;
+    uint32_t read;
+};
+
+class UserKeyForms : public KeyCards, public ::testing::WithParamInterface<UserKeyForm> {};
+
+TEST_P(UserKeyForms, ReadAsASignedNumberIsRead) {
+    char card[256];
+    const std::string userId = std::string("Ivanov\r\nUser Key: ") + GetParam().written;
+    ASSERT_GT(Crypt_GenKeyCard(card, sizeof card, userId.c_str(), 5), 0);
+    uint32_t userKey = 0;
+    std::string readId;
+    ASSERT_EQ(ReadCard(card, userKey, readId), CRYPT_OK) << GetParam().written;
+    EXPECT_EQ(userKey, GetParam().read) << GetParam().written;
+    EXPECT_EQ(readId, "Ivanov");
+
+    CryptKeyHandle secretKey{}, publicKey{};
+    ASSERT_EQ(Crypt_GenKey(CRYPT_ENGINE_SOFTWARE, card, -1, &secretKey, &publicKey, 512), CRYPT_OK);
+    EXPECT_EQ(publicKey.serial, GetParam().read);
+    Crypt_CloseKey(&secretKey);
+    Crypt_CloseKey(&publicKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, UserKeyForms,
+    ::testing::Values(UserKeyForm{" 42", 42}, UserKeyForm{"+42", 42}, UserKeyForm{"\t  +42", 42},
+                      UserKeyForm{"0042x", 42}, UserKeyForm{"-1", 4294967295u},
+                      UserKeyForm{"-2147483648", 2147483648u},
+                      UserKeyForm{"4294967295", 4294967295u}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(KeyCards, RejectUserKeysOutsideThirtyTwoBits) {
+    for (const char* written : {"-2147483649", "4294967296", " +99999999999"}) {
+        char card[256];
+        const std::string userId = std::string("Ivanov\r\nUser Key: ") + written;
+        ASSERT_GT(Crypt_GenKeyCard(card, sizeof card, userId.c_str(), 5), 0);
+        uint32_t userKey = 0;
+        std::string readId;
+        EXPECT_EQ(ReadCard(card, userKey, readId), CRYPT_ERR_KEY_CARD) << written;
+    }
+}
+
 struct BadCard {
     const char* what;
     std::string text;

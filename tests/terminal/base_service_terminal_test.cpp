@@ -172,6 +172,13 @@ Variant TwoDimensional() {
 Variant WithoutStore() { return Variant(SafeArray::WithoutElementStore({{3, 0}})); }
 Variant FromOne() { return Variant(SafeArray({{2, 1}})); }
 
+// Elements at indexes first..first+n-1.
+Variant Shifted(int32_t first, std::vector<Variant> items) {
+  SafeArray array({{static_cast<uint32_t>(items.size()), first}});
+  for (size_t i = 0; i < items.size(); ++i) array[first + static_cast<int32_t>(i)] = items[i];
+  return Variant(std::move(array));
+}
+
 Variant RefElement() {
   static Variant target = "svc";  // outlives the call
   return Variant::Array({Variant::ByRef(target)});
@@ -210,6 +217,12 @@ const InDataCase kInDataCases[] = {
      {"", "", "7", kTimeOut}},
     {"GetAuthorizationStatus", "two dimensions", TwoDimensional(), 0, {"", "", "", kTimeOut}},
     {"GetAuthorizationStatus", "nested array", Nested(), 1004, {}},
+    // Presence is decided by the high bound: position 0 of an array from 1 is not absent, it is
+    // unreadable, and taking it as absent would shift every later value one parameter on.
+    {"GetAuthorizationStatus", "lower bound 1", Shifted(1, {"svc", "s", "r"}), 1004, {}},
+    {"GetAuthorizationStatus", "lower bound -1", Shifted(-1, {"x", "svc", "s"}), 0, {"svc", "s", "", kTimeOut}},
+    {"CancelServiceAuthorization", "lower bound 1", Shifted(1, {"a", "b", 3}), 1004, {}},
+    {"CancelServiceAuthorization", "lower bound 5", Shifted(5, {"a"}), 1004, {}},
     {"CancelServiceAuthorization", "empty array", Variant::Array({}), 0, {"", "", 1, Cy(0), Cy(0)}},
     {"CancelServiceAuthorization", "all given", Variant::Array({"a", "b", 3, 12.34567, "1.5"}), 0,
      {"a", "b", 3, Cy(123457), Cy(15000)}},

@@ -192,6 +192,21 @@ TEST_F(VeskToolTest, ExportSecretReplacesThePassphrase) {
   VESK_STEP(signed_, {"sign", "--key", Path("pt-new.sec"), "--passphrase-env", "GW_PASS", Path("short.txt")});
 }
 
+// A secret key file name that is a link planted by someone else: --force must neither write
+// through it nor make the file it points at private.
+TEST_F(VeskToolTest, ExportSecretDoesNotFollowALink) {
+  WriteFile("elsewhere.txt", "someone else's file");
+  std::filesystem::permissions(Path("elsewhere.txt"), std::filesystem::perms(0644));
+  std::filesystem::create_symlink(Path("elsewhere.txt"), Path("planted.sec"));
+  const ToolResult exported = Vesk({"export-secret", "--key", Path("pt.sec"), "--passphrase-env", "PT_PASS", "--out",
+                                    Path("planted.sec"), "--new-passphrase-env", "GW_PASS", "--force"});
+  EXPECT_EQ(exported.status, 1) << Show(exported);
+  EXPECT_NE(exported.err.find("(code -21)"), std::string::npos) << Show(exported);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("planted.sec")));
+  EXPECT_EQ(ReadFile("elsewhere.txt"), "someone else's file");
+  EXPECT_EQ(std::filesystem::status(Path("elsewhere.txt")).permissions(), std::filesystem::perms(0644));
+}
+
 TEST_F(VeskToolTest, FailuresNameTheCauseAndExitNonZero) {
   WriteFile("short.txt", "hello");
   WriteFile("long.txt", std::string(200, 'x'));

@@ -1,5 +1,6 @@
 #include "tools/vesk/file_bytes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -46,7 +47,7 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
 
 bool FileExists(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0;
+  return lstat(path.c_str(), &info) == 0;
 }
 
 OwnerOnlyFiles::OwnerOnlyFiles() : saved_mask_(umask(077)) {}
@@ -54,7 +55,9 @@ OwnerOnlyFiles::OwnerOnlyFiles() : saved_mask_(umask(077)) {}
 OwnerOnlyFiles::~OwnerOnlyFiles() { umask(static_cast<mode_t>(saved_mask_)); }
 
 void RestrictToOwner(const std::string& path) {
-  if (chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0) {
+  // A link is left alone (the library refuses to write through one): following it would change
+  // the mode of whatever file its maker pointed it at.
+  if (fchmodat(AT_FDCWD, path.c_str(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0 && errno != EOPNOTSUPP) {
     throw ToolError("cannot make '" + path + "' private: " + std::strerror(errno));
   }
 }

@@ -21,7 +21,7 @@ class OwnerOnlyFiles {
   unsigned saved_mask_;
 };
 
-// Makes an existing file readable and writable by its owner only.
+// Makes an existing file readable and writable by its owner only; a symbolic link is left as it is.
 void RestrictToOwner(const std::string& path);
 
 }  // namespace vesktool

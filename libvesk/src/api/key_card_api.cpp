@@ -35,7 +35,7 @@ int Crypt_GenKeyCardToFile(const char* path, const char* userId, uint32_t userKe
         char card[kKeyCardSpace];
         const int length = WriteKeyCard(card, sizeof card, userId, userKey);
         if (length <= 0) return length;
-        ReplacementFile file(path);
+        ReplacementFile file(path, NewFileAccess::Usual);
         file.Write(card, static_cast<size_t>(length));
         file.Commit();
         return static_cast<int>(file.written());

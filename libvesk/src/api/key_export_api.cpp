@@ -38,7 +38,7 @@ int Crypt_ExportSecretKeyToFile(const char* path, const char* passphrase,
         const int length =
             ExportSecretKeyText(envelope.chars(), envelope.size(), passphrase, *secretKey);
         if (length <= 0) return length;
-        ReplacementFile file(path);
+        ReplacementFile file(path, NewFileAccess::OwnerOnly);
         file.Write(envelope.chars(), static_cast<size_t>(length));
         file.Write(kLineEnd, kLineEndLength);
         file.Commit();

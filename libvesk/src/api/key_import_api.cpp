@@ -24,7 +24,9 @@ template <typename Reader>
 int ImportPublic(int engine, const CryptKeyHandle* certifier, Reader&& read) {
     const CryptEngine& row = RequireOperation<&CryptEngine::import_public>(engine);
     if (certifier != nullptr) RequirePresentEngine(certifier->engine);
+    // A "public" text may carry an unprotected secret key packet, read into the record too.
     KeyRecord record{};
+    WipeOnExit<KeyRecord> wipe(record);
     read(record);
     return row.import_public(record);
 }

@@ -32,7 +32,9 @@ int OpenPublic(int engine, CryptKeyHandle* handle, const CryptKeyHandle* certifi
     const CryptEngine& row = RequireOperation<&CryptEngine::open_public>(engine);
     if (certifier != nullptr) RequirePresentEngine(certifier->engine);
     RequireArguments(handle);
+    // A "public" text may carry an unprotected secret key packet, read into the record too.
     KeyRecord record{};
+    WipeOnExit<KeyRecord> wipe(record);
     read(record);
     PreparePublicHandle(*handle, engine, record);
     return row.open_public(record, *handle);

@@ -90,7 +90,10 @@ ArithStatus Pkcs1Encrypt(const RsaPublicKey& key, RandomGenerator& random, const
   }
   block[separator] = 0;
   if (len > 0) std::memcpy(block + separator + 1, data, len);
-  return RsaPublicBlock(key, block, k, out, outLen);
+  const ArithStatus status = RsaPublicBlock(key, block, k, out, outLen);
+  // The public operation's frames held the block (a session key, say) as numbers.
+  BurnStack();
+  return status;
 }
 
 ArithStatus Pkcs1Decrypt(const RsaPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out,

@@ -69,6 +69,11 @@ bool RandomGenerator::Generate(uint8_t* out, size_t len) {
   return true;
 }
 
+void RandomGenerator::DiscardOutput() {
+  SecureWipe(output_, sizeof(output_));
+  outputAvailable_ = 0;
+}
+
 void RandomGenerator::Wipe() {
   SecureWipe(state_, sizeof(state_));
   SecureWipe(output_, sizeof(output_));

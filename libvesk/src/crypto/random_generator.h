@@ -24,6 +24,8 @@ class RandomGenerator {
   // False, writing nothing, while seed bytes are still needed.
   bool Generate(uint8_t* out, size_t len);
   bool NeedsSeed() const { return bytesNeeded_ > 0; }
+  // Drops the output still available, so the next byte comes from the current state.
+  void DiscardOutput();
   // Zero state and no seed: the generator must be seeded again before use.
   void Wipe();
 

@@ -68,6 +68,13 @@ bool IsAllZero(const uint8_t* bytes, size_t length) {
     return std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0; });
 }
 
+// A key opened from engine 0's (empty) store has no numbers; written out it could never be
+// read back.
+template <typename Key>
+bool HasMaterial(const Key& key) {
+    return key.bits != 0 && !IsAllZero(key.modulus, sizeof key.modulus);
+}
+
 int Control(int code, const ControlArguments& arguments) {
     if (code != CRYPT_CTRL_KEY_BITS || arguments.count < 1) return CRYPT_ERR_UNSUPPORTED;
     const auto* handle = reinterpret_cast<const CryptKeyHandle*>(arguments.values[0]);
@@ -92,7 +99,10 @@ int OpenSecret(const KeyRecord& record, CryptKeyHandle& handle) {
     handle.key = key.release();
     // A store lookup hands over an empty record: the handle then holds a key without material.
     if (IsAllZero(record.n, sizeof record.n)) return CRYPT_OK;
-    return CompletePrivateKey(attached) ? CRYPT_OK : CRYPT_ERR_KEY_UNUSABLE;
+    // The coefficient is not covered by anything a reader could check (the file's checksum is
+    // in clear), so it is computed again from the primes rather than trusted.
+    return CompletePrivateKey(attached) && ComputeCoefficient(attached) ? CRYPT_OK
+                                                                         : CRYPT_ERR_KEY_UNUSABLE;
 }
 
 int CloseSecret(CryptKeyHandle& handle) {
@@ -147,7 +157,7 @@ int Verify(const uint8_t* signature, size_t signatureLength, const uint8_t* expe
 
 int ExportSecret(KeyRecord& record, const CryptKeyHandle& handle) {
     const RsaPrivateKey* key = SecretKeyOf(handle);
-    if (key == nullptr) return CRYPT_ERR_KEY_UNUSABLE;
+    if (key == nullptr || !HasMaterial(*key)) return CRYPT_ERR_KEY_UNUSABLE;
     record.bits = static_cast<uint16_t>(key->bits);
     std::memcpy(record.n, key->modulus, sizeof record.n);
     std::memcpy(record.e, key->publicExponent, sizeof record.e);
@@ -162,7 +172,7 @@ int ExportSecret(KeyRecord& record, const CryptKeyHandle& handle) {
 
 int ExportPublic(KeyRecord& record, const CryptKeyHandle& handle) {
     const RsaPublicKey* key = PublicKeyOf(handle);
-    if (key == nullptr) return CRYPT_ERR_KEY_UNUSABLE;
+    if (key == nullptr || !HasMaterial(*key)) return CRYPT_ERR_KEY_UNUSABLE;
     record.bits = static_cast<uint16_t>(key->bits);
     std::memcpy(record.n, key->modulus, sizeof record.n);
     std::memcpy(record.e, key->exponent, sizeof record.e);

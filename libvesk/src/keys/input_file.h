@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
-#include <memory>
 
 namespace vesk {
 
@@ -12,26 +10,28 @@ inline constexpr size_t kPublicKeyFileLimit = 8192;
 inline constexpr size_t kKeyCardFileLimit = 256;
 inline constexpr size_t kKeyCardForKeysFileLimit = 1024;
 
-// A file opened for reading ("rb"); closed when it goes.
+// A file opened for reading; closed when it goes. Reads go straight into the caller's buffer,
+// with no buffer of the C library's in between that would keep key bytes after the file goes.
 class InputFile {
 public:
     // Raises CRYPT_ERR_FILE_NOT_FOUND when the file cannot be opened.
     static InputFile Open(const char* path);
-    // No file at the path gives a file without bytes; any other failure to open raises
-    // `failureCode`.
+    // A file about to be replaced: no file at the path gives a file without bytes; a symbolic
+    // link (not followed) or any other failure to open raises `failureCode`.
     static InputFile OpenIfPresent(const char* path, int failureCode);
 
-    bool present() const { return file_ != nullptr; }
+    InputFile(InputFile&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
+    InputFile& operator=(InputFile&&) = delete;
+    ~InputFile();
+
+    bool present() const { return descriptor_ >= 0; }
     // Up to `limit` bytes from the current position; CRYPT_ERR_FILE_READ on a read error.
     size_t Read(char* buffer, size_t limit);
 
 private:
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    explicit InputFile(std::FILE* file) : file_(file) {}
+    explicit InputFile(int descriptor) : descriptor_(descriptor) {}
 
-    std::unique_ptr<std::FILE, Closer> file_;
+    int descriptor_ = -1;
 };
 
 // Up to `limit` bytes of a key or key card file: CRYPT_ERR_FILE_NOT_FOUND when it cannot be

@@ -26,16 +26,26 @@ uint32_t CardCrc(std::string_view text) {
 
 [[noreturn]] void Malformed() { throw VeskError(CRYPT_ERR_KEY_CARD); }
 
-// Decimal digits up to the first other character; a number that does not fit a serial cannot
-// come from a card this library wrote.
-uint32_t ParseUserKey(std::string_view digits) {
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Read as a signed 32-bit number is read: leading blanks, an optional sign, decimal digits up
+// to the first other character. The serial is that number's 32 bits, so "-1" is 4294967295;
+// values up to 4294967295 are taken as they are, so that every serial a card can be written
+// for reads back. A number outside both ranges cannot come from a card this library wrote.
+uint32_t ParseUserKey(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    constexpr uint64_t kLargestNegative = uint64_t{1} << 31;
     uint64_t value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-        if (value > UINT32_MAX) Malformed();
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = value * 10 + static_cast<uint64_t>(text[at] - '0');
+        if (value > (negative ? kLargestNegative : uint64_t{UINT32_MAX})) Malformed();
     }
-    return static_cast<uint32_t>(value);
+    return negative ? static_cast<uint32_t>(0 - value) : static_cast<uint32_t>(value);
 }
 
 }  // namespace

@@ -24,13 +24,18 @@ constexpr size_t kRandomBlockSize = 8;
 constexpr uint16_t kKeyVersion = 3;
 constexpr int kEnvelopeVersion = 1;
 
-// The record fields every export sets besides the engine's numbers. Names go into files with
-// at most 20 characters; the user ID, the check value and a certification all see that name.
+// The record fields every export sets besides the engine's numbers. The name is the one a
+// reader takes from the envelope: at most 20 characters, trailing spaces removed. The user ID,
+// the check value and a certification all see that name, so a certification still verifies
+// when the key is read back.
 void DescribeKey(KeyRecord& record, uint16_t tag, const CryptKeyHandle& key) {
     record.version = kKeyVersion;
     record.tag = tag;
     record.serial = key.serial;
     SetRecordName(record, key.name);
+    for (size_t end = std::strlen(record.name); end > 0 && record.name[end - 1] == ' '; --end) {
+        record.name[end - 1] = '\0';
+    }
     record.algorithm = kAlgorithmRsa;
 }
 
