@@ -49,7 +49,9 @@ TEST(TokenModule, MissingOrBrokenModuleLeavesTheRowPresentButNotReady) {
     struct Case {
         const char* path;
         int status;
-    } cases[] = {{"/nonexistent/libnothing.so", 1}, {"libm.so.6", 2}};
+    } cases[] = {{"/nonexistent/libnothing.so", 1}, {"libm.so.6", 2}, {VESK_TEST_FORWARD_MODULE, 3}};
+    // The forwarding module hands out a function list with a gap.
+    setenv("VESK_TEST_FORWARD_LIST", "gap", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         setenv(kETokenModuleVariable, c.path, 1);

@@ -1,7 +1,8 @@
 // Test-only PKCS#11 module. The standard function list is the target module's own (every call
 // goes straight to it); the extended list adds token information and token initialisation in
 // the shape engine 5 calls them. Environment: VESK_TEST_FORWARD_TARGET names the target module,
-// VESK_TEST_FORWARD_EXTENDED=fail makes the extended list call fail.
+// VESK_TEST_FORWARD_EXTENDED=fail makes the extended list call fail, VESK_TEST_FORWARD_LIST=gap
+// hands out a standard list without C_Sign.
 
 #include "libvesk/src/engine/pkcs11/extended_functions.h"
 
@@ -91,6 +92,14 @@ __attribute__((visibility("default"))) CK_RV C_GetFunctionList(CK_FUNCTION_LIST_
     if (list == nullptr) return CKR_ARGUMENTS_BAD;
     CK_FUNCTION_LIST* target = TargetList();
     if (target == nullptr) return CKR_GENERAL_ERROR;
+    const char* mode = std::getenv("VESK_TEST_FORWARD_LIST");
+    if (mode != nullptr && std::strcmp(mode, "gap") == 0) {
+        static CK_FUNCTION_LIST gapped;
+        gapped = *target;
+        gapped.C_Sign = nullptr;
+        *list = &gapped;
+        return CKR_OK;
+    }
     *list = target;
     return CKR_OK;
 }

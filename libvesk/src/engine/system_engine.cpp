@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace vesk {
@@ -46,9 +47,24 @@ struct PkeyContextFree {
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using PkeyContext = std::unique_ptr<EVP_PKEY_CTX, PkeyContextFree>;
 
-// The in-process provider: named containers, each holding one key.
+struct SystemKey;
+
+// The in-process provider: named containers, each holding one key, and the key objects it
+// handed out, so that a handle carrying another engine's object is refused, not misread.
 class Containers {
 public:
+    void Register(const SystemKey* key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        objects_.insert(key);
+    }
+    void Unregister(const SystemKey* key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        objects_.erase(key);
+    }
+    bool Knows(const void* key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return objects_.count(static_cast<const SystemKey*>(key)) != 0;
+    }
     void Create(const std::string& name, Pkey key) {
         std::lock_guard<std::mutex> lock(mutex_);
         containers_[name] = std::move(key);
@@ -61,6 +77,7 @@ public:
 private:
     std::mutex mutex_;
     std::map<std::string, Pkey> containers_;
+    std::set<const SystemKey*> objects_;
 };
 
 Containers& Provider() {
@@ -78,8 +95,9 @@ struct SystemKey {
 };
 
 const SystemKey* KeyOf(const CryptKeyHandle& handle, uint16_t kind) {
+    if (handle.kind != kind || handle.key == nullptr || !Provider().Knows(handle.key)) return nullptr;
     const auto* key = static_cast<const SystemKey*>(handle.key);
-    if (handle.kind != kind || key == nullptr || key->key == nullptr) return nullptr;
+    if (key->key == nullptr) return nullptr;
     return key;
 }
 
@@ -130,6 +148,7 @@ int Attach(Pkey key, size_t blockSize, CryptKeyHandle& handle) {
     // An old container of the same name goes first.
     Provider().Delete(object->container);
     Provider().Create(object->container, std::move(key));
+    Provider().Register(object.get());
     handle.key = object.release();
     return CRYPT_OK;
 }
@@ -178,9 +197,12 @@ int OpenSecret(const KeyRecord& record, CryptKeyHandle& handle) {
 }
 
 int Close(CryptKeyHandle& handle) {
+    // Only objects of this engine are released; anything else is left to its owner.
+    if (handle.key == nullptr || !Provider().Knows(handle.key)) return CRYPT_ERR_KEY_UNUSABLE;
     std::unique_ptr<SystemKey> object(static_cast<SystemKey*>(handle.key));
     handle.key = nullptr;
-    if (object) Provider().Delete(object->container);
+    Provider().Unregister(object.get());
+    Provider().Delete(object->container);
     return CRYPT_OK;
 }
 

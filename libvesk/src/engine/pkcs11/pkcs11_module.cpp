@@ -4,6 +4,33 @@
 
 namespace vesk {
 
+namespace {
+
+// Every function the engines call; a list with a gap would crash at the first call.
+bool HasEveryFunction(const CK_FUNCTION_LIST& f) {
+    const void* used[] = {
+        reinterpret_cast<const void*>(f.C_Initialize),      reinterpret_cast<const void*>(f.C_Finalize),
+        reinterpret_cast<const void*>(f.C_GetSlotList),     reinterpret_cast<const void*>(f.C_GetTokenInfo),
+        reinterpret_cast<const void*>(f.C_OpenSession),     reinterpret_cast<const void*>(f.C_CloseSession),
+        reinterpret_cast<const void*>(f.C_CloseAllSessions), reinterpret_cast<const void*>(f.C_Login),
+        reinterpret_cast<const void*>(f.C_Logout),          reinterpret_cast<const void*>(f.C_CreateObject),
+        reinterpret_cast<const void*>(f.C_DestroyObject),   reinterpret_cast<const void*>(f.C_GetAttributeValue),
+        reinterpret_cast<const void*>(f.C_SetAttributeValue), reinterpret_cast<const void*>(f.C_FindObjectsInit),
+        reinterpret_cast<const void*>(f.C_FindObjects),     reinterpret_cast<const void*>(f.C_FindObjectsFinal),
+        reinterpret_cast<const void*>(f.C_EncryptInit),     reinterpret_cast<const void*>(f.C_Encrypt),
+        reinterpret_cast<const void*>(f.C_DecryptInit),     reinterpret_cast<const void*>(f.C_Decrypt),
+        reinterpret_cast<const void*>(f.C_SignInit),        reinterpret_cast<const void*>(f.C_Sign),
+        reinterpret_cast<const void*>(f.C_VerifyInit),      reinterpret_cast<const void*>(f.C_Verify),
+        reinterpret_cast<const void*>(f.C_GenerateKeyPair), reinterpret_cast<const void*>(f.C_SeedRandom),
+        reinterpret_cast<const void*>(f.C_GenerateRandom)};
+    for (const void* function : used) {
+        if (function == nullptr) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 ModuleLoadResult Pkcs11Module::Load(const char* path) {
     Unload();
     if (path == nullptr || *path == '\0') return kModuleFileMissing;
@@ -16,7 +43,7 @@ ModuleLoadResult Pkcs11Module::Load(const char* path) {
         return kModuleSymbolMissing;
     }
     CK_FUNCTION_LIST* list = nullptr;
-    if (getList(&list) != CKR_OK || list == nullptr || list->C_Initialize == nullptr) {
+    if (getList(&list) != CKR_OK || list == nullptr || !HasEveryFunction(*list)) {
         Release();
         return kModuleListFailed;
     }
