@@ -279,6 +279,8 @@ void Emulator::Pause(int seconds) {
 }
 
 void Emulator::Serve(httplib::Server& server, bool gateway_side) {
+  // Small answers otherwise wait for the client's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
   auto handler = [this, gateway_side](const httplib::Request& request, httplib::Response& response) {
     const IncomingRequest incoming = ToIncoming(request);
     const Answer answer =
