@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace vesk::test {
 namespace {
@@ -138,26 +139,55 @@ TEST_F(TokenEngine, GenerationReplacesThePairOfTheSerial) {
     EXPECT_EQ(Crypt_OpenPublicKeyFromStore(kEToken, 20, &key), CRYPT_ERR_FILE_READ);
 }
 
-// Creates a public key object the library did not write, straight through the module.
-void CreateForeignPublicKey(const char* label, const char* subject) {
-    void* module = dlopen(VESK_TEST_SOFTHSM_MODULE, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(module, nullptr);
-    auto get = reinterpret_cast<CK_C_GetFunctionList>(dlsym(module, "C_GetFunctionList"));
+// A session on the test token straight through the module, beside the engine's own use of it.
+struct DirectSession {
     CK_FUNCTION_LIST* f = nullptr;
-    ASSERT_EQ(get(&f), CKR_OK);
-    CK_SLOT_ID slots[8];
-    CK_ULONG count = 8;
-    ASSERT_EQ(f->C_GetSlotList(CK_TRUE, slots, &count), CKR_OK);
     CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
-    for (CK_ULONG i = 0; i < count; ++i) {
-        CK_TOKEN_INFO info;
-        if (f->C_GetTokenInfo(slots[i], &info) == CKR_OK &&
-            std::memcmp(info.label, kTokenLabel, std::strlen(kTokenLabel)) == 0) {
-            ASSERT_EQ(f->C_OpenSession(slots[i], CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr,
-                                       nullptr, &session), CKR_OK);
+
+    DirectSession() {
+        void* module = dlopen(VESK_TEST_SOFTHSM_MODULE, RTLD_NOW | RTLD_NOLOAD);
+        if (module == nullptr) return;
+        auto get = reinterpret_cast<CK_C_GetFunctionList>(dlsym(module, "C_GetFunctionList"));
+        if (get == nullptr || get(&f) != CKR_OK) return;
+        CK_SLOT_ID slots[8];
+        CK_ULONG count = 8;
+        if (f->C_GetSlotList(CK_TRUE, slots, &count) != CKR_OK) return;
+        for (CK_ULONG i = 0; i < count; ++i) {
+            CK_TOKEN_INFO info;
+            if (f->C_GetTokenInfo(slots[i], &info) == CKR_OK &&
+                std::memcmp(info.label, kTokenLabel, std::strlen(kTokenLabel)) == 0) {
+                f->C_OpenSession(slots[i], CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr, &session);
+            }
         }
     }
-    ASSERT_NE(session, CK_INVALID_HANDLE);
+    ~DirectSession() {
+        if (session != CK_INVALID_HANDLE) f->C_CloseSession(session);
+    }
+
+    // The objects carrying the label, with one attribute of each read as bytes.
+    std::vector<std::string> Values(const std::string& label, CK_ATTRIBUTE_TYPE type) {
+        std::vector<std::string> values;
+        CK_ATTRIBUTE filter[] = {{CKA_LABEL, const_cast<char*>(label.data()), label.size()}};
+        CK_OBJECT_HANDLE objects[8];
+        CK_ULONG found = 0;
+        if (f->C_FindObjectsInit(session, filter, 1) != CKR_OK) return values;
+        f->C_FindObjects(session, objects, 8, &found);
+        f->C_FindObjectsFinal(session);
+        for (CK_ULONG i = 0; i < found; ++i) {
+            char value[256] = {};
+            CK_ATTRIBUTE attribute = {type, value, sizeof value};
+            if (f->C_GetAttributeValue(session, objects[i], &attribute, 1) == CKR_OK) {
+                values.emplace_back(value, attribute.ulValueLen);
+            }
+        }
+        return values;
+    }
+};
+
+// Creates a public key object the library did not write.
+void CreateForeignPublicKey(const char* label, const char* subject) {
+    DirectSession direct;
+    ASSERT_NE(direct.session, CK_INVALID_HANDLE);
     CK_OBJECT_CLASS objectClass = CKO_PUBLIC_KEY;
     CK_KEY_TYPE keyType = CKK_RSA;
     CK_BBOOL yes = CK_TRUE;
@@ -176,8 +206,31 @@ void CreateForeignPublicKey(const char* label, const char* subject) {
         {CKA_PUBLIC_EXPONENT, exponent, sizeof exponent},
     };
     CK_OBJECT_HANDLE object;
-    EXPECT_EQ(f->C_CreateObject(session, attributes, 8, &object), CKR_OK);
-    f->C_CloseSession(session);
+    EXPECT_EQ(direct.f->C_CreateObject(direct.session, attributes, 8, &object), CKR_OK);
+}
+
+TEST_F(TokenEngine, ObjectsCarryTheirLabelIdAndName) {
+    Start();
+    ASSERT_EQ(Generate(4077), CRYPT_OK);
+    const std::string data = "x";
+    ASSERT_EQ(Crypt_Ctrl_Args(kEToken, CRYPT_CTRL_WRITE_DATA, reinterpret_cast<intptr_t>("halcy4077"),
+                              reinterpret_cast<intptr_t>(data.data()), 1), CRYPT_OK);
+    DirectSession direct;
+    ASSERT_NE(direct.session, CK_INVALID_HANDLE);
+    // Without a login only the public key and nothing private is seen.
+    EXPECT_EQ(direct.Values("halcy4077", CKA_ID), std::vector<std::string>{"halcy4077"});
+    EXPECT_EQ(direct.Values("halcy4077", CKA_SUBJECT), std::vector<std::string>{"Token key"});
+    EXPECT_EQ(direct.Values("halcy4077", CKA_MODIFIABLE), std::vector<std::string>{std::string(1, '\0')});
+    ASSERT_EQ(direct.f->C_Login(direct.session, CKU_USER, reinterpret_cast<CK_UTF8CHAR*>(const_cast<char*>(kUserPin)),
+                                std::strlen(kUserPin)), CKR_OK);
+    EXPECT_EQ(direct.Values("halcy4077", CKA_ID).size(), 2u);
+    EXPECT_EQ(direct.Values("halcy4077", CKA_APPLICATION), std::vector<std::string>{"veskPG"});
+    direct.f->C_Logout(direct.session);
+    // Control code 13 deletes every class of object with the label, data objects included.
+    ASSERT_EQ(Crypt_Ctrl_Int(kEToken, CRYPT_CTRL_DELETE_KEY, 4077), CRYPT_OK);
+    char output[8];
+    EXPECT_EQ(Crypt_Ctrl_Args(kEToken, CRYPT_CTRL_READ_DATA, reinterpret_cast<intptr_t>("halcy4077"),
+                              reinterpret_cast<intptr_t>(output), sizeof output), CRYPT_ERR_FILE_NOT_FOUND);
 }
 
 TEST_F(TokenEngine, ListingStopsAtTheCapacityAndReadsLabels) {
