@@ -314,6 +314,34 @@ TEST_F(TokenEngine, OutputsTooSmallAreRefusedWithoutWritingPastThem) {
     EXPECT_EQ(row.random(output, 32), 32);
 }
 
+// Signatures and cipher blocks reach the engine with their leading zero bytes dropped (about
+// one in 256 of them starts with one); the token still gets the whole block.
+TEST_F(TokenEngine, NumbersWithALeadingZeroByteStillWork) {
+    Start();
+    ASSERT_EQ(Generate(50), CRYPT_OK);
+    CryptKeyHandle secretKey{};
+    CryptKeyHandle publicKey{};
+    ASSERT_EQ(Crypt_OpenSecretKeyFromStore(kEToken, 50, &secretKey), CRYPT_OK);
+    ASSERT_EQ(Crypt_OpenPublicKeyFromStore(kEToken, 50, &publicKey), CRYPT_OK);
+    const CryptEngine& row = Engines()[kEToken];
+    uint8_t digest[34] = {0x30, 0x20, 0x30, 0x0C, 0x06, 0x08, 0x2A, 0x86, 0x48,
+                          0x86, 0xF7, 0x0D, 0x02, 0x05, 0x05, 0x00, 0x04, 0x10};
+    uint8_t signature[128] = {1};
+    for (uint32_t attempt = 0; attempt < 4000 && signature[0] != 0; ++attempt) {
+        std::memcpy(digest + 18, &attempt, sizeof attempt);
+        ASSERT_EQ(row.sign(digest, sizeof digest, signature, sizeof signature, secretKey), CRYPT_OK);
+    }
+    ASSERT_EQ(signature[0], 0) << "no signature with a leading zero byte came up";
+    EXPECT_EQ(row.verify(signature + 1, sizeof signature - 1, digest, sizeof digest, publicKey), CRYPT_OK);
+    uint8_t block[128] = {1};
+    for (int attempt = 0; attempt < 4000 && block[0] != 0; ++attempt) {
+        ASSERT_EQ(row.public_encrypt(digest, 20, block, sizeof block, publicKey), CRYPT_OK);
+    }
+    ASSERT_EQ(block[0], 0);
+    uint8_t plain[128];
+    EXPECT_EQ(row.private_decrypt(block + 1, sizeof block - 1, plain, sizeof plain, secretKey), 20);
+}
+
 TEST(ExtendedTokenEngine, VendorFunctionsThroughTheForwardingModule) {
     SoftHsmToken token;
     ASSERT_TRUE(token.ready());

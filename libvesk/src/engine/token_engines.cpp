@@ -226,6 +226,24 @@ void SkipLeadingZeros(const uint8_t*& data, size_t& length) {
     }
 }
 
+// Numbers handed to the token as long as the key's modulus: signatures and cipher blocks reach
+// the engine with their leading zero bytes dropped, and the token wants the full block.
+bool PadToModulus(TokenSession& session, CK_OBJECT_HANDLE key, const uint8_t*& data, size_t& length,
+                  uint8_t (&block)[kModulusBytes]) {
+    CK_ATTRIBUTE attribute = {CKA_MODULUS, nullptr, 0};
+    if (session.f()->C_GetAttributeValue(session.handle(), key, &attribute, 1) != CKR_OK ||
+        attribute.ulValueLen == CK_UNAVAILABLE_INFORMATION || attribute.ulValueLen > sizeof block) {
+        return false;
+    }
+    if (length >= attribute.ulValueLen) return true;
+    const size_t padding = attribute.ulValueLen - length;
+    std::memset(block, 0, padding);
+    std::memcpy(block + padding, data, length);
+    data = block;
+    length = attribute.ulValueLen;
+    return true;
+}
+
 void SeedTokenRandom(TokenContext& context) {
     TokenSession session(context);
     if (session.Open(false) != CRYPT_OK) return;
@@ -333,6 +351,8 @@ int Verify(TokenContext& context, const uint8_t* signature, size_t signatureLeng
     if (opened != CRYPT_OK) return opened;
     CK_OBJECT_HANDLE key;
     if (!session.FindKey(CKO_PUBLIC_KEY, handle.serial, key)) return CRYPT_ERR_FILE_READ;
+    uint8_t block[kModulusBytes];
+    if (!PadToModulus(session, key, signature, signatureLength, block)) return CRYPT_ERR_BAD_SIGNATURE;
     CK_MECHANISM mechanism = {CKM_RSA_PKCS, nullptr, 0};
     CK_FUNCTION_LIST* f = session.f();
     if (f->C_VerifyInit(session.handle(), &mechanism, key) != CKR_OK) return CRYPT_ERR_BAD_SIGNATURE;
@@ -521,6 +541,8 @@ int PrivateDecrypt(TokenContext& context, const uint8_t* data, size_t length, ui
     if (opened != CRYPT_OK) return opened;
     CK_OBJECT_HANDLE key;
     if (!session.FindKey(CKO_PRIVATE_KEY, handle.serial, key)) return CRYPT_ERR_FILE_READ;
+    uint8_t block[kModulusBytes];
+    if (!PadToModulus(session, key, data, length, block)) return CRYPT_ERR_DECRYPT;
     CK_MECHANISM mechanism = {CKM_RSA_PKCS, nullptr, 0};
     CK_FUNCTION_LIST* f = session.f();
     if (f->C_DecryptInit(session.handle(), &mechanism, key) != CKR_OK) return CRYPT_ERR_DECRYPT;
