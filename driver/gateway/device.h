@@ -214,6 +214,7 @@ class TDevice : public THttpClient {
   bool FUseEToken = false;
   uint32_t FSecretKeySerial = 0;
   bool FEnabled = false;
+  bool FCryptUser = false;  // counted among the signing library's users
   const TServiceProvider* FCurrentProvider = nullptr;  // into FServiceProviders, not owned
   int32_t FRecLineLength = kDefaultReceiptLineLength;
   bool FTestMode = false;

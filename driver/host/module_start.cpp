@@ -3,19 +3,18 @@
 #include "driver/host/class_record.h"
 #include "driver/host/module_files.h"
 #include "driver/host/module_server.h"
+#include "driver/log/base_log.h"
 #include "driver/terminal/driver.h"
 #include "platform/automation/dispatch_object.h"
 
 namespace halcyra {
 
 void StartBaseLog() {
-  // The module's base log starts here once it joins the build (driver/log, linked into the
-  // module): StartLogSystem(), then WriteStartInfo().
+  StartLogSystem();
+  WriteStartInfo();
 }
 
-void StopBaseLog() {
-  // The module's base log stops here once it joins the build: StopLogSystem().
-}
+void StopBaseLog() { StopLogSystem(); }
 
 void StartModule() {
   // Number and date formatting needs no step: the runtime's conversions use the module's fixed

@@ -2,11 +2,19 @@
 
 #include <string.h>
 
+#include "driver/catalog/catalog_errors.h"
 #include "driver/device/device_setting_ids.h"
 #include "driver/device/result_codes/result_codes.h"
+#include "driver/gateway/device.h"
+#include "driver/gateway/gateway_texts.h"
 #include "driver/host/class_record.h"
+#include "driver/support/ansi_text.h"
+#include "platform/automation/safe_array.h"
 #include "driver/terminal/driver_setting_ids.h"
 #include "driver/terminal/simple_crypt.h"
+#include "driver/terminal/fixed_point_amount.h"
+#include "driver/terminal/in_data.h"
+#include "driver/terminal/information_box.h"
 #include "driver/terminal/template_in_data.h"
 
 namespace halcyra {
@@ -130,61 +138,257 @@ bool TDriver::ShowSettings() {
 
 void TDriver::CreateDevice() {
   TBaseServiceTerminal::CreateDevice();
-  // gateway client: FDevice := a new TDevice.
+  FDevice = std::make_unique<TDevice>();
 }
 
 void TDriver::FreeDevice() {
   TBaseServiceTerminal::FreeDevice();
   DisableGateway();
-  // gateway client: free FDevice.
+  FDevice.reset();
+}
+
+bool TDriver::DeviceTest(std::string& ResultDescription) {
+  ResultDescription.clear();
+  const TPointInfo& point = FDevice ? FDevice->PointInfo() : TPointInfo{};
+  const std::string text = "Тест пройден успешно\r\n\r\nНаименование точки: " + point.PointName + "\r\n" +
+                           "Адрес точки: " + point.PointAddress + "\r\n" + "Наименование дилера: " +
+                           point.DealerName + "\r\n" + "Адрес дилера: " + point.DealerAddress + "\r\n" +
+                           "Телефон дилера: " + point.DealerPhone + "\r\n" + "ИНН дилера: " + point.DealerInn +
+                           "\r\n" + "Контракт дилера: " + point.DealerContract + "\r\n" +
+                           "Имя пользователя: " + point.UserName;
+  ShowInformationBox(text);
+  return true;
+}
+
+// ---- service-terminal operations ----
+
+int32_t TDriver::GetServiceCodes(int32_t, Variant& Codes, std::string& ResultDescription) {
+  ResultDescription.clear();
+  const TServiceProviders& providers = FDevice->ServiceProviders();
+  const auto n = static_cast<uint32_t>(providers.Count());
+  automation::SafeArray codes({{2, 0}, {n, 0}});
+  for (uint32_t i = 0; i < n; ++i) {
+    const auto k = static_cast<int32_t>(i);
+    codes.At({0, k}) = Variant(providers[i].FId);
+    codes.At({1, k}) = Variant(providers[i].FName);
+  }
+  Codes = Variant(std::move(codes));
+  return kResultOk;
+}
+
+int32_t TDriver::GetServiceParams(const std::string& ServiceCode, int32_t, Variant& Params,
+                                  std::string& ResultDescription) {
+  Params = Variant();
+  ResultDescription.clear();
+  const TServiceProvider* provider = FDevice->ServiceProviders().GetProvider(ServiceCode);
+  if (!provider) return kResultServiceNotFound;
+  const auto m = static_cast<uint32_t>(provider->FFields.size());
+  automation::SafeArray params({{11, 0}, {m, 0}});
+  for (uint32_t i = 0; i < m; ++i) {
+    const TField& field = provider->FFields[i];
+    const auto k = static_cast<int32_t>(i);
+    params.At({0, k}) = Variant(field.FId);
+    params.At({1, k}) = Variant(std::string());
+    params.At({2, k}) = Variant(field.FComment);
+    params.At({3, k}) = Variant(field.FMask);
+    params.At({5, k}) = Variant(field.FName);
+    params.At({6, k}) = Variant(static_cast<int32_t>(field.FFieldType));
+    params.At({7, k}) = Variant(field.FMinSize);
+    params.At({8, k}) = Variant(field.FMaxSize);
+    if (!field.FEnum.empty()) {
+      const auto e = static_cast<uint32_t>(field.FEnum.size());
+      automation::SafeArray items({{2, 0}, {e, 0}});
+      for (uint32_t j = 0; j < e; ++j) {
+        items.At({0, static_cast<int32_t>(j)}) = Variant(field.FEnum[j].FName);
+        items.At({1, static_cast<int32_t>(j)}) = Variant(field.FEnum[j].FValue);
+      }
+      params.At({9, k}) = Variant(std::move(items));
+    }
+    params.At({10, k}) = Variant(field.FRequired);
+  }
+  Params = Variant(std::move(params));
+  return kResultOk;
+}
+
+namespace {
+
+// A list of category nodes as the host's nested arrays; empty (unassigned) for no nodes.
+Variant GroupArray(const std::vector<TGroupItem>& items) {
+  if (items.empty()) return Variant();
+  const auto n = static_cast<uint32_t>(items.size());
+  automation::SafeArray nodes({{4, 0}, {n, 0}});
+  for (uint32_t i = 0; i < n; ++i) {
+    const TGroupItem& item = items[i];
+    const auto k = static_cast<int32_t>(i);
+    nodes.At({0, k}) = Variant(static_cast<int32_t>(item.FGroupItemType));
+    nodes.At({1, k}) = Variant(item.FId);
+    nodes.At({2, k}) = Variant(item.FName);
+    if (item.FGroupItemType == TGroupItemType::group) nodes.At({3, k}) = GroupArray(item.FItems);
+  }
+  return Variant(std::move(nodes));
+}
+
+}  // namespace
+
+int32_t TDriver::GetServiceGroups(int32_t, Variant& Groups, std::string& ResultDescription) {
+  ResultDescription.clear();
+  Groups = GroupArray(FDevice->ProvidersGroups().FItems);
+  return kResultOk;
+}
+
+int32_t TDriver::AuthorizeService(const std::string& ServiceCode, double, double Sum, double SumAll,
+                                  const Variant& Params, int32_t, Variant& Result, std::string& ResultDescription) {
+  Result = Variant();
+  ResultDescription.clear();
+  const auto params = ParamsFromArray(Params);
+  if (!params) return kResultBadInput;
+  int64_t sum = 0, sumAll = 0;
+  if (!ReadInData([&] {
+        sum = FixedPointAmount(Sum).units;
+        sumAll = FixedPointAmount(SumAll).units;
+      })) {
+    return kResultBadInput;
+  }
+  std::string session;
+  if (!GatewayCall([&] { return FDevice->CheckPayment(ServiceCode, sum, sumAll, *params, session); })) {
+    return kResultUnknownError;
+  }
+  std::string transactId;
+  if (!GatewayCall([&] { return FDevice->Payment(ServiceCode, sum, sumAll, *params, session, transactId); })) {
+    // The gateway may have carried the payment out: the host asks its state by this session.
+    ExtData() = Variant(session);
+    return kResultUnknownError;
+  }
+  std::string receipt;
+  if (!GatewayCall([&] {
+        receipt = FDevice->GetReceiptText();
+        return true;
+      })) {
+    receipt.clear();
+  }
+  Result = Variant::Array({Variant(session), Variant(std::string()), Variant(std::string()), Variant(receipt)});
+  return kResultOk;
+}
+
+int32_t TDriver::GetAuthorizationStatus(const std::string& ServiceCode, const std::string& Session,
+                                        const std::string&, int32_t, int32_t& Status, std::string& StatusText,
+                                        std::string& ResultDescription) {
+  Status = 0;
+  StatusText.clear();
+  ResultDescription.clear();
+  int32_t gatewayStatus = -1;
+  if (!GatewayCall([&] { return FDevice->GetTransactionStatus(ServiceCode, Session, gatewayStatus); })) {
+    return kResultUnknownError;
+  }
+  Status = gatewayStatus == 7 ? 0 : gatewayStatus == 3 ? 1 : 2;
+  StatusText = PaymentStateText(gatewayStatus);
+  return kResultOk;
 }
 
 int32_t TDriver::GetAgentInfo(TAgentInforamtion& Info, std::string& ResultDescription) {
   Info = TAgentInforamtion{};
   ResultDescription.clear();
   if (!GatewayEnabled()) return kResultNotEnabled;
-  // gateway client: the agent record from the point information.
-  return kResultNotSupported;
+  const TPointInfo& point = FDevice->PointInfo();
+  Info.Name = point.DealerName;
+  Info.ID = point.DealerID;
+  Info.Address = point.DealerAddress;
+  Info.Phone = point.DealerPhone;
+  Info.INN = point.DealerInn;
+  Info.FIO = point.UserName;
+  return kResultOk;
 }
 
 // ---- template methods ----
 
-int32_t TDriver::GetTemplatesMethod(Variant& InData, Variant&, int32_t, std::string&) {
+int32_t TDriver::GetTemplatesMethod(Variant& InData, Variant& OutData, int32_t, std::string&) {
   const auto phone = ReadGetTemplatesInData(InData);
   if (!phone) return kResultBadInput;
   if (!GatewayEnabled()) return kResultNotEnabled;
-  // gateway client: GetTemplates (phone) → OutData.
-  return kResultNotSupported;
+  TTemplatesArray templates;
+  if (!GatewayCall([&] { return FDevice->GetTemplates(*phone, templates); })) return kResultUnknownError;
+  const auto n = static_cast<uint32_t>(templates.size());
+  automation::SafeArray list({{4, 0}, {n, 0}});
+  for (uint32_t i = 0; i < n; ++i) {
+    const TTemplate& item = templates[i];
+    const auto k = static_cast<int32_t>(i);
+    list.At({0, k}) = Variant(item.Id);
+    list.At({1, k}) = Variant(item.Name);
+    list.At({2, k}) = Variant(item.ProviderId);
+    const auto m = static_cast<uint32_t>(item.Fields.size());
+    automation::SafeArray fields({{2, 0}, {m, 0}});
+    for (uint32_t j = 0; j < m; ++j) {
+      fields.At({0, static_cast<int32_t>(j)}) = Variant(item.Fields[j].Key);
+      fields.At({1, static_cast<int32_t>(j)}) = Variant(item.Fields[j].Value);
+    }
+    list.At({3, k}) = Variant(std::move(fields));
+  }
+  OutData = Variant::Array({Variant(std::move(list))});
+  return kResultOk;
 }
 
-int32_t TDriver::AddTemplateMethod(Variant& InData, Variant&, int32_t, std::string&) {
+int32_t TDriver::AddTemplateMethod(Variant& InData, Variant& OutData, int32_t, std::string&) {
   const auto request = ReadAddTemplateInData(InData);
   if (!request) return kResultBadInput;
   if (!GatewayEnabled()) return kResultNotEnabled;
-  // gateway client: AddTemplate → OutData := [template id].
-  return kResultNotSupported;
+  std::string templateId;
+  if (!GatewayCall([&] {
+        return FDevice->AddTemplate(request->Phone, request->ProviderId, request->TemplateName, request->Fields,
+                                    templateId);
+      })) {
+    return kResultUnknownError;
+  }
+  OutData = Variant::Array({Variant(templateId)});
+  return kResultOk;
 }
 
 int32_t TDriver::DeleteTemplateMethod(Variant& InData, Variant&, int32_t, std::string&) {
   const auto request = ReadDeleteTemplateInData(InData);
   if (!request) return kResultBadInput;
   if (!GatewayEnabled()) return kResultNotEnabled;
-  // gateway client: DeleteTemplate.
-  return kResultNotSupported;
+  if (!GatewayCall([&] { return FDevice->DeleteTemplate(request->Phone, request->TemplateId); })) {
+    return kResultUnknownError;
+  }
+  return kResultOk;
 }
 
 // ---- gateway client ----
 
-bool TDriver::GatewayEnabled() const { return false; }
-
-int32_t TDriver::EnableGateway(const TGatewaySettings&) {
-  // gateway client: copy the settings in, Enable, then LoadProviders (UpdateProviders);
-  // a failure of either is 1001.
-  return kResultNotSupported;
+template <class Call>
+bool TDriver::GatewayCall(Call&& call) {
+  try {
+    return call();
+  } catch (const FieldFormatError& e) {
+    FDevice->SetLastResultDescription(e.what());
+    return false;
+  }
 }
 
-void TDriver::DisableGateway() {}
+bool TDriver::GatewayEnabled() const { return FDevice && FDevice->Enabled(); }
 
-std::string TDriver::GatewayLastResultDescription() const { return {}; }
+int32_t TDriver::EnableGateway(const TGatewaySettings& Settings) {
+  TDevice& device = *FDevice;
+  device.SetLogEnabled(Settings.LogEnabled);
+  device.SetTestMode(Settings.TestMode);
+  device.SetAccessPointCode(Settings.AccessPointCode);
+  device.SetSubDealerCode(Settings.SubDealerCode);
+  device.SetOperatorCode(Settings.OperatorCode);
+  device.SetSecretKeyPassphrase(FromAnsiBytes(Settings.SecretKeyPassphrase));
+  device.SetOpenKeySerial(static_cast<uint32_t>(Settings.OpenKeySerial));
+  device.SetSecretKeySerial(static_cast<uint32_t>(Settings.SecretKeySerial));
+  device.SetUseEToken(Settings.UseEToken);
+  device.SetRecLineLength(Settings.LineLen);
+  if (!GatewayCall([&] { return device.Enable(); })) return kResultUnknownError;
+  if (!GatewayCall([&] { return device.LoadProviders(Settings.UpdateProviders, nullptr); })) return kResultUnknownError;
+  return kResultOk;
+}
+
+void TDriver::DisableGateway() {
+  if (FDevice) FDevice->Disable();
+}
+
+std::string TDriver::GatewayLastResultDescription() const {
+  return FDevice ? FDevice->LastResultDescription() : std::string();
+}
 
 }  // namespace halcyra

@@ -1,13 +1,10 @@
 #pragma once
-// The gateway driver: the service terminal the host actually creates. It registers the gateway
-// settings and the template methods, describes itself in the device information and keeps the
-// secret-key passphrase scrambled among the settings.
-//
-// The gateway client is not part of this build yet. Until it is, switching on answers "not
-// supported" after the settings have been read, the operations that need the client answer as
-// for a client that is off (70), and the service-terminal operations keep the base answer.
-// Each place the client joins is marked "gateway client".
+// The gateway driver: the service terminal the host actually creates. It owns one gateway
+// client, registers the gateway settings and the template methods, describes itself in the
+// device information, keeps the secret-key passphrase scrambled among the settings and repacks
+// the client's results into the host's arrays.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "driver/catalog/params.h"
@@ -15,6 +12,8 @@
 #include "driver/terminal/gateway_settings.h"
 
 namespace halcyra {
+
+class TDevice;
 
 class TDriver : public TBaseServiceTerminal {
  public:
@@ -34,6 +33,20 @@ class TDriver : public TBaseServiceTerminal {
   void CreateDevice() override;
   void FreeDevice() override;
 
+  bool DeviceTest(std::string& ResultDescription) override;
+
+  int32_t GetServiceCodes(int32_t TimeOut, automation::Variant& Codes, std::string& ResultDescription) override;
+  int32_t GetServiceParams(const std::string& ServiceCode, int32_t TimeOut, automation::Variant& Params,
+                           std::string& ResultDescription) override;
+  int32_t GetServiceGroups(int32_t TimeOut, automation::Variant& Groups, std::string& ResultDescription) override;
+  // A payment whose check passed but whose payment exchange failed may still have been carried
+  // out: the failure leaves the session as the error's extra data for GetAuthorizationStatus.
+  int32_t AuthorizeService(const std::string& ServiceCode, double Amount, double Sum, double SumAll,
+                           const automation::Variant& Params, int32_t TimeOut, automation::Variant& Result,
+                           std::string& ResultDescription) override;
+  int32_t GetAuthorizationStatus(const std::string& ServiceCode, const std::string& Session,
+                                 const std::string& Reference, int32_t TimeOut, int32_t& Status,
+                                 std::string& StatusText, std::string& ResultDescription) override;
   int32_t GetAgentInfo(TAgentInforamtion& Info, std::string& ResultDescription) override;
 
   // The settings as switching on hands them to the gateway client.
@@ -51,6 +64,11 @@ class TDriver : public TBaseServiceTerminal {
   int32_t EnableGateway(const TGatewaySettings& Settings);
   void DisableGateway();
   std::string GatewayLastResultDescription() const;
+  // Runs one client call; a formatting failure raised by the client becomes its description.
+  template <class Call>
+  bool GatewayCall(Call&& call);
+
+  std::unique_ptr<TDevice> FDevice;
 };
 
 }  // namespace halcyra

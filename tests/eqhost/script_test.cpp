@@ -219,7 +219,7 @@ TEST_F(EqhostProgramTest, CommandsAndExitStatus) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find(R"({"call":"Init","ok":true,"out":"Нет ошибок"})"), std::string::npos) << out;
 
-  Shell("printf 'GetServiceCodes\\n' | " + eqhost_ + " script 2>/dev/null", &status);
+  Shell("printf 'GetServiceParams [\"no-such\"]\\n' | " + eqhost_ + " script 2>/dev/null", &status);
   EXPECT_EQ(status, 1);
 
   EXPECT_EQ(Shell("printf 'пароль\\n' | " + eqhost_ + " scramble", &status),
@@ -228,8 +228,8 @@ TEST_F(EqhostProgramTest, CommandsAndExitStatus) {
 
   EXPECT_NE(Shell(eqhost_ + " --help", &status).find("{\"2d\": [[key0, key1], [value0, value1]]}"), std::string::npos);
   EXPECT_EQ(status, 0);
-  Shell(eqhost_ + " demo 2>/dev/null", &status);
-  EXPECT_EQ(status, 1);
+  Shell(eqhost_ + " demo extra 2>/dev/null", &status);
+  EXPECT_EQ(status, 2);
   Shell(eqhost_ + " --driver No.Such script </dev/null 2>/dev/null", &status);
   EXPECT_EQ(status, 1);
   Shell(eqhost_ + " frobnicate 2>/dev/null", &status);

@@ -6,6 +6,7 @@
 #include "driver/host/class_record.h"
 #include "driver/support/ansi_text.h"
 #include "driver/terminal/driver.h"
+#include "driver/terminal/information_box.h"
 #include "driver/terminal/simple_crypt.h"
 #include "platform/automation/activation.h"
 #include "platform/automation/dispatch_object.h"
@@ -128,8 +129,8 @@ TEST_F(DriverTest, TemplateMethodsReadTheirInDataThenNeedTheClientSwitchedOn) {
 TEST_F(DriverTest, CheckHealthLeavesADeviceThatWasOffSwitchedOff) {
   Variant out;
   EXPECT_FALSE(CallPublic("CheckHealth", Variant(), out));
-  // Until the gateway client joins, switching on is not supported.
-  EXPECT_EQ(out.AsArray()[0], Variant(int32_t{1003}));
+  // No codes, keys or passphrase: the switch-on fails in the gateway client.
+  EXPECT_EQ(out.AsArray()[0], Variant(int32_t{1001}));
   EXPECT_FALSE(CallPublic("GetTemplates", Variant::Array({Variant("7900")}), out));
   EXPECT_EQ(out.AsArray()[0], Variant(int32_t{70}));
 }
@@ -185,3 +186,25 @@ TEST_F(GatewaySettingsTest, SwitchingOnUnscramblesThePassphraseIntoEightBitText)
 
 }  // namespace
 }  // namespace halcyra::test
+
+namespace halcyra {
+namespace {
+
+// The device test shows the point's details through the window-system seam and succeeds.
+TEST(DriverDeviceTest, ShowsTheInformationBoxAndSucceeds) {
+  std::vector<std::string> shown;
+  const TInformationBoxShower previous =
+      InstallInformationBoxShower([&](const std::string& text) { shown.push_back(text); });
+  auto driver = automation::CreateObject<TDriver>();
+  std::string description = "x";
+  EXPECT_TRUE(driver->DeviceTest(description));
+  EXPECT_EQ(description, "");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0],
+            "Тест пройден успешно\r\n\r\nНаименование точки: \r\nАдрес точки: \r\nНаименование дилера: \r\n"
+            "Адрес дилера: \r\nТелефон дилера: \r\nИНН дилера: \r\nКонтракт дилера: \r\nИмя пользователя: ");
+  InstallInformationBoxShower(previous);
+}
+
+}  // namespace
+}  // namespace halcyra
