@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with.
+# Installs the Debian packages the project builds, tests and runs the demo with. Installed without
+# recommended packages, as on a minimal machine: whatever is needed is named here.
 # Skips what is already installed; refreshes the package lists only when something is missing.
 set -euo pipefail
 
@@ -10,7 +11,10 @@ packages=(
   qt6-base-dev libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
   libmarkdown2-dev libzip-dev libacl1-dev libp11-kit-dev libcpp-httplib-dev
   # tests, benchmarks, fuzzing
-  libgtest-dev libgmock-dev libbenchmark-dev libgcrypt20-dev softhsm2 xvfb
+  libgtest-dev libgmock-dev libbenchmark-dev libgcrypt20-dev nettle-dev libgmp-dev softhsm2
+  # xvfb-run (screenshots) needs xauth, only recommended by xvfb
+  xvfb xauth
+  # valgrind: the constant-time check and the instruction budgets of the HTTP parser tests
   # screenshots and the offscreen windows of the tests: a font with Cyrillic
   fonts-dejavu-core
   clang libclang-rt-14-dev valgrind

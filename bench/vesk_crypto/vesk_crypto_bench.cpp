@@ -12,6 +12,7 @@
 #include "libvesk/src/crypto/rsa_keygen.h"
 #include "libvesk/src/crypto/sha256.h"
 #include "bench/ratio_reporter.h"
+#include "bench/vesk_kernel_choice.h"
 #include "tests/vesk_crypto/openssl_rsa.h"
 
 namespace vesk::test {
@@ -127,9 +128,8 @@ BENCHMARK_CAPTURE(KeygenOpenSsl, 1024, 1024u)->Unit(benchmark::kMillisecond)->Mi
 }  // namespace vesk::test
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  if (!bench::ChooseVeskKernel(argc, argv)) return 2;
   bench::RatioReporter reporter("Vesk", "OpenSsl", "vesk / OpenSSL");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  bench::RunInterleaved(argc, argv, reporter);
   return 0;
 }

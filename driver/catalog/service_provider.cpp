@@ -24,9 +24,12 @@ std::optional<TSvcMethod> MethodByName(const char* name) {
   return std::nullopt;
 }
 
+// The list without the XML white space around it; a text of white space alone is no list.
 std::vector<int32_t> ReadIntList(std::string_view text) {
+  std::string_view list = TrimXmlSpace(text);
+  if (list.empty() && !text.empty()) throw XmlStructureError();
   try {
-    return StrToIntList(text);
+    return StrToIntList(list);
   } catch (const ConvertError&) {
     throw XmlStructureError();
   }
@@ -45,7 +48,7 @@ TRequest ReadRequest(const pugi::xml_node& element) {
 
 TServiceProvider::TServiceProvider(const pugi::xml_node& element)
     : FName(ChildText(element, "name")),
-      FCid(StrToIntDef(ChildView(element, "cid"), 0)),
+      FCid(StrToIntDef(ChildNumberView(element, "cid"), 0)),
       FTTList(ReadIntList(ChildView(element, "tt_list"))),
       FId(AttrText(element, "id")) {
   ForEachChildElement(element.child("fields"), [this](const pugi::xml_node& field) { FFields.emplace_back(field); });

@@ -13,7 +13,7 @@ namespace halcyra {
 namespace {
 
 // Only an `enabled` holding the integer 0 leaves a provider out.
-bool IsEnabled(const pugi::xml_node& element) { return StrToIntDef(ChildView(element, "enabled"), 1) != 0; }
+bool IsEnabled(const pugi::xml_node& element) { return StrToIntDef(ChildNumberView(element, "enabled"), 1) != 0; }
 
 }  // namespace
 

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <cstdio>
 #include <memory>
-#include <sstream>
 
 #include "driver/catalog/catalog_errors.h"
 #include "driver/support/ansi_text.h"
 #include "driver/support/ascii_case.h"
+#include "driver/support/replace_file.h"
 
 namespace halcyra {
 namespace {
@@ -33,6 +33,22 @@ std::string DeclaredEncoding(std::string_view bytes) {
 
 // pugixml knows no Cyrillic code page; such documents are turned into UTF-8 first.
 bool IsCp1251(std::string_view encoding) { return encoding == "windows-1251" || encoding == "cp1251"; }
+
+// pugixml writes a carriage return in element text as it is, and every reader turns it into a
+// line feed; as a character reference it survives. The writer's only raw CRs come from element
+// text (attributes are escaped by pugixml, line breaks of the layout are LF), and a CR byte is
+// never part of a multi-byte UTF-8 character.
+struct CrEscapingWriter : pugi::xml_writer {
+  void write(const void* data, size_t size) override {
+    std::string_view bytes(static_cast<const char*>(data), size);
+    for (size_t cr; (cr = bytes.find('\r')) != std::string_view::npos; bytes.remove_prefix(cr + 1)) {
+      text.append(bytes.substr(0, cr));
+      text.append("&#13;");
+    }
+    text.append(bytes);
+  }
+  std::string text;
+};
 
 }  // namespace
 
@@ -74,17 +90,20 @@ bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document) {
 }
 
 std::string XmlToString(const pugi::xml_document& document) {
-  std::ostringstream out;
-  document.save(out, kIndent, kSaveFlags, pugi::encoding_utf8);
-  return std::move(out).str();
+  CrEscapingWriter writer;
+  document.save(writer, kIndent, kSaveFlags, pugi::encoding_utf8);
+  return std::move(writer.text);
 }
 
 void WriteXmlFile(const pugi::xml_document& document, const std::string& path) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
   if (ec) throw MakeSystemError(ec.value());
-  errno = 0;
-  if (!document.save_file(path.c_str(), kIndent, kSaveFlags, pugi::encoding_utf8)) throw MakeSystemError(errno);
+  // Written beside the name and then renamed over it: the data folder is open to every user,
+  // and a link planted at the name after the removal must not take the catalog elsewhere.
+  if (ReplaceFileResult result = ReplaceFileContents(path, XmlToString(document), true); !result) {
+    throw MakeSystemError(result.error);
+  }
 }
 
 }  // namespace halcyra

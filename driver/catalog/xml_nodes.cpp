@@ -6,6 +6,13 @@ std::string_view ChildView(const pugi::xml_node& parent, const char* name) {
   return parent.child(name).text().get();
 }
 
+std::string_view TrimXmlSpace(std::string_view text) {
+  constexpr std::string_view kXmlSpace = " \t\r\n";
+  size_t first = text.find_first_not_of(kXmlSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kXmlSpace) - first + 1);
+}
+
 std::string_view AttrView(const pugi::xml_node& element, const char* name) {
   return element.attribute(name).value();
 }

@@ -15,6 +15,13 @@ inline std::string ChildText(const pugi::xml_node& parent, const char* name) {
   return std::string(ChildView(parent, name));
 }
 
+// Without the XML white space (blank, tab, CR, LF) around it: a pretty-printed file puts the
+// numbers of its elements on lines of their own.
+std::string_view TrimXmlSpace(std::string_view text);
+inline std::string_view ChildNumberView(const pugi::xml_node& parent, const char* name) {
+  return TrimXmlSpace(ChildView(parent, name));
+}
+
 std::string_view AttrView(const pugi::xml_node& element, const char* name);
 inline std::string AttrText(const pugi::xml_node& element, const char* name) {
   return std::string(AttrView(element, name));

@@ -7,6 +7,7 @@
 #include "driver/support/ascii_case.h"
 #include "driver/host/exception_text.h"
 #include "driver/host/invoke_arguments.h"
+#include "driver/host/secret_settings.h"
 #include "driver/host/value_text.h"
 
 namespace halcyra {
@@ -178,7 +179,7 @@ HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Ha
   UnpackArray(Args, {&InData, &OutData, &TimeOut});
   OutData = Variant();
   FExtData = Variant();
-  WriteDebugLog("> " + Name, "InData: " + VariantToLogText(InData));
+  WriteDebugLog("> " + Name, "InData: " + TraceText(InData));
 
   HRESULT hr = S_OK;
   if (!IsIntegerTimeOut(TimeOut)) {
@@ -200,21 +201,30 @@ HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Ha
     if (Args.Count(1) > 1) Args[1] = OutData;
     Result = Variant(code == kResultOk);
   }
-  WriteDebugLog("< " + Name, "Result=" + VariantToLogText(Result) + "; OutData: " + VariantToLogText(OutData));
+  WriteDebugLog("< " + Name, "Result=" + VariantToLogText(Result) + "; OutData: " + TraceText(OutData));
   return hr;
 }
 
 HRESULT TBaseObject::PrivateCall(const std::string& Name, const TPrivateMethod& Handler, SafeArray& Args,
                                  Variant& Result) {
-  WriteDebugLog("> " + Name, "Params: " + ArrayToLogText(Args));
+  WriteDebugLog("> " + Name, "Params: " + TraceArrayText(Args));
   try {
     Result = Handler(Args);
   } catch (const std::exception& e) {
     WriteDebugLog("EXCEPTION", e.what());
     throw;
   }
-  WriteDebugLog("< " + Name, "Result=" + VariantToLogText(Result) + "; Params: " + ArrayToLogText(Args));
+  WriteDebugLog("< " + Name, "Result=" + VariantToLogText(Result) + "; Params: " + TraceArrayText(Args));
   return S_OK;
+}
+
+std::string TBaseObject::TraceText(const Variant& Value) const {
+  return VariantToLogText(MaskSecretSettings(Value, FSecretSettingIDs));
+}
+
+std::string TBaseObject::TraceArrayText(const SafeArray& Args) const {
+  if (FSecretSettingIDs.empty()) return ArrayToLogText(Args);
+  return VariantToLogText(MaskSecretSettings(Variant(Args), FSecretSettingIDs));
 }
 
 Variant TBaseObject::ErrorOutData(int32_t Code, const std::string& Description) const {

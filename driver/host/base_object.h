@@ -96,6 +96,9 @@ class TBaseObject : public automation::DispatchObject {
 
   TDebugLog& DebugLog() { return FDebugLog; }
 
+  // The setting's value never reaches the debug log: call traces show it masked.
+  void MarkSecretSetting(std::string_view ID) { FSecretSettingIDs.emplace_back(ID); }
+
  private:
   template <class T>
   TPublicMethod BindPublic(int32_t (T::*Handler)(automation::Variant&, automation::Variant&, int32_t, std::string&)) {
@@ -117,6 +120,8 @@ class TBaseObject : public automation::DispatchObject {
                                   automation::SafeArray& Args, automation::Variant& Result);
   automation::Variant ErrorOutData(int32_t Code, const std::string& Description) const;
   void ReportException(automation::EXCEPINFO* ExcepInfo);
+  std::string TraceText(const automation::Variant& Value) const;
+  std::string TraceArrayText(const automation::SafeArray& Args) const;
 
   std::vector<std::string> FExtMethodList;
   automation::Variant FExtData;
@@ -126,6 +131,7 @@ class TBaseObject : public automation::DispatchObject {
   TSettingList FSettingList;
   bool FDebugLogEnabled = false;
   TDebugLog FDebugLog;
+  std::vector<std::string> FSecretSettingIDs;
 };
 
 }  // namespace halcyra

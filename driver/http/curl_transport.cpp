@@ -1,19 +1,27 @@
-// The exchange on libcurl: one easy handle per exchange, HTTP/1.1, certificate validation on, the
-// proxy variables of the environment honoured, bounded connect and receive waits.
+// The exchange on libcurl: one easy handle per exchange, HTTP/1.1, certificate validation on
+// against the process's shared trust store, the proxy variables of the environment honoured,
+// bounded connect and receive waits, a bounded answer.
 #include <curl/curl.h>
+#include <openssl/opensslv.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string_view>
 
+#include "driver/http/callback_guard.h"
+#include "driver/http/http_error.h"
 #include "driver/http/http_transport.h"
 #include "driver/http/text_lines.h"
+#include "driver/http/tls_backend.h"
+#include "driver/http/trust_store.h"
 
 namespace halcyra {
 namespace {
+
+constexpr const char* kFallbackSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
 
 struct EasyHandleDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -27,7 +35,16 @@ using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
 void InitialiseCurlOnce() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    // A libcurl built with several TLS libraries takes OpenSSL when asked before its start.
+    curl_global_sslset(CURLSSLBACKEND_OPENSSL, nullptr, nullptr);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
+}
+
+std::string BodyTooLongText(size_t limit) {
+  return "Ответ сервера длиннее " + std::to_string(limit) +
+         " байт (предел задаёт переменная окружения HALCYRA_HTTP_MAX_BODY_MB)";
 }
 
 // Keeps the header block of the final response: an interim answer (100 Continue, a proxy's
@@ -51,22 +68,53 @@ class HeaderBlock {
   bool complete_ = false;
 };
 
+// What the callbacks collect of one answer, within its limits.
+class Reception {
+ public:
+  Reception(ByteStream& body, const TransportSettings& settings) : body_(body), settings_(settings) {}
+
+  size_t AddBody(const char* data, size_t size) {
+    if (size > settings_.max_body_bytes - std::min(body_.size(), settings_.max_body_bytes)) {
+      throw HttpError(BodyTooLongText(settings_.max_body_bytes));
+    }
+    body_.insert(body_.end(), data, data + size);
+    return size;
+  }
+
+  size_t AddHeaderLine(std::string_view line) {
+    if (++header_lines_ > settings_.max_header_lines) {
+      throw HttpError("В ответе сервера больше " + std::to_string(settings_.max_header_lines) +
+                      " строк заголовков");
+    }
+    headers_.Add(line);
+    return line.size();
+  }
+
+  const std::string& headers() const { return headers_.text(); }
+  CallbackFailure failure;
+
+ private:
+  ByteStream& body_;
+  const TransportSettings& settings_;
+  HeaderBlock headers_;
+  size_t header_lines_ = 0;
+};
+
 size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
-  auto* body = static_cast<ByteStream*>(user);
-  body->insert(body->end(), data, data + size * count);
-  return size * count;
+  auto* reception = static_cast<Reception*>(user);
+  return GuardedCallback(reception->failure, [&] { return reception->AddBody(data, size * count); });
 }
 
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
-  static_cast<HeaderBlock*>(user)->Add(std::string_view(data, size * count));
-  return size * count;
+  auto* reception = static_cast<Reception*>(user);
+  return GuardedCallback(reception->failure,
+                         [&] { return reception->AddHeaderLine(std::string_view(data, size * count)); });
 }
 
-// Adds the extra CA bundle to the certificates the connection already trusts.
+// Hands the shared trust store to the connection's TLS context in place of one of its own.
 CURLcode OnSslContext(CURL*, void* ssl_context, void* user) {
-  const auto* bundle = static_cast<const std::string*>(user);
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
-  return X509_STORE_load_file(store, bundle->c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_context), static_cast<X509_STORE*>(user));
+  return CURLE_OK;
 }
 
 bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
@@ -100,6 +148,8 @@ class CurlTransport : public HttpTransport {
  private:
   static void SetMethodAndBody(CURL* handle, const TransportRequest& request);
   static void SetLimits(CURL* handle, const TransportRequest& request);
+  // The shared store on the handle; the text of what stands in the way otherwise.
+  static std::string SetTrustStore(CURL* handle, X509_STORE* store);
 };
 
 void CurlTransport::SetMethodAndBody(CURL* handle, const TransportRequest& request) {
@@ -129,26 +179,59 @@ void CurlTransport::SetLimits(CURL* handle, const TransportRequest& request) {
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
                    static_cast<long>(settings.receive_timeout.count()));
-  if (request.secure && !settings.extra_ca_bundle.empty()) {
-    curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
-    curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, &settings.extra_ca_bundle);
+  // A declared length over the limit fails before any of the body is read.
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(std::min<size_t>(settings.max_body_bytes, std::numeric_limits<curl_off_t>::max())));
+}
+
+std::string CurlTransport::SetTrustStore(CURL* handle, X509_STORE* store) {
+  if (std::string problem = TlsBackendProblem(CurrentTlsBackend()); !problem.empty()) return problem;
+  // Nothing for libcurl to parse per connection: the shared store replaces it.
+  curl_easy_setopt(handle, CURLOPT_CAINFO, static_cast<char*>(nullptr));
+  curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, OnSslContext) != CURLE_OK ||
+      curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, store) != CURLE_OK) {
+    return TlsBackendProblem({});
   }
+  return {};
 }
 
 TransportOutcome CurlTransport::Exchange(const TransportRequest& request,
                                          ByteStream& response_body) {
   InitialiseCurlOnce();
   TransportOutcome outcome;
+  const TransportSettings& settings = request.settings;
+  SharedX509Store trust_store;
+  if (request.secure) {
+    try {
+      trust_store = SharedTrustStore(
+          settings.system_ca_bundle.empty() ? DefaultSystemCaBundle() : settings.system_ca_bundle,
+          settings.extra_ca_bundle);
+    } catch (const HttpError& e) {
+      outcome.error_code = CURLE_SSL_CACERT_BADFILE;
+      outcome.error_message = e.what();
+      return outcome;
+    }
+  }
   EasyHandle handle(curl_easy_init());
   if (!handle) {
     outcome.error_code = CURLE_FAILED_INIT;
     return outcome;
   }
   CURL* curl = handle.get();
+  if (request.secure) {
+    if (std::string problem = SetTrustStore(curl, trust_store.get()); !problem.empty()) {
+      outcome.error_code = CURLE_NOT_BUILT_IN;
+      outcome.error_message = std::move(problem);
+      return outcome;
+    }
+  }
   std::string url = std::string(request.secure ? "https://" : "http://") + request.host + ":" +
                     std::to_string(request.port) + request.object;
   HeaderList headers = BuildHeaderList(request.header_lines);
-  HeaderBlock header_block;
+  Reception reception(response_body, settings);
   char error_text[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -158,9 +241,9 @@ TransportOutcome CurlTransport::Exchange(const TransportRequest& request,
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reception);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &header_block);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reception);
   if (!request.proxy_user.empty()) {
     curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, request.proxy_user.c_str());
     curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxy_password.c_str());
@@ -172,10 +255,16 @@ TransportOutcome CurlTransport::Exchange(const TransportRequest& request,
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   outcome.status_code = static_cast<int32_t>(status);
-  outcome.raw_headers = header_block.text();
+  outcome.raw_headers = reception.headers();
   if (rc != CURLE_OK) {
     outcome.error_code = rc;
-    outcome.error_message = error_text[0] != '\0' ? error_text : TransportErrorMessage(rc);
+    if (!reception.failure.text.empty()) {
+      outcome.error_message = reception.failure.text;
+    } else if (rc == CURLE_FILESIZE_EXCEEDED) {
+      outcome.error_message = BodyTooLongText(settings.max_body_bytes);
+    } else {
+      outcome.error_message = error_text[0] != '\0' ? error_text : TransportErrorMessage(rc);
+    }
   }
   return outcome;
 }
@@ -188,6 +277,39 @@ std::string TransportErrorMessage(int code) {
   if (code <= CURLE_OK || code >= CURL_LAST) return {};
   std::string_view text = curl_easy_strerror(static_cast<CURLcode>(code));
   return text == "Unknown error" ? std::string() : std::string(text);
+}
+
+std::string CurrentTlsBackend() {
+  InitialiseCurlOnce();
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  return info != nullptr && info->ssl_version != nullptr ? info->ssl_version : "";
+}
+
+std::string TlsBackendProblem(std::string_view backend) {
+  // The store is an object of the OpenSSL this module is linked with: libcurl must use the same.
+  const std::string expected = "OpenSSL/" + std::to_string(OPENSSL_VERSION_MAJOR) + ".";
+  if (backend.starts_with(expected)) return {};
+  std::string text = backend.empty() ? std::string("Библиотека HTTP (libcurl) собрана без TLS")
+                                     : "Библиотека HTTP (libcurl) работает с TLS-библиотекой " +
+                                           std::string(backend);
+  return text + ", а драйверу для HTTPS нужен OpenSSL " + std::to_string(OPENSSL_VERSION_MAJOR);
+}
+
+std::string DefaultSystemCaBundle() {
+  static const std::string path = [] {
+    InitialiseCurlOnce();
+    std::string found = kFallbackSystemBundle;
+#if LIBCURL_VERSION_NUM >= 0x075400  // CURLINFO_CAINFO came with 7.84
+    EasyHandle handle(curl_easy_init());
+    char* built_in = nullptr;
+    if (handle && curl_easy_getinfo(handle.get(), CURLINFO_CAINFO, &built_in) == CURLE_OK &&
+        built_in != nullptr && *built_in != '\0') {
+      found = built_in;
+    }
+#endif
+    return found;
+  }();
+  return path;
 }
 
 }  // namespace halcyra

@@ -1,7 +1,5 @@
 #include "driver/http/http_client.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -11,6 +9,7 @@
 #include "driver/http/secret_text.h"
 #include "driver/http/text_lines.h"
 #include "driver/support/module_info.h"
+#include "driver/support/replace_file.h"
 
 namespace halcyra {
 namespace {
@@ -20,10 +19,6 @@ constexpr uint32_t kPlainPort = 80;
 constexpr const char* kRequestDump = "request.txt";
 constexpr const char* kResponseDump = "response.txt";
 constexpr std::string_view kAuthorization = "Authorization";
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 std::string TrimMessageEnd(std::string message) {
   while (!message.empty() &&
@@ -192,15 +187,14 @@ std::string THttpClient::DumpFolder() const {
 }
 
 void THttpClient::WriteDump(const std::string& path, const std::string& text) const {
+  // The folder may be open to every user: a file or link planted at the name is replaced, never
+  // written through.
   ByteStream bytes = EncodeText(text, FEncoding);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    throw HttpError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  }
-  bool written = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, file.get()) == 1;
-  if (!written || std::fclose(file.release()) != 0) {
-    throw HttpError("Cannot write file \"" + path + "\". " + std::strerror(errno));
-  }
+  ReplaceFileResult result = ReplaceFileContents(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (result) return;
+  const char* action = result.failed == ReplaceFileResult::Step::Create ? "Cannot create file \"" : "Cannot write file \"";
+  throw HttpError(action + path + "\". " + std::strerror(result.error));
 }
 
 std::string THttpClient::InternetErrorText(int code) {

@@ -49,12 +49,27 @@ void THttpResponse::FromString(std::string_view StringData) { FromStringAt(Strin
 void THttpResponse::ParseBody() { ParseBodyAt(0); }
 
 void THttpResponse::FromStringAt(std::string_view text, int depth) {
-  if (depth > kMaxNesting) throw HttpError(kBadServerAnswer);
-  if (text.empty()) return;
-  FStringBody.clear();
-  std::vector<std::string_view> lines = SplitLines(text);
+  // A body of type application/http is one whole message that replaces this one. Such layers are
+  // read in a loop, each from the body of the one before, so that a deep answer holds two texts
+  // at a time rather than one per layer.
+  std::string outer;
+  for (;; ++depth) {
+    if (depth > kMaxNesting) throw HttpError(kBadServerAnswer);
+    if (text.empty()) return;
+    ReadMessage(text);
+    if (FStringBody.empty() || !ContentType().starts_with(kApplicationHttp)) break;
+    outer = std::move(FStringBody);
+    FStringBody.clear();
+    text = outer;
+  }
+  ParseBodyAt(depth);
+}
 
-  std::string_view status_line = lines.front();
+void THttpResponse::ReadMessage(std::string_view text) {
+  FStringBody.clear();
+  LineReader lines(text);
+  std::string_view status_line;
+  lines.Next(status_line);
   size_t first_space = status_line.find(' ');
   size_t second_space =
       first_space == std::string_view::npos ? first_space : status_line.find(' ', first_space + 1);
@@ -62,15 +77,13 @@ void THttpResponse::FromStringAt(std::string_view text, int depth) {
   FStatusCode = StatusCodeOf(status_line.substr(first_space + 1, second_space - first_space - 1));
   FStatusMessage = status_line.substr(second_space + 1);
 
-  size_t line = 1;
-  for (; line < lines.size() && !lines[line].empty(); ++line) {
-    size_t colon = lines[line].find(": ");
-    if (colon != std::string_view::npos) {
-      FHeaders.Set(lines[line].substr(0, colon), lines[line].substr(colon + 2));
-    }
+  std::string_view line;
+  while (lines.Next(line) && !line.empty()) {
+    size_t colon = line.find(": ");
+    if (colon != std::string_view::npos) FHeaders.Set(line.substr(0, colon), line.substr(colon + 2));
   }
-  for (++line; line < lines.size(); ++line) AppendLine(FStringBody, lines[line]);
-  ParseBodyAt(depth);
+  FStringBody.reserve(lines.Rest().size());
+  AppendLines(FStringBody, lines.Rest());
 }
 
 void THttpResponse::ParseBodyAt(int depth) {
@@ -79,7 +92,8 @@ void THttpResponse::ParseBodyAt(int depth) {
   if (content_type.starts_with(kMultipartMixed)) {
     ParseMultipartBody(depth);
   } else if (content_type.starts_with(kApplicationHttp)) {
-    std::string message = FStringBody;
+    std::string message = std::move(FStringBody);
+    FStringBody.clear();
     FromStringAt(message, depth + 1);
   } else if (content_type.starts_with(kApplicationJson)) {
     ParseJsonBody();
@@ -87,13 +101,13 @@ void THttpResponse::ParseBodyAt(int depth) {
 }
 
 void THttpResponse::ParseMultipartBody(int depth) {
-  std::vector<std::string_view> lines = SplitLines(FStringBody);
-  MultipartBody body(lines);
+  MultipartBody body(FStringBody);
   for (size_t i = 0; i < body.PartCount(); ++i) {
     MultipartPart part = body.Part(i);
     if (!part.content_type.starts_with(kHttpResponsePart)) continue;
+    // The part is read where it stands in the body: its lines are those of the joined text.
     auto included = std::make_unique<THttpResponse>();
-    included->FromStringAt(part.text, depth + 1);
+    included->FromStringAt(part.raw_text, depth + 1);
     FIncludedResponses.push_back(std::move(included));
   }
 }
@@ -110,12 +124,11 @@ bool THttpResponse::GetPart(int PartNum, std::string& PartContentType,
                             std::string& PartText) const {
   PartContentType.clear();
   PartText.clear();
-  std::vector<std::string_view> lines = SplitLines(FStringBody);
-  MultipartBody body(lines);
+  MultipartBody body(FStringBody);
   if (PartNum < 0 || static_cast<size_t>(PartNum) >= body.PartCount()) return false;
   MultipartPart part = body.Part(static_cast<size_t>(PartNum));
   PartContentType = std::move(part.content_type);
-  PartText = std::move(part.text);
+  PartText = part.Text();
   return true;
 }
 

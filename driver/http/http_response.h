@@ -64,6 +64,8 @@ class THttpResponse {
 
  private:
   void FromStringAt(std::string_view text, int depth);
+  // Status line, headers and body text of one message, without interpreting the body.
+  void ReadMessage(std::string_view text);
   void ParseBodyAt(int depth);
   void ParseMultipartBody(int depth);
   void ParseJsonBody();

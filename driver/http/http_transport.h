@@ -3,6 +3,7 @@
 // opened and closed for it. The client logic talks to this interface only, so another platform
 // swaps the implementation and keeps the logic.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,9 +19,16 @@ struct TransportSettings {
   std::chrono::seconds receive_timeout{30};
   // A PEM file of certificates trusted besides the system's; empty for none.
   std::string extra_ca_bundle;
+  // The system's PEM bundle of trusted certificates; empty for the one libcurl itself names.
+  std::string system_ca_bundle;
+  // The longest response body taken; a longer one fails the exchange.
+  size_t max_body_bytes = size_t{64} * 1024 * 1024;
+  // The most header lines a response may have.
+  size_t max_header_lines = 1000;
 
   // The defaults above, overridden by HALCYRA_HTTP_CONNECT_TIMEOUT and HALCYRA_HTTP_RECEIVE_TIMEOUT
-  // (whole seconds, above 0) and HALCYRA_CA_BUNDLE (a file path).
+  // (whole seconds, above 0), HALCYRA_HTTP_MAX_BODY_MB (whole MiB, above 0) and HALCYRA_CA_BUNDLE
+  // (a file path).
   static TransportSettings FromEnvironment();
 };
 

@@ -15,24 +15,35 @@ bool IsDelimiter(std::string_view line) {
 
 }  // namespace
 
-MultipartBody::MultipartBody(const std::vector<std::string_view>& lines) : lines_(lines) {
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (IsDelimiter(lines_[i])) delimiters_.push_back(i);
+std::string MultipartPart::Text() const {
+  std::string text;
+  AppendLines(text, raw_text);
+  return text;
+}
+
+MultipartBody::MultipartBody(std::string_view text) : text_(text) {
+  LineReader reader(text_);
+  for (std::string_view line; reader.Next(line);) {
+    if (IsDelimiter(line)) parts_.push_back(reader.Position());
   }
 }
 
 MultipartPart MultipartBody::Part(size_t index) const {
-  size_t line = delimiters_.at(index) + 1;
-  if (line >= lines_.size() || !lines_[line].starts_with(kContentTypeLine)) {
-    throw HttpError(kBadServerAnswer);
-  }
+  LineReader reader(text_, parts_.at(index));
+  std::string_view line;
+  if (!reader.Next(line) || !line.starts_with(kContentTypeLine)) throw HttpError(kBadServerAnswer);
   MultipartPart part;
-  part.content_type = lines_[line].substr(lines_[line].find(": ") + 2);
-  line += 2;  // the Content-Type line and the blank separator line
-  if (line > lines_.size()) throw HttpError(kBadServerAnswer);
-  for (; line < lines_.size() && !lines_[line].starts_with(kDash); ++line) {
-    AppendLine(part.text, lines_[line]);
+  part.content_type = line.substr(line.find(": ") + 2);
+  if (!reader.Next(line)) throw HttpError(kBadServerAnswer);  // the blank separator line
+  // Empty lines before the first text line are not part of it, as when the lines are joined.
+  size_t start = std::string_view::npos;
+  size_t end = 0;
+  while (reader.Next(line) && !line.starts_with(kDash)) {
+    size_t offset = static_cast<size_t>(line.data() - text_.data());
+    if (start == std::string_view::npos && !line.empty()) start = offset;
+    end = offset + line.size();
   }
+  if (start != std::string_view::npos) part.raw_text = text_.substr(start, end - start);
   return part;
 }
 

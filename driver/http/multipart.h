@@ -3,7 +3,6 @@
 // part N opens at the N-th delimiter line of the text (from 0), whatever boundary it names. Its
 // "Content-Type: " line and a separator line follow; its text runs to the next line starting with
 // "--" or the end.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,21 +11,24 @@ namespace halcyra {
 
 struct MultipartPart {
   std::string content_type;
-  std::string text;
+  // The part's lines as they stand in the body, breaks included, the last line's break not.
+  std::string_view raw_text;
+  // The part's lines joined with CR LF.
+  std::string Text() const;
 };
 
 class MultipartBody {
  public:
-  // lines must outlive this object.
-  explicit MultipartBody(const std::vector<std::string_view>& lines);
+  // text must outlive this object and the parts it gives.
+  explicit MultipartBody(std::string_view text);
 
-  size_t PartCount() const { return delimiters_.size(); }
+  size_t PartCount() const { return parts_.size(); }
   // Throws HttpError when the part's Content-Type line or separator line is missing.
   MultipartPart Part(size_t index) const;
 
  private:
-  const std::vector<std::string_view>& lines_;
-  std::vector<size_t> delimiters_;
+  std::string_view text_;
+  std::vector<size_t> parts_;  // where the line after each delimiter line starts
 };
 
 }  // namespace halcyra

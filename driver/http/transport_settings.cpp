@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -8,25 +9,32 @@
 namespace halcyra {
 namespace {
 
-// Whole seconds above 0, or nothing.
-std::optional<long> PositiveSeconds(const char* variable) {
+// A whole number in 1 … limit, or nothing.
+std::optional<long> PositiveWhole(const char* variable, long limit) {
   const char* text = std::getenv(variable);
   if (text == nullptr || *text == '\0') return std::nullopt;
   char* end = nullptr;
-  long seconds = std::strtol(text, &end, 10);
-  if (*end != '\0' || seconds <= 0 || seconds > 24 * 3600) return std::nullopt;
-  return seconds;
+  errno = 0;
+  long number = std::strtol(text, &end, 10);
+  if (*end != '\0' || errno != 0 || number <= 0 || number > limit) return std::nullopt;
+  return number;
 }
+
+constexpr long kDaySeconds = 24 * 3600;
+constexpr long kMaxBodyMegabytes = 4096;
 
 }  // namespace
 
 TransportSettings TransportSettings::FromEnvironment() {
   TransportSettings settings;
-  if (auto seconds = PositiveSeconds("HALCYRA_HTTP_CONNECT_TIMEOUT")) {
+  if (auto seconds = PositiveWhole("HALCYRA_HTTP_CONNECT_TIMEOUT", kDaySeconds)) {
     settings.connect_timeout = std::chrono::seconds(*seconds);
   }
-  if (auto seconds = PositiveSeconds("HALCYRA_HTTP_RECEIVE_TIMEOUT")) {
+  if (auto seconds = PositiveWhole("HALCYRA_HTTP_RECEIVE_TIMEOUT", kDaySeconds)) {
     settings.receive_timeout = std::chrono::seconds(*seconds);
+  }
+  if (auto megabytes = PositiveWhole("HALCYRA_HTTP_MAX_BODY_MB", kMaxBodyMegabytes)) {
+    settings.max_body_bytes = static_cast<size_t>(*megabytes) * 1024 * 1024;
   }
   if (const char* bundle = std::getenv("HALCYRA_CA_BUNDLE")) settings.extra_ca_bundle = bundle;
   return settings;

@@ -11,4 +11,8 @@ CallError::CallError(HRESULT result, std::string source, const std::string& mess
     : AutomationError(message), result_(result), source_(std::move(source)) {}
 CallError::~CallError() = default;
 
+ActivationError::ActivationError(HRESULT result, const std::string& message)
+    : AutomationError(message), result_(result) {}
+ActivationError::~ActivationError() = default;
+
 }  // namespace automation

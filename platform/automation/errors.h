@@ -41,4 +41,16 @@ class AUTOMATION_API CallError : public AutomationError {
   std::string source_;
 };
 
+// An object could not be created: the class is not registered, its module does not load or
+// does not serve it, or the class object refused.
+class AUTOMATION_API ActivationError : public AutomationError {
+ public:
+  ActivationError(HRESULT result, const std::string& message);
+  ~ActivationError() override;
+  HRESULT result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};
+
 }  // namespace automation

@@ -117,6 +117,19 @@ TEST_F(CatalogReader, OnlyEnabledZeroLeavesAProviderOut) {
   EXPECT_EQ(ids, (std::vector<std::string>{"word", "absent", "one", "attribute"}));
 }
 
+TEST_F(CatalogReader, PrettyPrintedNumbersAreReadWithoutTheirXmlWhiteSpace) {
+  TServiceProviders catalog = Load(
+      "<operator id='off'><enabled>\n  0\n</enabled></operator>"
+      "<operator id='p'>\n  <enabled>\t1 </enabled>\n  <cid> 17 </cid>\n  <tt_list>\r\n 4,5\n</tt_list>\n</operator>"
+      "<operator id='not-xml-space'><cid>\v17</cid></operator>");
+  ASSERT_EQ(catalog.Count(), 2u);
+  EXPECT_EQ(catalog[0].FId, "p");
+  EXPECT_EQ(catalog[0].FCid, 17);
+  EXPECT_EQ(catalog[0].FTTList, (std::vector<int32_t>{4, 5}));
+  EXPECT_EQ(catalog[1].FCid, 0);
+  ExpectRejected("<operator id='p'><tt_list>4, 5</tt_list></operator>");  // inside the list it stays strict
+}
+
 TEST_F(CatalogReader, FieldTypeTexts) {
   struct Case {
     const char* attribute;

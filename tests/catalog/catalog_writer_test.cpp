@@ -198,6 +198,37 @@ TEST(CatalogWriter, ReplacesAnExistingFileAndReportsOneThatCannotBeDeleted) {
   }
 }
 
+TEST(CatalogWriter, CarriageReturnsSurviveSaveThenLoad) {
+  TempFolder folder;
+  TServiceProviders written;
+  auto provider = std::make_unique<TServiceProvider>(MakeCheckOnlyProvider());
+  provider->FName = "line\rnext\r\nlast\r";
+  provider->FFields[0].FComment = "\r\n";
+  provider->FCheckRequest.Url = "https://gw/\r";
+  provider->FCheckRequest.RequestParams = {{"A\r", "{f}\r\n"}};
+  written.Add(std::move(provider));
+  written.SaveToFile(folder.File("operators.xml"));
+  EXPECT_EQ(TempFolder::Read(folder.File("operators.xml")).find('\r'), std::string::npos);
+  TServiceProviders read;
+  read.LoadFromFile(folder.File("operators.xml"));
+  ExpectSameCatalogs(read, written);
+}
+
+TEST(CatalogWriter, SaveNeverWritesThroughALinkAtTheTarget) {
+  TempFolder folder;
+  std::string victim = folder.Write("victim", "keep");
+  std::filesystem::create_symlink(victim, folder.File("operators.xml"));
+  MakeRichCatalog().SaveToFile(folder.File("operators.xml"));
+  EXPECT_EQ(TempFolder::Read(victim), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.File("operators.xml")));
+  TServiceProviders read;
+  read.LoadFromFile(folder.File("operators.xml"));
+  ExpectSameCatalogs(read, MakeRichCatalog());
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.File(""))) ++files;
+  EXPECT_EQ(files, 2u) << "temporary files left behind";
+}
+
 TEST(CatalogWriter, ListOperations) {
   TServiceProviders catalog = MakeRichCatalog();
   TServiceProvider* second = catalog.GetProvider("второй");

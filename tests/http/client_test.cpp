@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "driver/http/basic_authorization.h"
 #include "driver/http/http_client.h"
@@ -199,6 +200,35 @@ TEST_F(ClientTest, DumpsWithoutFolderGoBesideTheModuleFile) {
   EXPECT_TRUE(fs::exists(folder / "response.txt"));
   fs::remove(folder / "request.txt");
   fs::remove(folder / "response.txt");
+}
+
+TEST_F(ClientTest, DumpsReplacePlantedLinksAndNeverWriteThroughThem) {
+  // The dump folder may be writable by every user: a link planted there must not redirect a dump.
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("http_links_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "victim-soft") << "keep";
+  std::ofstream(folder / "victim-hard") << "keep";
+  fs::create_symlink(folder / "victim-soft", folder / "request.txt");
+  fs::create_hard_link(folder / "victim-hard", folder / "response.txt");
+  client->SetLogEnabled(true);
+  client->SetLogDirectory(folder.string());
+  script->body = "answer";
+  std::string reply;
+  client->SendRequest("question", reply, true);
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(read(folder / "victim-soft"), "keep");
+  EXPECT_EQ(read(folder / "victim-hard"), "keep");
+  EXPECT_FALSE(fs::is_symlink(folder / "request.txt"));
+  EXPECT_THAT(read(folder / "request.txt"), ::testing::EndsWith("question\r\n"));
+  EXPECT_THAT(read(folder / "response.txt"), ::testing::EndsWith("answer"));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names.size(), 4u) << "temporary files left behind";
+  fs::remove_all(folder);
 }
 
 TEST_F(ClientTest, ClearEmptiesResponseToo) {

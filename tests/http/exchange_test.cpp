@@ -14,8 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#include "driver/http/callback_guard.h"
 #include "driver/http/http_client.h"
 #include "driver/http/http_error.h"
+#include "driver/http/tls_backend.h"
 #include "driver/support/ansi_text.h"
 #include "tests/http/self_signed_certificate.h"
 
@@ -107,6 +109,9 @@ class ExchangeTest : public ::testing::Test {
     auto https = std::make_unique<httplib::SSLServer>(certificate.certificate.get(),
                                                       certificate.key.get());
     auto http = std::make_unique<httplib::Server>();
+    // Small answers otherwise wait for the peer's delayed acknowledgement.
+    https->set_tcp_nodelay(true);
+    http->set_tcp_nodelay(true);
     Route(*https);
     Route(*http);
     https_ = new ServerRun(std::move(https));
@@ -136,6 +141,29 @@ class ExchangeTest : public ::testing::Test {
     });
     server.Get("/octet", [](const httplib::Request& request, httplib::Response& response) {
       response.set_content(std::string("\x01\x02" "ab", 4), request.get_param_value("type").c_str());
+    });
+    server.Get("/big", [](const httplib::Request& request, httplib::Response& response) {
+      if (request.has_param("chunked")) {
+        response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+          static const std::string chunk(64 * 1024, 'b');
+          if (offset < 3 * 1024 * 1024) return sink.write(chunk.data(), chunk.size());
+          sink.done();
+          return true;
+        });
+      } else {
+        response.set_content(std::string(3 * 1024 * 1024, 'b'), "text/plain");
+      }
+    });
+    server.Get("/endless", [](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        static const std::string chunk(64 * 1024, 'e');
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
+    server.Get("/many-headers", [](const httplib::Request& request, httplib::Response& response) {
+      int count = std::stoi(request.get_param_value("count"));
+      for (int i = 0; i < count; ++i) response.set_header("X-Line-" + std::to_string(i), "v");
+      response.set_content("ok", "text/plain");
     });
     server.Get("/auth", [record](const httplib::Request& request, httplib::Response& response) {
       record(request);
@@ -281,6 +309,139 @@ TEST_F(ExchangeTest, SilentServerTimesOut) {
   }
 }
 
+TEST_F(ExchangeTest, TrustStoreIsReadOncePerProcess) {
+  // The second exchange must not need the file again: the store of the first one is reused.
+  fs::path copy = *folder_ / "ca-once.pem";
+  fs::copy_file(*folder_ / "ca.pem", copy);
+  TransportSettings settings = client.Transport();
+  settings.extra_ca_bundle = copy.string();
+  client.SetTransport(settings);
+  client.SetURI(HttpsUrl("/echo"));
+  client.SetHTTPMethod(THTTPMethod::POST);
+  std::string reply;
+  client.SendRequest("one", reply, true);
+  fs::remove(copy);
+  client.SetHTTPMethod(THTTPMethod::POST);
+  client.SendRequest("two", reply, true);
+  EXPECT_EQ(Seen().body, "two\r\n");
+}
+
+struct BundleCase {
+  const char* name;
+  const char* system;  // file below the test folder; "ca.pem" is the server's certificate
+  const char* extra;
+};
+
+TEST_F(ExchangeTest, ExtraBundleAloneIsTrustedWhenTheSystemBundleIsMissingOrUnreadable) {
+  std::ofstream(*folder_ / "garbage.crt") << "not a certificate\n";
+  for (auto [name, system, extra] : {BundleCase{"missing system", "no-such.crt", "ca.pem"},
+                                     BundleCase{"garbage system", "garbage.crt", "ca.pem"},
+                                     BundleCase{"system only", "ca.pem", ""}}) {
+    TransportSettings settings = client.Transport();
+    settings.system_ca_bundle = (*folder_ / system).string();
+    settings.extra_ca_bundle = *extra != '\0' ? (*folder_ / extra).string() : "";
+    client.SetTransport(settings);
+    client.SetURI(HttpsUrl("/echo"));
+    client.SetEncoding(TextEncoding::Cp1251);
+    client.SetHTTPMethod(THTTPMethod::POST);
+    std::string reply;
+    EXPECT_EQ(ErrorOf([&] { client.SendRequest("x", reply, true); }), "(no failure)") << name;
+    EXPECT_EQ(reply, "Ответ: принято") << name;
+  }
+}
+
+TEST_F(ExchangeTest, WithoutAnyBundleTheTextNamesTheMissingFileAndTheVariable) {
+  std::ofstream(*folder_ / "garbage.crt") << "not a certificate\n";
+  for (const char* system : {"no-such.crt", "garbage.crt"}) {
+    TransportSettings settings = client.Transport();
+    settings.system_ca_bundle = (*folder_ / system).string();
+    settings.extra_ca_bundle.clear();
+    client.SetTransport(settings);
+    client.SetURI(HttpsUrl("/echo"));
+    std::string text = ErrorOf([&] { client.SendRequest(true); });
+    EXPECT_THAT(text, HasSubstr((*folder_ / system).string())) << system;
+    EXPECT_THAT(text, HasSubstr("HALCYRA_CA_BUNDLE")) << system;
+    EXPECT_THAT(text, EndsWith(" (код ошибки=77)")) << system;
+  }
+  // A named extra bundle that cannot be read is never skipped silently.
+  TransportSettings settings = client.Transport();
+  settings.system_ca_bundle = (*folder_ / "ca.pem").string();
+  settings.extra_ca_bundle = (*folder_ / "absent-extra.pem").string();
+  client.SetTransport(settings);
+  std::string text = ErrorOf([&] { client.SendRequest(true); });
+  EXPECT_THAT(text, HasSubstr(settings.extra_ca_bundle));
+  EXPECT_THAT(text, HasSubstr("HALCYRA_CA_BUNDLE"));
+}
+
+TEST_F(ExchangeTest, BodyBeyondTheCapFailsWithItsOwnText) {
+  TransportSettings settings = client.Transport();
+  settings.max_body_bytes = 1024 * 1024;
+  client.SetTransport(settings);
+  // The URI's own query is not sent: the form of the body goes as a parameter.
+  for (const char* object : {"/big", "/big?chunked=1", "/endless"}) {
+    client.Clear();
+    std::string_view path(object);
+    client.SetURI(HttpUrl(std::string(path.substr(0, path.find('?')))));
+    if (path.find('?') != std::string_view::npos) client.SetParam("chunked", "1");
+    std::string reply;
+    std::string text = ErrorOf([&] { client.SendRequest(reply, false); });
+    EXPECT_THAT(text, HasSubstr("1048576")) << object;
+    EXPECT_THAT(text, HasSubstr("HALCYRA_HTTP_MAX_BODY_MB")) << object;
+    EXPECT_LE(client.HTTPResponse().StreamBody().size(), settings.max_body_bytes) << object;
+  }
+  // Up to the cap the body arrives whole.
+  settings.max_body_bytes = 3 * 1024 * 1024;
+  client.SetTransport(settings);
+  client.Clear();
+  client.SetURI(HttpUrl("/big"));
+  client.SetParam("chunked", "1");
+  client.SendRequest(false);
+  EXPECT_EQ(client.HTTPResponse().StreamBody().size(), settings.max_body_bytes);
+}
+
+TEST_F(ExchangeTest, HeaderLinesBeyondTheCapFail) {
+  TransportSettings settings = client.Transport();
+  client.SetURI(HttpUrl("/many-headers"));
+  client.SetParam("count", std::to_string(settings.max_header_lines / 2));
+  client.SendRequest(false);
+  EXPECT_EQ(client.HTTPResponse().GetHeader("X-Line-0"), "v");
+  client.Clear();
+  client.SetParam("count", std::to_string(settings.max_header_lines + 1));
+  std::string text = ErrorOf([&] { client.SendRequest(false); });
+  EXPECT_THAT(text, HasSubstr(std::to_string(settings.max_header_lines))) << text;
+  EXPECT_THAT(text, EndsWith(" (код ошибки=23)"));
+}
+
+TEST(CallbackGuard, AnExceptionBecomesAnAbortWithItsText) {
+  CallbackFailure failure;
+  EXPECT_EQ(GuardedCallback(failure, [] { return size_t{5}; }), 5u);
+  EXPECT_TRUE(failure.text.empty());
+  EXPECT_EQ(GuardedCallback(failure, []() -> size_t { throw std::bad_alloc(); }), kCallbackAbort);
+  EXPECT_FALSE(failure.text.empty());
+  EXPECT_EQ(GuardedCallback(failure, []() -> size_t { throw HttpError("лимит"); }), kCallbackAbort);
+  EXPECT_EQ(failure.text, "лимит");
+}
+
+struct BackendCase {
+  const char* version;
+  bool accepted;
+};
+
+TEST(TlsBackend, OnlyOpenSslCanTakeTheSharedTrustStore) {
+  for (auto [version, accepted] : {BackendCase{"OpenSSL/3.0.19", true},
+                                   BackendCase{"OpenSSL/1.1.1w", false},
+                                   BackendCase{"GnuTLS/3.7.9", false},
+                                   BackendCase{"mbedTLS/2.28.3", false},
+                                   BackendCase{"", false}}) {
+    std::string problem = TlsBackendProblem(version);
+    EXPECT_EQ(problem.empty(), accepted) << version;
+    if (accepted) continue;
+    EXPECT_THAT(problem, HasSubstr("OpenSSL")) << version;
+    EXPECT_THAT(problem, HasSubstr(version));
+  }
+  EXPECT_EQ(TlsBackendProblem(CurrentTlsBackend()), "");  // the build this test runs on
+}
+
 TEST(TransportSettingsTest, EnvironmentOverridesDefaults) {
   TransportSettings defaults;
   EXPECT_EQ(defaults.connect_timeout, std::chrono::seconds(60));
@@ -292,6 +453,14 @@ TEST(TransportSettingsTest, EnvironmentOverridesDefaults) {
   unsetenv("HALCYRA_HTTP_RECEIVE_TIMEOUT");
   EXPECT_EQ(settings.connect_timeout, std::chrono::seconds(5));
   EXPECT_EQ(settings.receive_timeout, std::chrono::seconds(30));
+
+  EXPECT_EQ(defaults.max_body_bytes, 64u * 1024 * 1024);
+  for (auto [text, bytes] : {std::pair{"5", size_t{5} * 1024 * 1024}, std::pair{"0", defaults.max_body_bytes},
+                             std::pair{"x", defaults.max_body_bytes}}) {
+    setenv("HALCYRA_HTTP_MAX_BODY_MB", text, 1);
+    EXPECT_EQ(TransportSettings::FromEnvironment().max_body_bytes, bytes) << text;
+  }
+  unsetenv("HALCYRA_HTTP_MAX_BODY_MB");
 }
 
 }  // namespace

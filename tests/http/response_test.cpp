@@ -4,6 +4,7 @@
 #include "driver/http/content_type.h"
 #include "driver/http/http_error.h"
 #include "driver/http/http_response.h"
+#include "driver/http/text_lines.h"
 
 namespace halcyra {
 namespace {
@@ -102,6 +103,19 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"NoBody", "HTTP/1.1 200 OK\r\nA: b\r\n", ""},
         BodyCase{"EmptyBody", "HTTP/1.1 200 OK\r\n\r\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextLines, BlockAppendIsTheLineByLineJoin) {
+  for (std::string_view start : {"", "x"}) {
+    for (std::string_view lines : {"", "\r\n", "\r\n\r\n", "a", "a\r\n", "a\r\n\r\n", "\r\n\r\na\r\nb",
+                                   "a\r\n\r\nb\r\n", "a\nb", "a\rb\r", "a\r\r\nb", "a\n\rb", "\n", "\r"}) {
+      std::string expected(start);
+      for (std::string_view line : SplitLines(lines)) AppendLine(expected, line);
+      std::string joined(start);
+      AppendLines(joined, lines);
+      EXPECT_EQ(joined, expected) << "start '" << start << "', lines '" << lines << "'";
+    }
+  }
+}
 
 constexpr const char* kBatch =
     "HTTP/1.1 200 OK\r\n"

@@ -63,7 +63,7 @@ TEST_P(MessageGuards, EngineChecksComeFirst) {
     for (auto [engine, expected] :
          {std::pair{7, CRYPT_ERR_ENGINE_TYPE}, std::pair{-1, CRYPT_ERR_ENGINE_TYPE},
           std::pair{1, CRYPT_ERR_ENGINE_NOT_READY}, std::pair{4, CRYPT_ERR_ENGINE_NOT_READY},
-          std::pair{3, CRYPT_ERR_UNSUPPORTED}}) {
+          std::pair{3, CRYPT_ERR_KEY_UNUSABLE}}) {
         handle.engine = static_cast<int16_t>(engine);
         EXPECT_EQ(Call(&handle), expected) << "engine " << engine;
     }

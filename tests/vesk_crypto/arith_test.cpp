@@ -1,17 +1,21 @@
 // The multi-precision layer against OpenSSL's BIGNUM, for every limb count up to 2048 bits:
-// both Montgomery kernels (portable C and the processor-specific one), exponentiation,
-// and both reductions.
+// every Montgomery kernel the processor has (portable C always), exponentiation, and both
+// reductions.
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <random>
 
+#include "libvesk/src/crypto/divide_vartime.h"
 #include "libvesk/src/crypto/limb_arith.h"
 #include "libvesk/src/crypto/modexp.h"
 #include "libvesk/src/crypto/mont_mul_adx.h"
 #include "libvesk/src/crypto/montgomery.h"
 #include "libvesk/src/crypto/reduce_bitwise.h"
+#include "tests/vesk_crypto/mont_kernels.h"
 
 namespace vesk::test {
 namespace {
@@ -103,24 +107,80 @@ TEST_F(Arith, MontgomeryKernelsMatchOpenSslForEveryLength) {
   }
 }
 
-TEST_F(Arith, ExponentiationMatchesOpenSsl) {
-  for (size_t n : {1, 2, 3, 5, 8, 9, 16, 17, 31, 32}) {
-    const std::vector<Limb> m = RandomModulus(n, 0);
-    mp::MontgomeryModulus mod;
-    ASSERT_TRUE(mp::MontgomeryInit(mod, m.data(), n));
-    const std::vector<Limb> base = Random(n);  // the base need not be reduced
-    for (size_t expLimbs : {size_t(0), size_t(1), n}) {
-      SCOPED_TRACE(testing::Message() << n << " limbs, exponent of " << expLimbs << " limbs");
-      std::vector<Limb> e = Random(expLimbs);
-      e.resize(n, 0);
-      Bn expected(BN_new());
-      BN_mod_exp(expected.get(), ToBn(base.data(), n).get(), ToBn(e.data(), n).get(), ToBn(m.data(), n).get(),
-                 ctx_.get());
-      std::vector<Limb> r(n);
-      mp::ModExpConstTime(r.data(), base.data(), e.data(), n, 64 * n, mod);
-      EXPECT_EQ(r, FromBn(expected.get(), n));
-      mp::ModExpVartime(r.data(), base.data(), e.data(), n, mod);
-      EXPECT_EQ(r, FromBn(expected.get(), n));
+TEST_F(Arith, ExponentiationMatchesOpenSslOnEveryKernel) {
+  for (mp::MontKernel kernel : AvailableMontKernels()) {
+    ScopedMontKernel active(kernel);
+    for (size_t n : {1, 2, 3, 5, 8, 9, 16, 17, 31, 32}) {
+      const std::vector<Limb> m = RandomModulus(n, 0);
+      mp::MontgomeryModulus mod, publicMod;
+      ASSERT_TRUE(mp::MontgomeryInit(mod, m.data(), n));
+      ASSERT_TRUE(mp::MontgomeryInitVartime(publicMod, m.data(), n));
+      // The base need not be reduced; a reduced one takes the kernels' own paths.
+      for (const std::vector<Limb>& base : {Random(n), Mod(Random(n), m)}) {
+        for (size_t expLimbs : {size_t(0), size_t(1), n}) {
+          SCOPED_TRACE(testing::Message() << mp::MontKernelName(kernel) << ", " << n << " limbs, exponent of "
+                                          << expLimbs << " limbs");
+          std::vector<Limb> e = Random(expLimbs);
+          e.resize(n, 0);
+          Bn expected(BN_new());
+          BN_mod_exp(expected.get(), ToBn(base.data(), n).get(), ToBn(e.data(), n).get(), ToBn(m.data(), n).get(),
+                     ctx_.get());
+          std::vector<Limb> r(n);
+          mp::ModExpConstTime(r.data(), base.data(), e.data(), n, 64 * n, mod);
+          EXPECT_EQ(r, FromBn(expected.get(), n));
+          mp::ModExpVartime(r.data(), base.data(), e.data(), n, publicMod);
+          EXPECT_EQ(r, FromBn(expected.get(), n));
+        }
+      }
+    }
+  }
+}
+
+// The CRT pair on every kernel: prime-sized moduli of equal and of different lengths, all-ones
+// moduli (every digit carries), bases 0 (a result equal to the modulus before the last
+// reduction), m - 1 and random, exponents empty, random and all ones.
+TEST_F(Arith, ExponentiationPairsMatchOpenSslOnEveryKernel) {
+  const std::pair<size_t, size_t> sizes[] = {{1, 1}, {2, 1}, {5, 5}, {8, 7}, {9, 16}, {16, 16}, {16, 15}};
+  for (mp::MontKernel kernel : AvailableMontKernels()) {
+    ScopedMontKernel active(kernel);
+    for (const auto& [n0, n1] : sizes) {
+      for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(testing::Message() << mp::MontKernelName(kernel) << ", " << n0 << " and " << n1
+                                        << " limbs, modulus variant " << variant);
+        const size_t ns[2] = {n0, n1};
+        const size_t en = std::max(n0, n1);
+        std::vector<Limb> m[2], base[2], e[2], r[2];
+        mp::MontgomeryModulus mod[2];
+        for (size_t k = 0; k < 2; ++k) {
+          m[k] = RandomModulus(ns[k], variant);
+          ASSERT_TRUE(mp::MontgomeryInit(mod[k], m[k].data(), ns[k]));
+          r[k].assign(ns[k], 0);
+        }
+        for (int baseCase = 0; baseCase < 3; ++baseCase) {
+          for (int expCase = 0; expCase < 3; ++expCase) {
+            for (size_t k = 0; k < 2; ++k) {
+              base[k] = baseCase == 2 ? Mod(Random(ns[k]), m[k]) : std::vector<Limb>(ns[k], 0);
+              if (baseCase == 1) {
+                base[k] = m[k];
+                base[k][0] -= 1;  // m is odd
+              }
+              e[k] = expCase == 0 ? std::vector<Limb>(en, 0) : expCase == 1 ? Random(en) : std::vector<Limb>(en, ~Limb(0));
+            }
+            Limb* const results[2] = {r[0].data(), r[1].data()};
+            const Limb* const bases[2] = {base[0].data(), base[1].data()};
+            const Limb* const exponents[2] = {e[0].data(), e[1].data()};
+            const mp::MontgomeryModulus* const moduli[2] = {&mod[0], &mod[1]};
+            mp::ModExpConstTimePair(results, bases, exponents, en, 64 * en, moduli);
+            for (size_t k = 0; k < 2; ++k) {
+              Bn expected(BN_new());
+              BN_mod_exp(expected.get(), ToBn(base[k].data(), ns[k]).get(), ToBn(e[k].data(), en).get(),
+                         ToBn(m[k].data(), ns[k]).get(), ctx_.get());
+              EXPECT_EQ(r[k], FromBn(expected.get(), ns[k])) << "base case " << baseCase << ", exponent case "
+                                                             << expCase << ", modulus " << k;
+            }
+          }
+        }
+      }
     }
   }
 }
@@ -143,10 +203,39 @@ TEST_F(Arith, ReductionsMatchOpenSsl) {
   }
 }
 
+// Long division on public numbers: divisors whose top limb is small or all ones (the quotient
+// estimate is then off the most), dividends shorter and longer than the divisor.
+TEST_F(Arith, LongDivisionMatchesOpenSsl) {
+  for (size_t mn : {1, 2, 3, 16, 31, 32}) {
+    for (int variant = 0; variant < 3; ++variant) {
+      std::vector<Limb> m = Random(mn);
+      if (variant == 1) m[mn - 1] = 1;
+      if (variant == 2) m[mn - 1] = ~Limb(0);
+      for (size_t xn : {size_t(1), mn, mn + 1, 2 * mn + 1}) {
+        SCOPED_TRACE(testing::Message() << xn << " by " << mn << " limbs, variant " << variant);
+        std::vector<Limb> x = Random(xn);
+        if (variant == 2) x.back() = ~Limb(0);
+        std::vector<Limb> r(mn);
+        mp::ReduceVartime(r.data(), x.data(), xn, m.data(), mn);
+        EXPECT_EQ(r, Mod(x, m));
+      }
+    }
+    // Both ways to R^2 agree.
+    const std::vector<Limb> odd = RandomModulus(mn, 0);
+    mp::MontgomeryModulus constTime, vartime;
+    ASSERT_TRUE(mp::MontgomeryInit(constTime, odd.data(), mn));
+    ASSERT_TRUE(mp::MontgomeryInitVartime(vartime, odd.data(), mn));
+    EXPECT_EQ(std::vector<Limb>(vartime.r2, vartime.r2 + mn), std::vector<Limb>(constTime.r2, constTime.r2 + mn));
+  }
+}
+
 TEST(ArithModulus, MontgomeryNeedsAnOddModulusAboveTwo) {
   const Limb values[][2] = {{0, 0}, {1, 0}, {2, 0}, {4, 1}, {0, 1}};
   mp::MontgomeryModulus mod;
-  for (const auto& m : values) EXPECT_FALSE(mp::MontgomeryInit(mod, m, 2)) << m[0] << " " << m[1];
+  for (const auto& m : values) {
+    EXPECT_FALSE(mp::MontgomeryInit(mod, m, 2)) << m[0] << " " << m[1];
+    EXPECT_FALSE(mp::MontgomeryInitVartime(mod, m, 2)) << m[0] << " " << m[1];
+  }
   const Limb three[2] = {3, 0};
   EXPECT_TRUE(mp::MontgomeryInit(mod, three, 2));
   EXPECT_EQ(mod.n, 1u);

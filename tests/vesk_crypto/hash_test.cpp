@@ -1,8 +1,10 @@
-// MD5 and SHA-256: the published vectors, and OpenSSL on inputs fed in random pieces.
+// MD5 and SHA-256: the published vectors, and OpenSSL on inputs fed in random pieces. Every
+// SHA-256 kernel the processor runs (the portable one always) goes through the same cases.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "libvesk/src/crypto/md5.h"
 #include "libvesk/src/crypto/sha256.h"
@@ -63,6 +65,26 @@ TEST(Md5, MatchesTheRfc1321TestSuite) {
   for (const Vector& v : vectors) EXPECT_EQ(HashText<Md5>(v.input), v.digest) << v.input;
 }
 
+struct Sha256Kernel {
+  const char* name;
+  Sha256Blocks blocks;
+};
+
+// The kernels this processor can run.
+std::vector<Sha256Kernel> Sha256Kernels() {
+  std::vector<Sha256Kernel> kernels = {{"portable", &Sha256BlocksPortable}};
+  if (Sha256ShaNiAvailable()) kernels.push_back({"SHA extensions", &Sha256BlocksShaNi});
+  return kernels;
+}
+
+std::string Sha256Text(Sha256Blocks kernel, const std::string& text) {
+  Sha256 sha(kernel);
+  sha.Add(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  uint8_t digest[Sha256::kDigestSize];
+  sha.Finish(digest);
+  return Hex(digest, sizeof(digest));
+}
+
 TEST(Sha256, MatchesTheFips180Examples) {
   const Vector vectors[] = {
       {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
@@ -72,6 +94,30 @@ TEST(Sha256, MatchesTheFips180Examples) {
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
   for (const Vector& v : vectors) EXPECT_EQ(HashText<Sha256>(v.input), v.digest) << v.input.substr(0, 20);
+  for (const Sha256Kernel& kernel : Sha256Kernels()) {
+    for (const Vector& v : vectors) {
+      EXPECT_EQ(Sha256Text(kernel.blocks, v.input), v.digest) << kernel.name << " " << v.input.substr(0, 20);
+    }
+  }
+}
+
+TEST(Sha256, EveryKernelMatchesOpenSslOnPiecewiseInput) {
+  std::mt19937 rng(20261215);
+  for (const Sha256Kernel& kernel : Sha256Kernels()) {
+    for (size_t len : {0, 1, 55, 56, 57, 63, 64, 65, 119, 120, 128, 191, 192, 1000, 4099}) {
+      const Bytes data = RandomBytes(len);
+      Sha256 sha(kernel.blocks);
+      size_t at = 0;
+      while (at < data.size()) {
+        const size_t piece = std::min(data.size() - at, size_t(rng() % 300));
+        sha.Add(data.data() + at, piece);
+        at += piece;
+      }
+      Bytes digest(Sha256::kDigestSize);
+      sha.Finish(digest.data());
+      EXPECT_EQ(digest, Sha256Digest(data)) << kernel.name << " " << len;
+    }
+  }
 }
 
 TEST(Hashes, PiecewiseInputMatchesOpenSsl) {

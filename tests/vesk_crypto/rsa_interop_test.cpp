@@ -8,6 +8,7 @@
 #include "libvesk/src/crypto/pkcs1.h"
 #include "libvesk/src/crypto/rsa.h"
 #include "libvesk/src/crypto/rsa_keygen.h"
+#include "tests/vesk_crypto/mont_kernels.h"
 #include "tests/vesk_crypto/openssl_test_keys.h"
 #include "tests/vesk_crypto/test_keys.h"
 
@@ -70,13 +71,17 @@ class RsaInterop : public ::testing::TestWithParam<KeyCase> {
   }
 };
 
-TEST_P(RsaInterop, RawOperationsMatchOpenSsl) {
-  for (const Bytes& block : BlocksBelowModulus()) {
-    const Bytes publicResult = OursPublic(block);
-    EXPECT_EQ(publicResult, OpenSslEncrypt(key_.openssl.get(), block, RSA_NO_PADDING));
-    const Bytes privateResult = OursPrivate(block);
-    EXPECT_EQ(privateResult, OpenSslDecrypt(key_.openssl.get(), block, RSA_NO_PADDING));
-    EXPECT_EQ(OursPrivate(publicResult), block);
+TEST_P(RsaInterop, RawOperationsMatchOpenSslOnEveryKernel) {
+  for (mp::MontKernel kernel : AvailableMontKernels()) {
+    SCOPED_TRACE(mp::MontKernelName(kernel));
+    ScopedMontKernel active(kernel);
+    for (const Bytes& block : BlocksBelowModulus()) {
+      const Bytes publicResult = OursPublic(block);
+      EXPECT_EQ(publicResult, OpenSslEncrypt(key_.openssl.get(), block, RSA_NO_PADDING));
+      const Bytes privateResult = OursPrivate(block);
+      EXPECT_EQ(privateResult, OpenSslDecrypt(key_.openssl.get(), block, RSA_NO_PADDING));
+      EXPECT_EQ(OursPrivate(publicResult), block);
+    }
   }
 }
 

@@ -25,7 +25,7 @@ std::string OverviewText(std::string_view group = {}) {
   for (const auto& command : AllCommands()) {
     if (!group.empty() && !command.syntax.name.starts_with(std::string(group) + " ")) continue;
     std::string left = "  " + command.syntax.name;
-    left.resize(18, ' ');
+    left.resize(std::max<size_t>(left.size() + 2, 18), ' ');
     text += left + command.syntax.summary + "\n";
   }
   text +=

@@ -26,8 +26,6 @@ class Md5 {
   static void Digest(const uint8_t* data, size_t len, uint8_t digest[kDigestSize]);
 
  private:
-  void Compress(const uint8_t block[64]);
-
   uint32_t state_[4];
   MdBlockBuffer blocks_;
 };

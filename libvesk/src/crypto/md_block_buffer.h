@@ -1,7 +1,8 @@
 #pragma once
 // The block half shared by MD5 and SHA-256: keeps the partial 64-byte block and the byte count,
-// hands every full block to the hash's compression function, and pads the last one with 0x80,
-// zeros and the message length in bits (little-endian for MD5, big-endian for SHA-256).
+// hands full blocks to the hash's compression function (compress(blocks, count), as many whole
+// blocks at once as the input holds), and pads the last one with 0x80, zeros and the message
+// length in bits (little-endian for MD5, big-endian for SHA-256).
 
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +31,13 @@ class MdBlockBuffer {
       data += take;
       len -= take;
       if (buffered_ < kBlockSize) return;
-      compress(buffer_);
+      compress(buffer_, size_t(1));
       buffered_ = 0;
     }
-    for (; len >= kBlockSize; data += kBlockSize, len -= kBlockSize) compress(data);
+    const size_t whole = len / kBlockSize;
+    if (whole > 0) compress(data, whole);
+    data += whole * kBlockSize;
+    len -= whole * kBlockSize;
     if (len > 0) std::memcpy(buffer_, data, len);
     buffered_ = len;
   }

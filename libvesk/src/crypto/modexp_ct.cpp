@@ -1,5 +1,7 @@
 #include "libvesk/src/crypto/limb_arith.h"
 #include "libvesk/src/crypto/modexp.h"
+#include "libvesk/src/crypto/mont_ifma.h"
+#include "libvesk/src/crypto/mont_kernel.h"
 #include "libvesk/src/crypto/wipe.h"
 
 namespace vesk::mp {
@@ -63,6 +65,15 @@ void ModExpConstTime(Limb* r, const Limb* base, const Limb* e, size_t en, size_t
     MontMul(s.acc, s.acc, s.picked, mod);
   }
   FromMontgomery(r, s.acc, mod);
+}
+
+void ModExpConstTimePair(Limb* const r[2], const Limb* const base[2], const Limb* const e[2], size_t en,
+                         size_t expBits, const MontgomeryModulus* const mod[2]) {
+  if (ActiveMontKernel() == MontKernel::Ifma && mod[0]->n <= kMaxHalfLimbs && mod[1]->n <= kMaxHalfLimbs) {
+    ModExpPairIfma(r, base, e, en, expBits, mod);
+    return;
+  }
+  for (size_t k = 0; k < 2; ++k) ModExpConstTime(r[k], base[k], e[k], en, expBits, *mod[k]);
 }
 
 }  // namespace vesk::mp

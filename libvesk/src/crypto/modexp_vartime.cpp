@@ -1,10 +1,13 @@
 #include "libvesk/src/crypto/limb_arith.h"
 #include "libvesk/src/crypto/limb_codec.h"
 #include "libvesk/src/crypto/modexp.h"
+#include "libvesk/src/crypto/mont_ifma.h"
+#include "libvesk/src/crypto/mont_kernel.h"
 
 namespace vesk::mp {
 
 void ModExpVartime(Limb* r, const Limb* base, const Limb* e, size_t en, const MontgomeryModulus& mod) {
+  if (ActiveMontKernel() == MontKernel::Ifma && ModExpVartimeIfma(r, base, e, en, mod)) return;
   const size_t n = mod.n;
   Limb one[kMaxLimbs];
   Zero(one, n);

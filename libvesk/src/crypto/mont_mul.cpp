@@ -1,6 +1,7 @@
 // Montgomery multiplication, operand scanning with the reduction folded into the same pass.
 #include "libvesk/src/crypto/length_dispatch.h"
 #include "libvesk/src/crypto/limb_arith.h"
+#include "libvesk/src/crypto/mont_kernel.h"
 #include "libvesk/src/crypto/mont_mul_adx.h"
 #include "libvesk/src/crypto/montgomery.h"
 
@@ -49,7 +50,7 @@ void MontMulPortable(Limb* r, const Limb* a, const Limb* b, const MontgomeryModu
 }
 
 void MontMul(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod) {
-  if (AdxAvailable()) {
+  if (ActiveMontKernel() != MontKernel::Portable) {
     MontMulAdx(r, a, b, mod);
   } else {
     MontMulPortable(r, a, b, mod);

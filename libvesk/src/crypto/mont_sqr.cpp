@@ -2,6 +2,7 @@
 // separate word-by-word reduction.
 #include "libvesk/src/crypto/length_dispatch.h"
 #include "libvesk/src/crypto/limb_arith.h"
+#include "libvesk/src/crypto/mont_kernel.h"
 #include "libvesk/src/crypto/mont_mul_adx.h"
 #include "libvesk/src/crypto/montgomery.h"
 
@@ -71,7 +72,7 @@ void MontSqrPortable(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
 
 void MontSqr(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
   // The ADX multiplication beats the squaring in C.
-  if (AdxAvailable()) {
+  if (ActiveMontKernel() != MontKernel::Portable) {
     MontMulAdx(r, a, a, mod);
   } else {
     MontSqrPortable(r, a, mod);

@@ -8,6 +8,7 @@ namespace vesk::mp {
 struct MontgomeryModulus {
   Limb m[kMaxLimbs];
   size_t n;          // limbs of m, the top one non-zero
+  size_t bits;       // bit length of m
   Limb m0inv;        // -m^-1 mod 2^64
   Limb r2[kMaxLimbs];  // R^2 mod m
 };
@@ -15,6 +16,9 @@ struct MontgomeryModulus {
 // Prepares the modulus: m (n limbs, leading zero limbs allowed) must be odd and at least 3;
 // returns false otherwise. Time depends on the bit length of m only.
 bool MontgomeryInit(MontgomeryModulus& mod, const Limb* m, size_t n);
+
+// As MontgomeryInit for a public modulus: R^2 mod m by one long division, whose time follows m.
+bool MontgomeryInitVartime(MontgomeryModulus& mod, const Limb* m, size_t n);
 
 // r = a * b / R mod m, fully reduced, for any a < R and b < m. r may alias a or b.
 void MontMul(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod);

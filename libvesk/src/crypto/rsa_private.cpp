@@ -1,3 +1,4 @@
+#include "libvesk/src/crypto/declassify.h"
 #include "libvesk/src/crypto/limb_arith.h"
 #include "libvesk/src/crypto/limb_codec.h"
 #include "libvesk/src/crypto/modexp.h"
@@ -15,7 +16,8 @@ struct CrtScratch {
   MontgomeryModulus modP;
   MontgomeryModulus modQ;
   Limb c[kMaxLimbs];
-  Limb exponent[kMaxHalfLimbs];
+  Limb exponent[2][kMaxHalfLimbs];
+  Limb cReduced[2][kMaxHalfLimbs];
   Limb reduced[kMaxHalfLimbs];
   Limb mP[kMaxHalfLimbs];
   Limb mQ[kMaxHalfLimbs];
@@ -35,16 +37,23 @@ size_t ExponentBits(const Limb* exponent, size_t primeBits) {
     if (low + kLimbBits <= primeBits) continue;
     above |= low >= primeBits ? exponent[i] : exponent[i] >> (primeBits - low);
   }
-  return above != 0 ? kMaxHalfLimbs * kLimbBits : primeBits;
+  return Declassified(MaskNonZero(above)) != 0 ? kMaxHalfLimbs * kLimbBits : primeBits;
 }
 
-// result = c^exponent mod the prime, with c of cn limbs.
-void PowModPrime(Limb* result, CrtScratch& s, const Limb* c, size_t cn, const uint8_t* exponentBytes,
-                 const MontgomeryModulus& mod) {
-  DecodeBigEndian(exponentBytes, kRsaMaxPrimeBytes, s.exponent, kMaxHalfLimbs);
-  ReduceLong(s.reduced, c, cn, mod);
-  ModExpConstTime(result, s.reduced, s.exponent, kMaxHalfLimbs,
-                  ExponentBits(s.exponent, BitLength(mod.m, mod.n)), mod);
+// mP = c^dP mod P and mQ = c^dQ mod Q, both exponentiations scanning the same number of bits.
+void PowModPrimes(CrtScratch& s, size_t cn, const RsaPrivateKey& key) {
+  const MontgomeryModulus* const mod[2] = {&s.modP, &s.modQ};
+  size_t expBits = 0;
+  for (size_t k = 0; k < 2; ++k) {
+    DecodeBigEndian(key.primeExponent[k], kRsaMaxPrimeBytes, s.exponent[k], kMaxHalfLimbs);
+    ReduceLong(s.cReduced[k], s.c, cn, *mod[k]);
+    const size_t bits = ExponentBits(s.exponent[k], mod[k]->bits);
+    if (bits > expBits) expBits = bits;
+  }
+  Limb* const results[2] = {s.mP, s.mQ};
+  const Limb* const bases[2] = {s.cReduced[0], s.cReduced[1]};
+  const Limb* const exponents[2] = {s.exponent[0], s.exponent[1]};
+  ModExpConstTimePair(results, bases, exponents, kMaxHalfLimbs, expBits, mod);
 }
 
 bool PreparePrime(MontgomeryModulus& mod, Limb* scratch, const uint8_t* primeBytes) {
@@ -56,13 +65,14 @@ bool PreparePrime(MontgomeryModulus& mod, Limb* scratch, const uint8_t* primeByt
 // exponent in the key, a glitch) yields an m that is right modulo one prime only, and a single
 // such result lets anyone factor n: it must never leave. e is public; m is compared in full.
 bool ResultChecks(CrtScratch& s, const RsaPrivateKey& key, const Limb* n) {
-  if (!MontgomeryInit(s.modN, n, kMaxLimbs)) return false;
+  if (!MontgomeryInitVartime(s.modN, n, kMaxLimbs)) return false;  // n is public
   Limb e[kMaxLimbs];
   DecodeBigEndian(key.publicExponent, sizeof(key.publicExponent), e, kMaxLimbs);
   ModExpVartime(s.check, s.m, e, kMaxLimbs, s.modN);
   Zero(s.check + s.modN.n, kMaxLimbs - s.modN.n);
   Sub(s.check, s.check, s.c, kMaxLimbs);
-  return ZeroMask(s.check, kMaxLimbs) != 0;
+  // Whether the result is refused is public: it decides what the caller gets.
+  return Declassified(ZeroMask(s.check, kMaxLimbs)) != 0;
 }
 
 ArithStatus CrtPrivate(CrtScratch& s, const RsaPrivateKey& key, const uint8_t* in, size_t inLen,
@@ -78,8 +88,7 @@ ArithStatus CrtPrivate(CrtScratch& s, const RsaPrivateKey& key, const uint8_t* i
   const size_t np = s.modP.n;
   const size_t nq = s.modQ.n;
 
-  PowModPrime(s.mP, s, s.c, cn, key.primeExponent[0], s.modP);
-  PowModPrime(s.mQ, s, s.c, cn, key.primeExponent[1], s.modQ);
+  PowModPrimes(s, cn, key);
 
   // t = (mP - mQ) mod P. mQ is reduced mod P first so that a Q larger than P works too.
   ReduceLong(s.reduced, s.mQ, nq, s.modP);

@@ -21,7 +21,7 @@ ArithStatus RsaPublicBlock(const RsaPublicKey& key, const uint8_t* in, size_t in
   if (CompareVartime(c, n, kMaxLimbs) >= 0) return ArithStatus::DataError;
 
   MontgomeryModulus mod;
-  if (!MontgomeryInit(mod, n, kMaxLimbs)) return ArithStatus::DataError;
+  if (!MontgomeryInitVartime(mod, n, kMaxLimbs)) return ArithStatus::DataError;
   Limb m[kMaxLimbs];
   ModExpVartime(m, c, e, kMaxLimbs, mod);
   EncodeBigEndian(m, mod.n, out, k);

@@ -2,20 +2,11 @@
 
 #include <cstring>
 
+#include "libvesk/src/crypto/sha256_constants.h"
 #include "libvesk/src/crypto/wipe.h"
 
 namespace vesk {
 namespace {
-
-constexpr uint32_t kRoundConstants[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
 inline uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
@@ -29,7 +20,10 @@ inline void StoreBe32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-Sha256::~Sha256() { SecureWipe(this, sizeof(*this)); }
+Sha256::~Sha256() {
+  SecureWipe(state_, sizeof(state_));
+  SecureWipe(&blocks_, sizeof(blocks_));
+}
 
 void Sha256::Start() {
   static constexpr uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -38,48 +32,57 @@ void Sha256::Start() {
   blocks_.Reset();
 }
 
-void Sha256::Compress(const uint8_t block[64]) {
+void Sha256BlocksPortable(uint32_t state[8], const uint8_t* blocks, size_t count) {
   uint32_t w[64];
-  for (int i = 0; i < 16; ++i) w[i] = LoadBe32(block + 4 * i);
-  for (int i = 16; i < 64; ++i) {
-    const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-    const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+  for (; count > 0; --count, blocks += 64) {
+    for (int i = 0; i < 16; ++i) w[i] = LoadBe32(blocks + 4 * i);
+    for (int i = 16; i < 64; ++i) {
+      const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+      const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+    for (int i = 0; i < 64; ++i) {
+      const uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + (g ^ (e & (f ^ g))) +
+                          kSha256RoundConstants[i] + w[i];
+      const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) | (c & (a | b)));
+      h = g;
+      g = f;
+      f = e;
+      e = d + t1;
+      d = c;
+      c = b;
+      b = a;
+      a = t1 + t2;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
   }
-  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
-  for (int i = 0; i < 64; ++i) {
-    const uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) +
-                        kRoundConstants[i] + w[i];
-    const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-    h = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
-  }
-  state_[0] += a;
-  state_[1] += b;
-  state_[2] += c;
-  state_[3] += d;
-  state_[4] += e;
-  state_[5] += f;
-  state_[6] += g;
-  state_[7] += h;
   SecureWipe(w, sizeof(w));
 }
 
+Sha256Blocks Sha256BestBlocks() {
+  static const Sha256Blocks best = Sha256ShaNiAvailable() ? &Sha256BlocksShaNi : &Sha256BlocksPortable;
+  return best;
+}
+
 void Sha256::Add(const uint8_t* data, size_t len) {
-  blocks_.Add(data, len, [this](const uint8_t* block) { Compress(block); });
+  blocks_.Add(data, len, [this](const uint8_t* blocks, size_t count) { blocks_fn_(state_, blocks, count); });
 }
 
 void Sha256::Finish(uint8_t digest[kDigestSize]) {
-  blocks_.Pad(MdBlockBuffer::LengthOrder::BigEndian, [this](const uint8_t* block) { Compress(block); });
+  blocks_.Pad(MdBlockBuffer::LengthOrder::BigEndian,
+              [this](const uint8_t* blocks, size_t count) { blocks_fn_(state_, blocks, count); });
   for (int i = 0; i < 8; ++i) StoreBe32(digest + 4 * i, state_[i]);
-  SecureWipe(this, sizeof(*this));
+  SecureWipe(state_, sizeof(state_));
+  SecureWipe(&blocks_, sizeof(blocks_));
 }
 
 void Sha256::Digest(const uint8_t* data, size_t len, uint8_t digest[kDigestSize]) {

@@ -25,6 +25,8 @@ Command SignCommand();
 Command VerifyCommand();
 Command EncryptCommand();
 Command DecryptCommand();
+// The `token ...` commands, which work on a hardware token through a token engine.
+std::vector<Command> TokenCommands();
 
 // Every command, in the order `vesk --help` lists them.
 const std::vector<Command>& AllCommands();

@@ -7,11 +7,15 @@
 namespace vesktool {
 
 const std::vector<Command>& AllCommands() {
-  static const std::vector<Command> commands = {
-      KeycardWriteCommand(), KeycardReadCommand(), GenkeyCommand(), ExportSecretCommand(),
-      ExportPublicCommand(), ListCommand(),        SignCommand(),   VerifyCommand(),
-      EncryptCommand(),      DecryptCommand(),
-  };
+  static const std::vector<Command> commands = [] {
+    std::vector<Command> all = {
+        KeycardWriteCommand(), KeycardReadCommand(), GenkeyCommand(), ExportSecretCommand(),
+        ExportPublicCommand(), ListCommand(),        SignCommand(),   VerifyCommand(),
+        EncryptCommand(),      DecryptCommand(),
+    };
+    for (Command& command : TokenCommands()) all.push_back(std::move(command));
+    return all;
+  }();
   return commands;
 }
 

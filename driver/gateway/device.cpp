@@ -1,0 +1,162 @@
+#include "driver/gateway/device.h"
+
+#include <string.h>
+
+#include <array>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+
+#include "driver/gateway/device_guard.h"
+#include "driver/gateway/gateway_texts.h"
+#include "driver/http/secret_text.h"
+#include "driver/support/folders.h"
+#include "driver/support/module_info.h"
+#include "driver/support/version_record.h"
+
+namespace halcyra {
+
+TDevice::TDevice() : THttpClient() { Initialise(); }
+
+TDevice::TDevice(std::unique_ptr<HttpTransport> transport) : THttpClient(std::move(transport)) {
+  Initialise();
+}
+
+void TDevice::Initialise() {
+  SetEncoding(TextEncoding::Cp1251);
+  SetPort(443);
+  SetDriverFolder(std::filesystem::path(ModulePath()).parent_path().string());
+  SetLogDirectory(DataFolder());
+  Clear();
+}
+
+TDevice::~TDevice() {
+  SwitchOff();
+  WipePassphrase();
+}
+
+void TDevice::SetDriverFolder(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  FDriverFolder = std::move(folder);
+}
+
+std::string TDevice::DataFolder() { return EquipmentSubfolder(kDataFolderName) + "/"; }
+
+void TDevice::SetSecretKeyPassphrase(std::string utf8) {
+  WipePassphrase();
+  AnsiText converted = ToAnsi(utf8);
+  FSecretKeyPassphrase = converted.bytes();
+  // The converted copy is ours to wipe; the object itself is not const.
+  explicit_bzero(const_cast<char*>(converted.bytes().data()), converted.size());
+  WipeString(utf8);
+}
+
+void TDevice::WipePassphrase() { WipeString(FSecretKeyPassphrase); }
+
+const std::string& TDevice::UserAgentVersion() const {
+  static const std::string version = [] {
+    std::array<uint16_t, 4> numbers{};
+    if (auto record = ReadVersionRecord(ModulePath())) numbers = record->fileVersion;
+    return std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." +
+           std::to_string(numbers[2]) + "." + std::to_string(numbers[3]);
+  }();
+  return version;
+}
+
+void TDevice::PrepareHeaders() {
+  THttpClient::PrepareHeaders();
+  SetHeader("User-Agent", "Velko Halcyra Driver ver. " + UserAgentVersion() + " SD:" +
+                              FSubDealerCode + " AP:" + FAccessPointCode + " OP:" + FOperatorCode);
+  SetHeader("Content-Type", "application/x-www-form-urlencoded");
+  SetHTTPMethod(THTTPMethod::POST);
+}
+
+std::string TDevice::NewDate() const {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
+  return text;
+}
+
+void TDevice::Clear() {
+  THttpClient::Clear();
+  FCurrentProvider = nullptr;
+  FMsgFields.Clear();
+  FMsgFields.Set("SD", FSubDealerCode);
+  FMsgFields.Set("AP", FAccessPointCode);
+  FMsgFields.Set("OP", FOperatorCode);
+  FMsgFields.Set("DATE", NewDate());
+  FMsgFields.Set("SESSION", FSessions.NextSession());
+  FMsgFields.Set("ACCEPT_KEYS", std::to_string(FOpenKeySerial));
+  FReplyFields.Clear();
+}
+
+bool TDevice::CheckEnabled() {
+  if (FEnabled) return true;
+  FLastResultDescription = kNotEnabledText;
+  return false;
+}
+
+namespace {
+
+// The signing library's state is the process's: the first client switched on initialises it and
+// the last one switched off ends it, so that one driver object's switch-off does not break
+// another's.
+std::mutex gCryptUsersLock;
+int gCryptUsers = 0;
+
+}  // namespace
+
+void TDevice::SwitchOff() {
+  if (FCryptUser) {
+    std::lock_guard guard(gCryptUsersLock);
+    FCryptUser = false;
+    if (--gCryptUsers == 0 && FLibveskHandle.IsLoaded()) {
+      std::string ignored;
+      CheckCryptResult(Vesk().Crypt_Done(), ignored);
+    }
+  }
+  FreeCryptLibrary(FLibveskHandle);
+  FEnabled = false;
+}
+
+void TDevice::Disable() {
+  SwitchOff();
+  WipePassphrase();
+}
+
+bool TDevice::Enable() {
+  SwitchOff();
+  FCurrentProvider = nullptr;
+  try {
+    LoadCryptLibrary(FLibveskHandle, FDriverFolder);
+    // A library that fails to initialise stays loaded until the next switch-off.
+    {
+      std::lock_guard guard(gCryptUsersLock);
+      if (gCryptUsers == 0 && !CheckCryptResult(Vesk().Crypt_Initialize(), FLastResultDescription)) return false;
+      ++gCryptUsers;
+      FCryptUser = true;
+    }
+    if (FAccessPointCode.empty() || FSubDealerCode.empty() || FOperatorCode.empty() ||
+        FSecretKeyPassphrase.empty() || FOpenKeySerial == 0) {
+      throw GatewayError(kSettingsIncompleteText);
+    }
+    FEnabled = RequestPointInfo();
+    if (FEnabled) LoadDefaultReceiptTemplate();
+    return FEnabled;
+  } catch (const std::exception& error) {
+    std::string text = error.what();
+    SwitchOff();
+    FLastResultDescription = std::move(text);
+    return false;
+  }
+}
+
+void TDevice::LoadDefaultReceiptTemplate() {
+  FDefReceiptTemplate.reset();
+  LoadReceiptTemplate(FDriverFolder + kDefaultReceiptFileName, FDefReceiptTemplate);
+}
+
+}  // namespace halcyra

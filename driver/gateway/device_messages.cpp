@@ -1,0 +1,191 @@
+// Signing, sending, verifying and parsing of gateway messages.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "driver/catalog/int_text.h"
+#include "driver/gateway/device.h"
+#include "driver/gateway/device_guard.h"
+#include "driver/gateway/form_coding.h"
+#include "driver/gateway/gateway_texts.h"
+
+namespace halcyra {
+namespace {
+
+constexpr int kSoftwareEngine = CRYPT_ENGINE_SOFTWARE;
+constexpr int kTokenEngine = CRYPT_ENGINE_ETOKEN;
+
+// A regular file, not a link planted in the shared data folder.
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Keeps the lines between the first "BEGIN" and the last "END" after it. 1 when both are there;
+// otherwise the list is empty and the result is the index whose access failed (0 or -1).
+int KeepBody(std::vector<std::string>& lines) {
+  auto begin = std::find(lines.begin(), lines.end(), "BEGIN");
+  if (begin == lines.end()) {
+    lines.clear();
+    return 0;
+  }
+  lines.erase(lines.begin(), begin + 1);
+  auto end = std::find(lines.rbegin(), lines.rend(), "END");
+  if (end == lines.rend()) {
+    lines.clear();
+    return -1;
+  }
+  lines.erase(std::prev(end.base()), lines.end());
+  return 1;
+}
+
+}  // namespace
+
+bool TDevice::KeyFilesExist() {
+  if (IsRegularFile(DataFile(kSecretKeyFileName)) && IsRegularFile(DataFile(kPublicKeysFileName))) {
+    return true;
+  }
+  FLastResultDescription = kNoKeysText;
+  return false;
+}
+
+bool TDevice::OpenSecretKey(CryptKeyHandle& key) {
+  key = CryptKeyHandle{};
+  if (FUseEToken) {
+    if (!CheckCryptResult(Vesk().Crypt_Ctrl_String(kTokenEngine, CRYPT_CTRL_SET_PIN,
+                                                   FSecretKeyPassphrase.c_str()),
+                          FLastResultDescription)) {
+      return false;
+    }
+    return CheckCryptResult(Vesk().Crypt_OpenSecretKeyFromStore(kTokenEngine, FSecretKeySerial, &key),
+                            FLastResultDescription);
+  }
+  if (!KeyFilesExist()) return false;
+  AnsiText path = ToAnsi(DataFile(kSecretKeyFileName));
+  return CheckCryptResult(Vesk().Crypt_OpenSecretKeyFromFile(kSoftwareEngine, path.c_str(),
+                                                            FSecretKeyPassphrase.c_str(), &key),
+                          FLastResultDescription);
+}
+
+bool TDevice::OpenPublicKey(CryptKeyHandle& key) {
+  key = CryptKeyHandle{};
+  if (FUseEToken) {
+    return CheckCryptResult(Vesk().Crypt_OpenPublicKeyFromStore(kTokenEngine, FOpenKeySerial, &key),
+                            FLastResultDescription);
+  }
+  if (!KeyFilesExist()) return false;
+  AnsiText path = ToAnsi(DataFile(kPublicKeysFileName));
+  return CheckCryptResult(Vesk().Crypt_OpenPublicKeyFromFile(kSoftwareEngine, path.c_str(),
+                                                            FOpenKeySerial, &key, nullptr),
+                          FLastResultDescription);
+}
+
+void TDevice::CloseKey(CryptKeyHandle& key) {
+  if (FLibveskHandle.IsLoaded()) Vesk().Crypt_CloseKey(&key);
+  key = CryptKeyHandle{};
+}
+
+bool TDevice::SignInto(const AnsiText& message, CryptKeyHandle& key, int size,
+                       std::string& document) {
+  std::vector<char> buffer(static_cast<size_t>(size), '\0');
+  int written = Vesk().Crypt_Sign(message.c_str(), -1, buffer.data(), size, &key);
+  if (!CheckCryptResult(written, FLastResultDescription)) return false;
+  if (written == 0) return false;  // did not fit
+  document.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  return true;
+}
+
+bool TDevice::SignMessage(const AnsiText& message, std::string& signedText) {
+  signedText.clear();
+  if (!FLibveskHandle.IsLoaded()) {
+    FLastResultDescription = kCryptLibraryNotFoundText;
+    return false;
+  }
+  CryptKeyHandle key{};
+  if (!OpenSecretKey(key)) {
+    CloseKey(key);
+    return false;
+  }
+  std::string document;
+  bool signed_ok = SignInto(message, key, kSignBufferSize, document);
+  // A document too long for the usual buffer goes out whole from a larger one; only one that
+  // no allowed buffer holds fails, and never as an incomplete document.
+  if (!signed_ok && FLastResultDescription == kNoErrorText) {
+    int larger = static_cast<int>(
+        std::min<size_t>(kMaxSignedMessageSize, message.size() * 4 + 8192));
+    signed_ok = SignInto(message, key, larger, document);
+    if (!signed_ok && FLastResultDescription == kNoErrorText) {
+      FLastResultDescription = kMessageTooLongText;
+    }
+  }
+  CloseKey(key);
+  if (!signed_ok) return false;
+  signedText = FormEncode(document);
+  return true;
+}
+
+bool TDevice::VerifyReply(const AnsiText& reply) {
+  signed_body_.clear();
+  if (!FLibveskHandle.IsLoaded()) {
+    FLastResultDescription = kCryptLibraryNotFoundText;
+    return false;
+  }
+  CryptKeyHandle key{};
+  if (!OpenPublicKey(key)) {
+    CloseKey(key);
+    return false;
+  }
+  // The whole reply is checked, so bytes after a zero cannot slip past the signature.
+  const char* text = nullptr;
+  int text_length = 0;
+  int result = Vesk().Crypt_Verify(reply.bytes().data(), static_cast<int>(reply.size()), &text,
+                                   &text_length, &key);
+  if (result >= 0 && text != nullptr && text_length > 0) {
+    signed_body_.assign(text, static_cast<size_t>(text_length));
+  }
+  CloseKey(key);
+  return CheckCryptResult(result, FLastResultDescription);
+}
+
+void TDevice::ParseReply(const std::string& reply) {
+  FReplyFields.SetText(reply);
+  int missing = KeepBody(FReplyFields.Lines());
+  if (missing != 1) throw GatewayError(ListIndexErrorText(missing));
+}
+
+bool TDevice::CheckReplyError() {
+  return Guarded([&] {
+    std::string message = FromAnsiBytes(FormDecode(ToAnsi(GetReplyField("ERRMSG")).bytes()));
+    int32_t code = -1;
+    std::string error = GetReplyField("ERROR");
+    if (auto parsed = ParseInt32(error)) code = *parsed;
+    FLastResultDescription = !message.empty() ? message : GatewayErrorText(code);
+    return code == 0;
+  });
+}
+
+bool TDevice::SendMessage(const std::string& url, bool checkError) {
+  return Guarded([&] {
+    SetURI(url);
+    AnsiText message = ToAnsi(FMsgFields.Text());
+    std::string signed_text;
+    if (!SignMessage(message, signed_text)) return false;
+    std::string reply;
+    SendRequest("inputmessage=" + signed_text, reply, true);
+    ParseReply(reply);
+    const ByteStream& raw = HTTPResponse().StreamBody();
+    if (!VerifyReply(AnsiText::FromBytes(std::string(raw.begin(), raw.end())))) return false;
+    // Only signed lines count: the library accepts bytes after the signature block, which
+    // ParseReply would otherwise take in up to a last "END" of their own.
+    TFieldList signed_fields;
+    signed_fields.SetText(FromAnsiBytes(signed_body_));
+    std::vector<std::string> framed = signed_fields.Lines();
+    if (KeepBody(framed) == 1) signed_fields.Lines() = std::move(framed);
+    FReplyFields = std::move(signed_fields);
+    return checkError ? CheckReplyError() : true;
+  });
+}
+
+}  // namespace halcyra

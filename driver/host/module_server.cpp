@@ -1,0 +1,24 @@
+#include "driver/host/module_server.h"
+
+namespace halcyra {
+namespace {
+
+automation::InprocServer* gServer = nullptr;
+
+}  // namespace
+
+automation::InprocServer& ModuleServer() {
+  // Not a static object: objects may still be released while the module's statics go away
+  // at process exit. It goes with the module once nothing of it is alive.
+  static automation::InprocServer* const server = gServer = new automation::InprocServer;
+  return *server;
+}
+
+void FreeModuleServer() {
+  if (gServer && gServer->CanUnloadNow() == automation::S_OK) {
+    delete gServer;
+    gServer = nullptr;
+  }
+}
+
+}  // namespace halcyra

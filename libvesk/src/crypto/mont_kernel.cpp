@@ -1,0 +1,52 @@
+#include "libvesk/src/crypto/mont_kernel.h"
+
+#include <atomic>
+
+#include "libvesk/src/crypto/mont_ifma.h"
+#include "libvesk/src/crypto/mont_mul_adx.h"
+
+namespace vesk::mp {
+namespace {
+
+MontKernel Fastest() {
+  if (IfmaAvailable() && AdxAvailable()) return MontKernel::Ifma;
+  if (AdxAvailable()) return MontKernel::Adx;
+  return MontKernel::Portable;
+}
+
+std::atomic<MontKernel>& Active() {
+  static std::atomic<MontKernel> active{Fastest()};
+  return active;
+}
+
+}  // namespace
+
+bool MontKernelAvailable(MontKernel kernel) {
+  switch (kernel) {
+    case MontKernel::Portable: return true;
+    case MontKernel::Adx: return AdxAvailable();
+    case MontKernel::Ifma: return IfmaAvailable() && AdxAvailable();
+  }
+  return false;
+}
+
+MontKernel ActiveMontKernel() { return Active().load(std::memory_order_relaxed); }
+
+bool SetMontKernel(MontKernel kernel) {
+  if (!MontKernelAvailable(kernel)) return false;
+  Active().store(kernel, std::memory_order_relaxed);
+  return true;
+}
+
+void ForceMontKernel(MontKernel kernel) { Active().store(kernel, std::memory_order_relaxed); }
+
+const char* MontKernelName(MontKernel kernel) {
+  switch (kernel) {
+    case MontKernel::Portable: return "portable";
+    case MontKernel::Adx: return "ADX";
+    case MontKernel::Ifma: return "AVX-512 IFMA";
+  }
+  return "?";
+}
+
+}  // namespace vesk::mp

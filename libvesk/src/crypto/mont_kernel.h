@@ -1,0 +1,23 @@
+#pragma once
+// Which Montgomery kernel the arithmetic runs on. The fastest one the processor has is chosen
+// at the first use; tests and benchmarks may pick another to run every kernel on one machine.
+
+namespace vesk::mp {
+
+enum class MontKernel {
+  Portable,  // compiled C, any processor
+  Adx,       // x86-64 mulx/adcx/adox rows
+  Ifma,      // AVX-512 IFMA, 52-bit digits; the CRT exponentiations (single products run on Adx)
+};
+
+bool MontKernelAvailable(MontKernel kernel);
+MontKernel ActiveMontKernel();
+// Selects a kernel for the whole process; returns false (changing nothing) when unavailable.
+bool SetMontKernel(MontKernel kernel);
+const char* MontKernelName(MontKernel kernel);
+// Makes a kernel active without asking CPUID. Only for the constant-time check: valgrind hides
+// ADX from CPUID although it runs the instructions, and the check reads the processor's own
+// feature list before it forces the kernel.
+void ForceMontKernel(MontKernel kernel);
+
+}  // namespace vesk::mp

@@ -1,0 +1,231 @@
+// Catalog download from the plain-HTTP catalog host, the access filter and loading.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "driver/catalog/service_providers.h"
+#include "tests/gateway/gateway_fixture.h"
+
+namespace halcyra::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Provider "A" is number 5; "B" is number 0 but also 2; "C" is number 3.
+constexpr const char* kPublishedCatalog = R"(<?xml version="1.0" encoding="UTF-8"?>
+<operators>
+  <operator id="A"><cid>5</cid><name>Интернет Плюс</name></operator>
+  <operator id="B"><cid>0</cid><tt_list>2</tt_list><name>ТВ Город</name></operator>
+  <operator id="C"><cid>3</cid><name>Газ Сервис</name></operator>
+</operators>
+)";
+
+class RecordingProgress : public IDownloadProgress {
+ public:
+  int64_t Min() const override { return 0; }
+  void SetMax(int64_t maximum) override { maxima.push_back(maximum); }
+  void SetPosition(int64_t position) override { this->position = position; }
+  void StepBy(int64_t delta) override {
+    position += delta;
+    largest_step = std::max(largest_step, delta);
+  }
+  void ProcessMessages() override { ++pumps; }
+
+  std::vector<int64_t> maxima;
+  int64_t position = -1;
+  int64_t largest_step = 0;
+  int pumps = 0;
+};
+
+void ServeFile(LoopbackServer& host, const std::string& path, const std::string& body) {
+  host.On(path, [body](const SeenRequest&, httplib::Response& response) {
+    response.set_content(body, "text/xml");
+  });
+}
+
+std::vector<std::string> ProviderIds(const TServiceProviders& providers) {
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < providers.Count(); ++i) ids.push_back(providers[i].FId);
+  return ids;
+}
+
+class CatalogTest : public GatewayTest {
+ protected:
+  void EnableWithAccess(const std::string& access) {
+    Gateway().On(kPointInfoPath, Answer(PointInfoLines(access)));
+    EnableDevice();
+  }
+  void Publish() {
+    ServeFile(CatalogHost(), kProviderListPath, kPublishedCatalog);
+    ServeFile(CatalogHost(), kCategoryPath, TestCategoryTree());
+  }
+  std::vector<std::string> CatalogHostPaths() {
+    std::vector<std::string> paths;
+    for (const SeenRequest& request : CatalogHost().Seen()) paths.push_back(request.path);
+    return paths;
+  }
+  std::string CatalogFile() { return DataFolder() + "operators.xml"; }
+};
+
+TEST_F(CatalogTest, AnUpdateDownloadsBothFilesAndKeepsTheAllowedProviders) {
+  EnableWithAccess("01001");
+  Publish();
+  RecordingProgress progress;
+  ASSERT_TRUE(device->LoadProviders(true, &progress)) << device->LastResultDescription();
+  EXPECT_THAT(ProviderIds(device->ServiceProviders()), ElementsAre("A", "B"));
+  EXPECT_THAT(CatalogHostPaths(), ElementsAre(kProviderListPath, kCategoryPath));
+  for (const SeenRequest& request : CatalogHost().Seen()) {
+    EXPECT_EQ(request.headers.at("user-agent"), "Velko Halcyra Driver");
+  }
+  ASSERT_EQ(device->ProvidersGroups().FItems.size(), 2u);
+  EXPECT_EQ(device->ProvidersGroups().FItems[0].FName, "Мобильная связь");
+  // The filtered list is what the file holds now.
+  TServiceProviders saved;
+  saved.LoadFromFile(CatalogFile());
+  EXPECT_THAT(ProviderIds(saved), ElementsAre("A", "B"));
+  // The progress display followed both files in chunks of at most 1024 bytes.
+  EXPECT_THAT(progress.maxima, ElementsAre(std::string(kPublishedCatalog).size(),
+                                           TestCategoryTree().size()));
+  EXPECT_EQ(progress.position, static_cast<int64_t>(TestCategoryTree().size()));
+  EXPECT_LE(progress.largest_step, 1024);
+  EXPECT_GE(progress.pumps, 2);
+}
+
+struct AccessCase {
+  const char* access;
+  std::vector<std::string> kept;
+};
+
+class AccessTest : public CatalogTest, public ::testing::WithParamInterface<AccessCase> {};
+
+TEST_P(AccessTest, KeepsProvidersByNumberOrByList) {
+  EnableWithAccess(GetParam().access);
+  Publish();
+  ASSERT_TRUE(device->LoadProviders(true, nullptr)) << device->LastResultDescription();
+  EXPECT_EQ(ProviderIds(device->ServiceProviders()), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(AccessStrings, AccessTest,
+                         ::testing::Values(AccessCase{"00001", {"A"}}, AccessCase{"0000", {}},
+                                           AccessCase{"01", {"B"}}, AccessCase{"", {}},
+                                           AccessCase{"00102", {"C"}},
+                                           AccessCase{"11111", {"A", "B", "C"}}));
+
+TEST_F(CatalogTest, APresentCatalogIsLoadedWithoutDownloadOrFilter) {
+  EnableWithAccess("0");
+  WriteFile(CatalogFile(), kPublishedCatalog);
+  WriteFile(DataFolder() + "category.xml", TestCategoryTree());
+  ASSERT_TRUE(device->LoadProviders(false, nullptr)) << device->LastResultDescription();
+  EXPECT_THAT(ProviderIds(device->ServiceProviders()), ElementsAre("A", "B", "C"));
+  EXPECT_TRUE(CatalogHost().Seen().empty());
+}
+
+TEST_F(CatalogTest, WithoutACatalogFileTheLoadDownloads) {
+  EnableWithAccess("11111");
+  Publish();
+  ASSERT_TRUE(device->LoadProviders(false, nullptr)) << device->LastResultDescription();
+  EXPECT_EQ(CatalogHost().Seen().size(), 2u);
+}
+
+TEST_F(CatalogTest, TestModeTakesTheShippedListAndStillDownloadsTheTree) {
+  Gateway().On(kDemoPointInfoPath, Answer(PointInfoLines("11")));
+  device->SetTestMode(true);
+  EnableDevice();
+  Publish();
+  ASSERT_TRUE(device->LoadProviders(true, nullptr)) << device->LastResultDescription();
+  TServiceProviders shipped;
+  shipped.LoadFromFile(DriverFolder() + "operators_test.xml");
+  ASSERT_EQ(device->ServiceProviders().Count(), shipped.Count());
+  for (size_t i = 0; i < shipped.Count(); ++i) EXPECT_EQ(device->ServiceProviders()[i], shipped[i]);
+  EXPECT_THAT(CatalogHostPaths(), ElementsAre(kCategoryPath));
+}
+
+// A refresh that fails keeps the last good catalog on disk and in memory.
+struct BrokenCase {
+  const char* name;
+  std::function<void(httplib::Response&)> answer;
+  std::string text_start;
+};
+
+class BrokenDownloadTest : public CatalogTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenDownloadTest, FailsAndKeepsTheLastGoodCatalog) {
+  EnableWithAccess("11111");
+  Publish();
+  ASSERT_TRUE(device->LoadProviders(true, nullptr));
+  std::string good = ReadFile(CatalogFile());
+  auto answer = GetParam().answer;
+  CatalogHost().On(kProviderListPath, [answer](const SeenRequest&, httplib::Response& response) {
+    answer(response);
+  });
+  EXPECT_FALSE(device->LoadProviders(true, nullptr));
+  EXPECT_THAT(device->LastResultDescription(), StartsWith(GetParam().text_start));
+  EXPECT_EQ(ReadFile(CatalogFile()), good);
+  EXPECT_EQ(device->ServiceProviders().Count(), 3u);
+  // No temporary file is left behind.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(DataFolder())) {
+    files += entry.path().filename().string().starts_with("operators.xml.") ? 1 : 0;
+  }
+  EXPECT_EQ(files, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BrokenDownloadTest,
+    ::testing::Values(
+        BrokenCase{"WithoutContentLength",
+                   [](auto& r) {
+                     r.set_chunked_content_provider("text/xml", [](size_t offset, httplib::DataSink& sink) {
+                       if (offset == 0) sink.write("<operators/>", 12);
+                       else sink.done();
+                       return true;
+                     });
+                   },
+                   "System Error.  Code: 12150.\r\nThe requested header was not found"},
+        BrokenCase{"NotFound",
+                   [](auto& r) {
+                     r.status = 404;
+                     r.set_content("<html>Not Found</html>", "text/html");
+                   },
+                   "Ошибка загрузки http://"},
+        BrokenCase{"CutShort",
+                   [](auto& r) {
+                     r.set_content_provider(5000, "text/xml", [](size_t offset, size_t, httplib::DataSink& sink) {
+                       if (offset == 0) sink.write(kPublishedCatalog, 100);
+                       return offset == 0;
+                     });
+                   },
+                   "System Error.  Code: 18."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CatalogTest, AnErrorPageServedAsTheCatalogFailsTheLoad) {
+  EnableWithAccess("11111");
+  ServeFile(CatalogHost(), kProviderListPath, "<html><body>Сервис недоступен</body>");
+  ServeFile(CatalogHost(), kCategoryPath, TestCategoryTree());
+  EXPECT_FALSE(device->LoadProviders(true, nullptr));
+  EXPECT_EQ(device->LastResultDescription(), "Неверная структура XML документа");
+}
+
+TEST_F(CatalogTest, AnUnreachableCatalogHostFailsWithTheSystemText) {
+  EnableWithAccess("11111");
+  ScopedEnvironment nowhere("HALCYRA_CATALOG_HOST", "127.0.0.1:1");
+  EXPECT_FALSE(device->LoadProviders(true, nullptr));
+  EXPECT_THAT(device->LastResultDescription(), StartsWith("System Error.  Code: 7.\r\n"));
+}
+
+TEST_F(CatalogTest, ALinkPlantedAtTheCatalogIsReplacedNotWrittenThrough) {
+  EnableWithAccess("11111");
+  Publish();
+  std::string victim = DataFolder() + "victim.txt";
+  WriteFile(victim, "untouched");
+  std::filesystem::create_symlink(victim, CatalogFile());
+  ASSERT_TRUE(device->LoadProviders(true, nullptr)) << device->LastResultDescription();
+  EXPECT_EQ(ReadFile(victim), "untouched");
+  EXPECT_FALSE(std::filesystem::is_symlink(CatalogFile()));
+}
+
+}  // namespace
+}  // namespace halcyra::test

@@ -1,0 +1,241 @@
+// The gateway client against the gateway emulator run as a program: switch-on, catalog
+// download, check, payment, status and receipt, then the emulator's faults one by one.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vesk.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "driver/gateway/device.h"
+#include "driver/support/ansi_text.h"
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+namespace halcyra {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr uint32_t kPointSerial = 1001;
+constexpr uint32_t kGatewaySerial = 910001;
+constexpr const char* kPassphrase = "ключ точки";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The emulator with the point's public key, its own generated 512-bit key, ports of the
+// system's choice; the environment it publishes points the client at it.
+class Emulator {
+ public:
+  explicit Emulator(const fs::path& folder) {
+    std::vector<std::string> args = {GATEWAY_EMULATOR_PROGRAM, "--sd", "15", "--ap", "512", "--op", "9",
+                                     "--point-public-key", (folder / "point-public.key").string(),
+                                     "--gateway-key-serial", std::to_string(kGatewaySerial),
+                                     "--key-bits", "512", "--state-dir", (folder / "state").string(),
+                                     "--log", (folder / "requests.jsonl").string()};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+      throw std::runtime_error("cannot start the emulator");
+    }
+    fs::path ready = folder / "state" / "ready.json";
+    for (int i = 0; i < 1200 && !fs::exists(ready); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // The file is written whole once both ports listen; a partial read is retried.
+    for (int i = 0; i < 100; ++i) {
+      try {
+        ready_ = nlohmann::json::parse(ReadFile(ready.string()));
+        break;
+      } catch (const std::exception&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    if (ready_.is_null()) throw std::runtime_error("the emulator did not get ready");
+  }
+  ~Emulator() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+
+  const nlohmann::json& ready() const { return ready_; }
+  void Fault(const std::string& spec) { Control("/control/fault", spec); }
+  void Clear() { Control("/control/clear", ""); }
+
+ private:
+  void Control(const std::string& path, const std::string& body) {
+    httplib::Client client("127.0.0.1", ready_["http_port"].get<int>());
+    client.set_read_timeout(20, 0);
+    auto result = client.Post(path.c_str(), body, "text/plain");
+    if (!result || result->status != 200) throw std::runtime_error("control " + path + " " + body);
+  }
+
+  pid_t pid_ = -1;
+  nlohmann::json ready_;
+};
+
+class GatewayIntegrationTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new test::TempFolder();
+    data_root_ = new test::ScopedEnvironment("HALCYRA_DATA_ROOT", (folder_->path() / "data").string());
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+    // The point's keys: the secret one in the data folder, the public one for the emulator.
+    CryptKeyHandle secret{}, pub{};
+    AnsiText passphrase = ToAnsi(kPassphrase);
+    std::string data = TDevice::DataFolder();
+    if (Crypt_Initialize() < 0 ||
+        Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, kPointSerial, "Point", &secret, &pub, 512) < 0 ||
+        Crypt_ExportSecretKeyToFile((data + "secret.key").c_str(), passphrase.c_str(), &secret) <= 0 ||
+        Crypt_ExportPublicKeyToFile((folder_->path() / "point-public.key").c_str(), &pub, nullptr) <= 0) {
+      throw std::runtime_error("point keys");
+    }
+    Crypt_CloseKey(&secret);
+    Crypt_CloseKey(&pub);
+    emulator_ = new Emulator(folder_->path());
+    for (const auto& [name, value] : emulator_->ready()["environment"].items()) {
+      ::setenv(name.c_str(), value.get<std::string>().c_str(), 1);
+    }
+    fs::copy_file(emulator_->ready()["gateway_public_key"].get<std::string>(), data + "pubkeys.key",
+                  fs::copy_options::overwrite_existing);
+    fs::path driver = folder_->path() / "driver";
+    fs::create_directories(driver);
+    fs::copy_file(VESK_LIBRARY, driver / "libvesk.so");
+    fs::copy_file(std::string(GATEWAY_RESOURCES) + "/payment.xml", driver / "payment.xml");
+  }
+  static void TearDownTestSuite() {
+    delete emulator_;
+    delete data_root_;
+    delete folder_;
+  }
+
+  void SetUp() override {
+    emulator_->Clear();
+    device.SetDriverFolder((folder_->path() / "driver").string());
+    device.SetSubDealerCode("15");
+    device.SetAccessPointCode("512");
+    device.SetOperatorCode("9");
+    device.SetSecretKeyPassphrase(kPassphrase);
+    device.SetOpenKeySerial(kGatewaySerial);
+    ASSERT_TRUE(device.Enable()) << device.LastResultDescription();
+    ASSERT_TRUE(device.LoadProviders(true, nullptr)) << device.LastResultDescription();
+  }
+  void TearDown() override { emulator_->Clear(); }
+
+  TDevice device;
+  const TParamsArray kPhone = {{"PHONE", "+7(916)123-45-67"}};
+  static inline test::TempFolder* folder_ = nullptr;
+  static inline test::ScopedEnvironment* data_root_ = nullptr;
+  static inline Emulator* emulator_ = nullptr;
+};
+
+TEST_F(GatewayIntegrationTest, CheckPaymentStatusReceipt) {
+  EXPECT_EQ(device.PointInfo().PointName, "Магазин «Продукты у дома»");
+  ASSERT_NE(device.ServiceProviders().GetProvider("101"), nullptr);
+  std::string session;
+  ASSERT_TRUE(device.CheckPayment("101", 1000000, 1020000, kPhone, session))
+      << device.LastResultDescription();
+  EXPECT_EQ(session.size(), 10u);
+  std::string transaction;
+  ASSERT_TRUE(device.Payment("101", 1000000, 1020000, kPhone, session, transaction))
+      << device.LastResultDescription();
+  EXPECT_FALSE(transaction.empty());
+  std::string receipt = device.GetReceiptText();
+  EXPECT_THAT(receipt, HasSubstr("Номер транзакции: " + transaction));
+  EXPECT_THAT(receipt, HasSubstr("Получатель: МобиТел"));
+  EXPECT_THAT(receipt, HasSubstr("Сумма к зачислению: 100 Руб."));
+  EXPECT_THAT(receipt, HasSubstr("Принято от плательщика: 102 Руб."));
+  EXPECT_THAT(receipt, HasSubstr("Номер сессии: " + session));
+  int32_t status = -1;
+  ASSERT_TRUE(device.GetTransactionStatus("101", session, status)) << device.LastResultDescription();
+  EXPECT_EQ(status, 7);
+}
+
+TEST_F(GatewayIntegrationTest, APaymentWithAnotherAmountIsRefused) {
+  std::string session, transaction;
+  ASSERT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  EXPECT_FALSE(device.Payment("101", 2000000, 2000000, kPhone, session, transaction));
+  EXPECT_EQ(device.LastResultDescription(), "Сумма к зачислению не соответствует введенной ранее");
+}
+
+struct FaultCase {
+  const char* fault;
+  std::string text;  // the start of the client's text, or a part of it when `part`
+  bool part = false;
+};
+
+class EmulatorFaultTest : public GatewayIntegrationTest,
+                          public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(EmulatorFaultTest, TheCheckFailsWithTheMatchingText) {
+  emulator_->Fault(GetParam().fault);
+  std::string session;
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  if (GetParam().part) {
+    EXPECT_THAT(device.LastResultDescription(), HasSubstr(GetParam().text));
+  } else {
+    EXPECT_THAT(device.LastResultDescription(), StartsWith(GetParam().text));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+  EXPECT_EQ(session, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EmulatorFaultTest,
+    ::testing::Values(FaultCase{"http-status=503", "Service Unavailable"},
+                      FaultCase{"no-begin", "List index out of bounds (0)"},
+                      FaultCase{"no-end", "List index out of bounds (-1)"},
+                      FaultCase{"bad-signature", "Подпись не соответствует содержимому документа"},
+                      FaultCase{"other-key", "Подпись не соответствует содержимому документа"},
+                      FaultCase{"error=21", "Недостаточно средств для проведения платежа"},
+                      FaultCase{"errmsg=Абонент временно недоступен", "Абонент временно недоступен"},
+                      FaultCase{"truncate", "(код ошибки=", true},
+                      FaultCase{"garbage", ""},
+                      FaultCase{"refuse", "(код ошибки=", true},
+                      FaultCase{"untrusted", "(код ошибки=", true}));
+
+struct CatalogFaultCase {
+  const char* fault;
+  std::string text;
+};
+
+class CatalogFaultTest : public GatewayIntegrationTest,
+                         public ::testing::WithParamInterface<CatalogFaultCase> {};
+
+TEST_P(CatalogFaultTest, TheRefreshFailsAndKeepsTheCatalog) {
+  std::string before = ReadFile(TDevice::DataFile(kCatalogFileName));
+  emulator_->Fault(GetParam().fault);
+  EXPECT_FALSE(device.LoadProviders(true, nullptr));
+  EXPECT_THAT(device.LastResultDescription(), StartsWith(GetParam().text));
+  EXPECT_EQ(ReadFile(TDevice::DataFile(kCatalogFileName)), before);
+  EXPECT_NE(device.ServiceProviders().GetProvider("101"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CatalogFaultTest,
+    ::testing::Values(
+        CatalogFaultCase{"no-content-length", "System Error.  Code: 12150.\r\nThe requested header was not found"},
+        CatalogFaultCase{"not-found", "Ошибка загрузки http://"}));
+
+}  // namespace
+}  // namespace halcyra

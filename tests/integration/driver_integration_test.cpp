@@ -1,0 +1,380 @@
+// The driver module as a host uses it: created by its ProgID through the automation runtime and
+// driven by name (through eqhost's script session), selling against the gateway emulator run as
+// a program with keys made by vesk.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "driver/support/ansi_text.h"
+#include "driver/terminal/simple_crypt.h"
+#include "platform/automation/activation.h"
+#include "platform/automation/errors.h"
+#include "tests/support/temp_folder.h"
+#include "tools/eqhost/equipment_manager.h"
+#include "tools/eqhost/json_variant.h"
+#include "tools/eqhost/script.h"
+#include "tools/eqhost/settings_store.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace test = halcyra::test;
+using eqhost::Json;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr const char* kPassphrase = "ключ точки";
+constexpr const char* kPhone = "+7(916)123-45-67";
+const std::string kBin = BIN_FOLDER;
+constexpr const char* kCardholder = "79161234567";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+pid_t Spawn(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    throw std::runtime_error("cannot start " + args[0]);
+  }
+  return pid;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The gateway emulator with the point's public key and a generated 512-bit key of its own.
+class Emulator {
+ public:
+  explicit Emulator(const fs::path& folder) {
+    pid_ = Spawn({kBin + "/gateway-emulator", "--sd", "15", "--ap", "512", "--op", "9", "--point-public-key",
+                  (folder / "point-public.key").string(), "--key-bits", "512", "--state-dir",
+                  (folder / "state").string(), "--log", (folder / "requests.jsonl").string()});
+    const fs::path ready = folder / "state" / "ready.json";
+    for (int i = 0; i < 1200 && ready_.is_null(); ++i) {
+      if (fs::exists(ready)) {
+        try {
+          ready_ = nlohmann::json::parse(ReadFile(ready));
+          break;
+        } catch (const std::exception&) {
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    if (ready_.is_null()) throw std::runtime_error("the emulator did not get ready");
+  }
+  ~Emulator() {
+    ::kill(pid_, SIGTERM);
+    WaitFor(pid_);
+  }
+  const nlohmann::json& ready() const { return ready_; }
+  void Fault(const std::string& spec) { Control("/control/fault", spec); }
+  void Clear() { Control("/control/clear", ""); }
+
+ private:
+  void Control(const std::string& path, const std::string& body) {
+    httplib::Client client("127.0.0.1", ready_["http_port"].get<int>());
+    client.set_read_timeout(20, 0);
+    auto result = client.Post(path.c_str(), body, "text/plain");
+    if (!result || result->status != 200) throw std::runtime_error("control " + path + " " + body);
+  }
+
+  pid_t pid_ = -1;
+  nlohmann::json ready_;
+};
+
+// One driver object as eqhost makes it, with its script session.
+class Driver {
+ public:
+  explicit Driver(const fs::path& home) : config_{home.string(), "ru"} {
+    driver_ = automation::CreateObjectByName("oktalEq.Halcyrav41");
+    auto manager = automation::CreateObject<eqhost::EquipmentManager>(config_, events_, input_,
+                                                                      eqhost::EquipmentManager::DialogMode::Script);
+    session_ = std::make_unique<eqhost::ScriptSession>(driver_, manager, eqhost::SettingsStore(config_.SettingsFolder()),
+                                                       events_, 0);
+  }
+  Json Call(const std::string& name, const std::string& inData = "") {
+    return session_->Call(name, inData.empty() ? std::nullopt : std::optional<Json>(Json::parse(inData)));
+  }
+  // Init, Open, SetSettings for the emulator's point; then Enable when asked.
+  void Prepare(int32_t gatewaySerial, const std::string& id, bool enable = true) {
+    ASSERT_TRUE(Call("Init")["ok"]);
+    ASSERT_TRUE(Call("Open", "\"" + id + "\"")["ok"]);
+    const std::string scrambled = halcyra::Scramble(halcyra::ToAnsi(kPassphrase).bytes(), true);
+    Json settings = {{"2d",
+                      {{"AccessPointCode", "SubDealerCode", "OperatorCode", "SecretKeyPassphrase", "OpenKeySerial"},
+                       {"512", "15", "9", scrambled, gatewaySerial}}}};
+    ASSERT_TRUE(session_->Call("SetSettings", Json::array({settings}))["ok"]);
+    if (enable) {
+      const Json line = Call("Enable");
+      ASSERT_TRUE(line["ok"]) << line.dump();
+    }
+  }
+
+ private:
+  eqhost::HostConfig config_;
+  std::ostringstream events_;
+  std::istringstream input_;
+  automation::DispatchPtr driver_;
+  std::unique_ptr<eqhost::ScriptSession> session_;
+};
+
+std::string SaleInData(const std::string& sum, const std::string& service = "101") {
+  return "[\"" + service + "\", 0, " + sum + ", " + sum + R"(, {"2d": [["PHONE"], [")" + kPhone + "\"]]}]";
+}
+
+class DriverIntegrationTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new test::TempFolder();
+    const fs::path& root = folder_->path();
+    env_.push_back(std::make_unique<test::ScopedEnvironment>("HALCYRA_DATA_ROOT", (root / "data").string()));
+    env_.push_back(std::make_unique<test::ScopedEnvironment>("AUTOMATION_CLASS_REGISTRY", (root / "classes.reg").string()));
+    env_.push_back(std::make_unique<test::ScopedEnvironment>("HALCYRA_HTTP_RECEIVE_TIMEOUT", "2"));
+    env_.push_back(std::make_unique<test::ScopedEnvironment>("HALCYRA_HTTP_CONNECT_TIMEOUT", "5"));
+    env_.push_back(std::make_unique<test::ScopedEnvironment>("no_proxy", "127.0.0.1,localhost"));
+    env_.push_back(std::make_unique<test::ScopedEnvironment>("NO_PROXY", "127.0.0.1,localhost"));
+    env_.push_back(std::make_unique<test::ScopedEnvironment>("VESK_TEST_PASSPHRASE", kPassphrase));
+    const fs::path data = root / "data" / "st_halcyra";
+    fs::create_directories(data);
+    if (WaitFor(Spawn({kBin + "/vesk", "genkey", "--serial", "1001", "--user-id", "Point", "--bits", "512",
+                       "--secret-out", (data / "secret.key").string(), "--public-out",
+                       (root / "point-public.key").string(), "--new-passphrase-env", "VESK_TEST_PASSPHRASE"})) != 0) {
+      throw std::runtime_error("vesk genkey failed");
+    }
+    emulator_ = new Emulator(root);
+    for (const auto& [name, value] : emulator_->ready()["environment"].items()) {
+      env_.push_back(std::make_unique<test::ScopedEnvironment>(name, value.get<std::string>()));
+    }
+    fs::copy_file(emulator_->ready()["gateway_public_key"].get<std::string>(), data / "pubkeys.key");
+    fs::copy_file(kBin + "/sample/receipt_vodokanal.xml", data / "receipt_vodokanal.xml");
+    const automation::ServerModule module(kBin + "/st_halcyrav41.so");
+    if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
+  }
+  static void TearDownTestSuite() {
+    delete emulator_;
+    env_.clear();
+    delete folder_;
+  }
+  void SetUp() override { emulator_->Clear(); }
+  void TearDown() override { emulator_->Clear(); }
+
+  static int32_t GatewaySerial() { return emulator_->ready()["gateway_key_serial"].get<int32_t>(); }
+  static std::vector<nlohmann::json> Requests() {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(ReadFile(folder_->path() / "requests.jsonl"));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+    }
+    return lines;
+  }
+
+  static inline test::TempFolder* folder_ = nullptr;
+  static inline std::vector<std::unique_ptr<test::ScopedEnvironment>> env_;
+  static inline Emulator* emulator_ = nullptr;
+};
+
+TEST_F(DriverIntegrationTest, AFullSale) {
+  Driver driver(folder_->path() / "home");
+  driver.Prepare(GatewaySerial(), "kassa-1");
+  const Json codes = driver.Call("GetServiceCodes");
+  ASSERT_TRUE(codes["ok"]);
+  EXPECT_THAT(codes["out"][0]["2d"][0], ::testing::Contains("101"));
+  const Json params = driver.Call("GetServiceParams", R"(["101"])");
+  ASSERT_TRUE(params["ok"]);
+  EXPECT_EQ(params["out"][0]["2d"][0][0], "PHONE");
+  const Json groups = driver.Call("GetServiceGroups");
+  ASSERT_TRUE(groups["ok"]);
+  EXPECT_TRUE(groups["out"][0].contains("2d"));
+
+  const Json sale = driver.Call("AuthorizeService", SaleInData("100"));
+  ASSERT_TRUE(sale["ok"]) << sale.dump();
+  const std::string session = sale["out"][0];
+  EXPECT_EQ(session.size(), 10u);
+  EXPECT_EQ(sale["out"][1], "");
+  EXPECT_EQ(sale["out"][2], "");
+  EXPECT_THAT(sale["out"][3].get<std::string>(), HasSubstr("Номер сессии: " + session));
+  EXPECT_THAT(sale["out"][3].get<std::string>(), HasSubstr("Получатель: МобиТел"));
+
+  const Json status = driver.Call("GetAuthorizationStatus", R"(["101", ")" + session + R"(", ""])");
+  ASSERT_TRUE(status["ok"]) << status.dump();
+  EXPECT_THAT(status["out"].dump(), HasSubstr("Платеж проведен"));
+
+  const Json agent = driver.Call("GetAgentInfo");
+  EXPECT_TRUE(agent["ok"]) << agent.dump();
+
+  const Json added = driver.Call("AddTemplate", R"([")" + std::string(kCardholder) + R"(", "101", "Мой", {"2d": [["PHONE"], [")" +
+                                                    kPhone + "\"]]}]");
+  ASSERT_TRUE(added["ok"]) << added.dump();
+  const Json listed = driver.Call("GetTemplates", R"([")" + std::string(kCardholder) + "\"]");
+  ASSERT_TRUE(listed["ok"]) << listed.dump();
+  EXPECT_THAT(listed["out"].dump(), HasSubstr("Мой"));
+  const Json deleted =
+      driver.Call("DeleteTemplate", R"([")" + std::string(kCardholder) + R"(", )" + added["out"][0].dump() + "]");
+  EXPECT_TRUE(deleted["ok"]) << deleted.dump();
+}
+
+// The host's amount is rounded to four decimals before it is sent.
+TEST_F(DriverIntegrationTest, AmountsAreRoundedToFourDecimals) {
+  Driver driver(folder_->path() / "home");
+  driver.Prepare(GatewaySerial(), "kassa-1");
+  for (const auto& [sum, sent] : {std::pair{"100.005", "100.005"}, std::pair{"99.99999", "100"}}) {
+    const size_t before = Requests().size();
+    const Json sale = driver.Call("AuthorizeService", SaleInData(sum));
+    ASSERT_TRUE(sale["ok"]) << sale.dump();
+    const auto requests = Requests();
+    ASSERT_GT(requests.size(), before);
+    EXPECT_THAT(nlohmann::json(std::vector(requests.begin() + before, requests.end())).dump(),
+                HasSubstr(std::string(R"(["AMOUNT",")") + sent + "\"]"))
+        << sum;
+  }
+}
+
+TEST_F(DriverIntegrationTest, EdgeCasesOfTheOperations) {
+  Driver driver(folder_->path() / "home");
+  driver.Prepare(GatewaySerial(), "kassa-1", false);
+  // Switched off: templates 70 without an exchange, a sale 1001 "Устройство не включено".
+  const Json templates = driver.Call("GetTemplates", R"(["1"])");
+  EXPECT_FALSE(templates["ok"]);
+  EXPECT_EQ(templates["out"][0], 70);
+  const Json sale = driver.Call("AuthorizeService", SaleInData("10"));
+  EXPECT_FALSE(sale["ok"]);
+  EXPECT_EQ(sale["out"][0], 1001);
+  EXPECT_EQ(sale["out"][1], "Устройство не включено");
+  // CheckHealth on a device that is off leaves it off.
+  EXPECT_TRUE(driver.Call("CheckHealth")["ok"]);
+  EXPECT_EQ(driver.Call("GetTemplates", R"(["1"])")["out"][0], 70);
+
+  ASSERT_TRUE(driver.Call("Enable")["ok"]);
+  const Json unknown = driver.Call("GetServiceParams", R"(["no-such"])");
+  EXPECT_FALSE(unknown["ok"]);
+  EXPECT_EQ(unknown["out"][0], 17001);
+  const Json notArray = driver.Call("AuthorizeService", R"(["101", 0, 10, 10, "PHONE"])");
+  EXPECT_EQ(notArray["out"][0], 1004);
+  // A value the field's format cannot take: 1001 with the format's text, nothing sent.
+  const Json badFormat = driver.Call("AuthorizeService", R"(["102", 0, 10, 10, {"2d": [["PHONE"], ["123"]]}])");
+  EXPECT_EQ(badFormat["out"][0], 1001);
+  EXPECT_THAT(badFormat["out"][1].get<std::string>(), StartsWith("Ошибка при форматировании поля"));
+  // A failed check: 1001 with the check's text, no payment sent.
+  emulator_->Fault("error@check*1=21");
+  const size_t before = Requests().size();
+  const Json refused = driver.Call("AuthorizeService", SaleInData("10"));
+  EXPECT_EQ(refused["out"][0], 1001);
+  EXPECT_EQ(refused["out"][1], "Недостаточно средств для проведения платежа");
+  EXPECT_EQ(refused["out"].size(), 2u);
+  EXPECT_EQ(Requests().size(), before + 1);
+}
+
+// A payment exchange that fails after a good check keeps the session for the status question.
+TEST_F(DriverIntegrationTest, AFailedPaymentExchangeKeepsTheSession) {
+  Driver driver(folder_->path() / "home");
+  driver.Prepare(GatewaySerial(), "kassa-1");
+  emulator_->Fault("truncate@payment*1");
+  const Json sale = driver.Call("AuthorizeService", SaleInData("50"));
+  ASSERT_FALSE(sale["ok"]);
+  ASSERT_EQ(sale["out"].size(), 3u) << sale.dump();
+  EXPECT_EQ(sale["out"][0], 1001);
+  const std::string session = sale["out"][2];
+  EXPECT_EQ(session.size(), 10u);
+  const Json status = driver.Call("GetAuthorizationStatus", R"(["101", ")" + session + R"(", ""])");
+  EXPECT_TRUE(status["ok"]) << status.dump();
+}
+
+struct FaultCase {
+  const char* fault;
+  std::string text;  // the start of the driver's text, or a part of it when `part`
+  bool part = false;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.fault; }
+
+class DriverFaultTest : public DriverIntegrationTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(DriverFaultTest, TheSaleFailsWith1001AndTheDeviceStaysUsable) {
+  Driver driver(folder_->path() / "home");
+  driver.Prepare(GatewaySerial(), "kassa-1");
+  emulator_->Fault(GetParam().fault);
+  const auto started = std::chrono::steady_clock::now();
+  const Json sale = driver.Call("AuthorizeService", SaleInData("10"));
+  // The receive time-out is 2 s; the transfer's speed check may take a few seconds more.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  ASSERT_FALSE(sale["ok"]);
+  EXPECT_EQ(sale["out"][0], 1001);
+  const std::string text = sale["out"][1];
+  if (GetParam().part) {
+    EXPECT_THAT(text, HasSubstr(GetParam().text));
+  } else {
+    EXPECT_THAT(text, StartsWith(GetParam().text));
+  }
+  emulator_->Clear();
+  const Json again = driver.Call("AuthorizeService", SaleInData("10"));
+  EXPECT_TRUE(again["ok"]) << again.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DriverFaultTest,
+    ::testing::Values(FaultCase{"http-status=503", "Service Unavailable"},
+                      FaultCase{"no-begin", "List index out of bounds (0)"},
+                      FaultCase{"no-end", "List index out of bounds (-1)"},
+                      FaultCase{"bad-signature", "Подпись не соответствует содержимому документа"},
+                      FaultCase{"other-key", "Подпись не соответствует содержимому документа"},
+                      FaultCase{"error=21", "Недостаточно средств для проведения платежа"},
+                      FaultCase{"errmsg=Абонент временно недоступен", "Абонент временно недоступен"},
+                      FaultCase{"truncate", "(код ошибки=", true},
+                      FaultCase{"garbage", ""},
+                      FaultCase{"slow=12", "(код ошибки=", true},
+                      FaultCase{"refuse", "(код ошибки=", true},
+                      FaultCase{"untrusted", "(код ошибки=", true}));
+
+TEST_F(DriverIntegrationTest, TwoDriverObjectsInOneProcess) {
+  Driver first(folder_->path() / "home");
+  Driver second(folder_->path() / "home");
+  first.Prepare(GatewaySerial(), "kassa-1");
+  second.Prepare(GatewaySerial(), "kassa-2");
+  const Json a = first.Call("AuthorizeService", SaleInData("10"));
+  const Json b = second.Call("AuthorizeService", SaleInData("20"));
+  ASSERT_TRUE(a["ok"]) << a.dump();
+  ASSERT_TRUE(b["ok"]) << b.dump();
+  EXPECT_NE(a["out"][0], b["out"][0]);
+  EXPECT_TRUE(first.Call("Disable")["ok"]);
+  EXPECT_EQ(first.Call("GetTemplates", R"(["1"])")["out"][0], 70);
+  const Json c = second.Call("AuthorizeService", SaleInData("30"));
+  EXPECT_TRUE(c["ok"]) << c.dump();
+}
+
+TEST(EqhostDemoTest, ExitsZeroAndPrintsTheReceipt) {
+  test::TempFolder folder;
+  const fs::path output = folder.path() / "demo.txt";
+  const std::string command = "'" + kBin + "/eqhost' demo > '" + output.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string text = ReadFile(output);
+  ASSERT_TRUE(WIFEXITED(status)) << text;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+  EXPECT_THAT(text, HasSubstr("The customer's receipt:"));
+  EXPECT_THAT(text, HasSubstr("Получатель: МобиТел"));
+}
+
+}  // namespace
