@@ -15,6 +15,8 @@ packages=(
   # xvfb-run (screenshots) needs xauth, only recommended by xvfb
   xvfb xauth
   # valgrind: the constant-time check and the instruction budgets of the HTTP parser tests
+  # screenshots and the offscreen windows of the tests: a font with Cyrillic
+  fonts-dejavu-core
   clang libclang-rt-14-dev valgrind
   # runtime: HTTPS needs the system CA bundle (a minimal Debian has none)
   ca-certificates

@@ -1,0 +1,203 @@
+#include "driver/ui/markdown_renderer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <QStringDecoder>
+#include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+extern "C" {
+#include <mkdio.h>
+}
+
+#include "driver/host/driver_error.h"
+#include "driver/support/module_resources.h"
+#include "driver/ui/ui_services.h"
+
+namespace halcyra::ui {
+namespace fs = std::filesystem;
+namespace {
+
+// The Markdown of the original syntax: none of the processor's own extensions.
+constexpr mkd_flag_t kClassicMarkdown = MKD_NOPANTS | MKD_NOTABLES | MKD_NOSTRIKETHROUGH | MKD_NOSUPERSCRIPT |
+                                        MKD_NOHEADER | MKD_NODIVQUOTE | MKD_NOALPHALIST | MKD_NODLIST |
+                                        MKD_NODLDISCOUNT | MKD_NOEXT | MKD_NOSTYLE;
+
+void WriteAll(const fs::path& file, std::span<const uint8_t> bytes, int flags) {
+  const int fd = ::open(file.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot write " + file.string());
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = errno;
+      ::close(fd);
+      throw std::system_error(error, std::generic_category(), "Cannot write " + file.string());
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), "Cannot write " + file.string());
+}
+
+// A relative path of plain components: no absolute path, drive, ".." or backslash trick may
+// lead an entry out of the folder it is unpacked into.
+bool SafeEntryName(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return name.find('\0') == std::string::npos;
+}
+
+struct ZipCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+}  // namespace
+
+TMarkdownRenderer::TMarkdownRenderer() {
+  const fs::path temp = fs::weakly_canonical(fs::temp_directory_path());
+  FTempDirectory = temp / QUuid::createUuid().toString(QUuid::WithBraces).toStdString();
+  if (::mkdir(FTempDirectory.c_str(), 0700) != 0) {
+    throw std::system_error(errno, std::generic_category(), "Cannot create " + FTempDirectory.string());
+  }
+}
+
+TMarkdownRenderer::TMarkdownRenderer(std::string ASourceName) : TMarkdownRenderer() {
+  FSourceName = std::move(ASourceName);
+}
+
+TMarkdownRenderer::~TMarkdownRenderer() {
+  std::error_code error;
+  fs::remove_all(FTempDirectory, error);  // links inside are removed, never followed
+}
+
+bool TMarkdownRenderer::SourceExist(const std::string& ASourceName) {
+  return !ASourceName.empty() && OwnModuleResource(ASourceName).has_value();
+}
+
+void TMarkdownRenderer::Render(const std::string& ASourceName, const std::string& ACaption) {
+  if (!SourceExist(ASourceName)) throw DriverError("File not found: " + ASourceName);
+  TMarkdownRenderer renderer(ASourceName);
+  renderer.Render(ACaption);
+}
+
+void TMarkdownRenderer::Render(const std::string& ACaption) {
+  const fs::path html = Prepare();
+  UiServices().ShowDocument(html.string(), ACaption);
+}
+
+fs::path TMarkdownRenderer::Prepare() {
+  const auto source = OwnModuleResource(FSourceName);
+  if (FSourceName.empty() || !source) throw DriverError("File not found: " + FSourceName);
+  ExtractSource(*source);
+  const std::string markdown = ReadTextFile(FindMarkdownFile());
+  return WriteHtmlFile(ConvertMarkdown(markdown));
+}
+
+void TMarkdownRenderer::ExtractSource(std::span<const uint8_t> Archive) {
+  const fs::path zipFile = FTempDirectory / "md.zip";
+  WriteAll(zipFile, Archive, O_CREAT | O_TRUNC);
+
+  int code = 0;
+  std::unique_ptr<zip_t, ZipCloser> archive(zip_open(zipFile.c_str(), ZIP_RDONLY, &code));
+  if (!archive) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw DriverError("Cannot open the archive: " + text);
+  }
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  for (zip_int64_t index = 0; index < count; ++index) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        (stat.valid & ZIP_STAT_NAME) == 0) {
+      throw DriverError(std::string("Cannot read the archive: ") + zip_strerror(archive.get()));
+    }
+    const std::string name = stat.name;
+    if (!SafeEntryName(name)) throw DriverError("Invalid path in the archive: " + name);
+    const fs::path target = FTempDirectory / fs::path(name).relative_path();
+    if (name.back() == '/' || name.back() == '\\') {
+      fs::create_directories(target);
+      continue;
+    }
+    fs::create_directories(target.parent_path());
+    std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
+    if (!entry) throw DriverError(std::string("Cannot read the archive: ") + zip_strerror(archive.get()));
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    for (;;) {
+      const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
+      if (n < 0) throw DriverError("Cannot read the archive entry " + name);
+      if (n == 0) break;
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    // A name given twice is refused rather than written over a file unpacked before.
+    WriteAll(target, bytes, O_CREAT | O_EXCL);
+  }
+}
+
+fs::path TMarkdownRenderer::FindMarkdownFile() const {
+  for (const auto& entry : fs::directory_iterator(FTempDirectory)) {
+    if (entry.path().extension() == ".md" && entry.is_regular_file()) return entry.path();
+  }
+  throw DriverError("Markdown file not found");
+}
+
+std::string TMarkdownRenderer::ReadTextFile(const fs::path& File) {
+  std::ifstream in(File, std::ios::binary);
+  if (!in) throw DriverError("Cannot read " + File.string());
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto starts = [&](std::string_view mark) { return bytes.compare(0, mark.size(), mark) == 0; };
+  const QByteArray raw = QByteArray::fromStdString(bytes);
+  if (starts("\xEF\xBB\xBF")) return bytes.substr(3);
+  std::optional<QStringConverter::Encoding> encoding;
+  if (starts("\xFF\xFE")) encoding = QStringConverter::Utf16LE;
+  if (starts("\xFE\xFF")) encoding = QStringConverter::Utf16BE;
+  if (!encoding) return bytes;
+  QStringDecoder decoder(*encoding, QStringConverter::Flag::Default);  // consumes the mark
+  const QString text = decoder.decode(raw);
+  return text.toStdString();
+}
+
+std::string TMarkdownRenderer::ConvertMarkdown(const std::string& Markdown) {
+  MMIOT* document = mkd_string(Markdown.data(), static_cast<int>(Markdown.size()), kClassicMarkdown);
+  if (document == nullptr) throw DriverError("Cannot convert the manual");
+  std::string html;
+  if (mkd_compile(document, kClassicMarkdown)) {
+    char* text = nullptr;
+    const int length = mkd_document(document, &text);
+    if (length > 0 && text != nullptr) html.assign(text, static_cast<size_t>(length));
+  }
+  mkd_cleanup(document);
+  return html;
+}
+
+fs::path TMarkdownRenderer::WriteHtmlFile(const std::string& Html) const {
+  const fs::path file = FTempDirectory / "md.html";
+  std::string bytes = "\xEF\xBB\xBF";
+  bytes += Html;
+  std::error_code error;
+  fs::remove(file, error);  // made anew
+  WriteAll(file, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), O_CREAT | O_EXCL);
+  return file;
+}
+
+}  // namespace halcyra::ui
