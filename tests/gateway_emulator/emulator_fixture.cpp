@@ -134,9 +134,9 @@ HttpResult EmulatorProcess::Control(const std::string& method, const std::string
   return FromResult(client.Get(path.c_str()));
 }
 
-void EmulatorProcess::Fault(const std::string& spec) {
-  const HttpResult result = Control("POST", "/control/fault", spec);
-  if (result.status != 200) throw std::runtime_error("fault " + spec + " refused: " + result.body);
+void EmulatorProcess::Fault(const std::string& fault_text) {
+  const HttpResult result = Control("POST", "/control/fault", fault_text);
+  if (result.status != 200) throw std::runtime_error("fault " + fault_text + " refused: " + result.body);
 }
 
 void EmulatorProcess::ClearFaults() {

@@ -52,7 +52,7 @@ class EmulatorProcess {
 
   // Control interface.
   HttpResult Control(const std::string& method, const std::string& path, const std::string& body = "");
-  void Fault(const std::string& spec);
+  void Fault(const std::string& fault_text);
   void ClearFaults();
   HttpResult Catalog(const std::string& path);
 

@@ -8,7 +8,7 @@ namespace {
 
 TEST(ParseFaultTest, ReadsNameScopeCountAndValue) {
   struct Case {
-    const char* spec;
+    const char* fault_text;
     FaultKind kind;
     Scope scope;
     int remaining;
@@ -26,16 +26,16 @@ TEST(ParseFaultTest, ReadsNameScopeCountAndValue) {
   };
   for (const auto& c : cases) {
     std::string reason;
-    const auto fault = ParseFault(c.spec, reason);
-    ASSERT_TRUE(fault) << c.spec << ": " << reason;
-    EXPECT_EQ(fault->kind, c.kind) << c.spec;
-    EXPECT_EQ(fault->scope, c.scope) << c.spec;
-    EXPECT_EQ(fault->remaining, c.remaining) << c.spec;
-    EXPECT_EQ(fault->value, c.value) << c.spec;
+    const auto fault = ParseFault(c.fault_text, reason);
+    ASSERT_TRUE(fault) << c.fault_text << ": " << reason;
+    EXPECT_EQ(fault->kind, c.kind) << c.fault_text;
+    EXPECT_EQ(fault->scope, c.scope) << c.fault_text;
+    EXPECT_EQ(fault->remaining, c.remaining) << c.fault_text;
+    EXPECT_EQ(fault->value, c.value) << c.fault_text;
     // The written form reads back to the same fault.
-    const auto again = ParseFault(fault->Spec(), reason);
-    ASSERT_TRUE(again) << fault->Spec();
-    EXPECT_EQ(again->Spec(), fault->Spec());
+    const auto again = ParseFault(fault->Text(), reason);
+    ASSERT_TRUE(again) << fault->Text();
+    EXPECT_EQ(again->Text(), fault->Text());
   }
 }
 

@@ -91,7 +91,7 @@ class Emulator {
     WaitFor(pid_);
   }
   const nlohmann::json& ready() const { return ready_; }
-  void Fault(const std::string& spec) { Control("/control/fault", spec); }
+  void Fault(const std::string& fault_text) { Control("/control/fault", fault_text); }
   void Clear() { Control("/control/clear", ""); }
 
  private:

@@ -305,10 +305,10 @@ void Emulator::AddControl(httplib::Server& server) {
     SendJson(response, 200, state());
   });
   server.Post("/control/fault", [this, state](const httplib::Request& request, httplib::Response& response) {
-    std::string spec = request.body;
-    while (!spec.empty() && (spec.back() == '\n' || spec.back() == '\r')) spec.pop_back();
+    std::string fault_text = request.body;
+    while (!fault_text.empty() && (fault_text.back() == '\n' || fault_text.back() == '\r')) fault_text.pop_back();
     std::string reason;
-    auto fault = ParseFault(spec, reason);
+    auto fault = ParseFault(fault_text, reason);
     if (!fault) return SendJson(response, 400, {{"error", reason}});
     AddFault(std::move(*fault));
     SendJson(response, 200, state());

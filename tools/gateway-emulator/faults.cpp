@@ -74,31 +74,31 @@ bool ScopeHits(Scope target, Scope request) {
   return target == Scope::gateway && request != Scope::catalog;
 }
 
-std::string Fault::Spec() const {
-  std::string spec = Entry(kind).name;
-  if (scope != Entry(kind).default_scope) spec += std::string("@") + ScopeName(scope);
-  if (remaining >= 0) spec += "*" + std::to_string(remaining);
-  if (!value.empty()) spec += "=" + value;
-  return spec;
+std::string Fault::Text() const {
+  std::string fault_text = Entry(kind).name;
+  if (scope != Entry(kind).default_scope) fault_text += std::string("@") + ScopeName(scope);
+  if (remaining >= 0) fault_text += "*" + std::to_string(remaining);
+  if (!value.empty()) fault_text += "=" + value;
+  return fault_text;
 }
 
-std::optional<Fault> ParseFault(std::string_view spec, std::string& reason) {
+std::optional<Fault> ParseFault(std::string_view fault_text, std::string& reason) {
   std::string value;
-  if (const size_t equals = spec.find('='); equals != std::string_view::npos) {
-    value = std::string(spec.substr(equals + 1));
-    spec = spec.substr(0, equals);
+  if (const size_t equals = fault_text.find('='); equals != std::string_view::npos) {
+    value = std::string(fault_text.substr(equals + 1));
+    fault_text = fault_text.substr(0, equals);
   }
   int remaining = -1;
-  if (const size_t star = spec.find('*'); star != std::string_view::npos) {
-    if (!ParseInt(spec.substr(star + 1), remaining) || remaining < 1) {
+  if (const size_t star = fault_text.find('*'); star != std::string_view::npos) {
+    if (!ParseInt(fault_text.substr(star + 1), remaining) || remaining < 1) {
       reason = "the count after '*' must be a number of 1 or more";
       return std::nullopt;
     }
-    spec = spec.substr(0, star);
+    fault_text = fault_text.substr(0, star);
   }
   std::optional<Scope> scope;
-  if (const size_t at = spec.find('@'); at != std::string_view::npos) {
-    const std::string_view name = spec.substr(at + 1);
+  if (const size_t at = fault_text.find('@'); at != std::string_view::npos) {
+    const std::string_view name = fault_text.substr(at + 1);
     for (const auto& [s, scope_name] : kScopes) {
       if (name == scope_name) scope = s;
     }
@@ -106,11 +106,11 @@ std::optional<Fault> ParseFault(std::string_view spec, std::string& reason) {
       reason = "unknown scope '" + std::string(name) + "'";
       return std::nullopt;
     }
-    spec = spec.substr(0, at);
+    fault_text = fault_text.substr(0, at);
   }
-  const auto entry = std::find_if(kKinds.begin(), kKinds.end(), [&](const KindEntry& e) { return spec == e.name; });
+  const auto entry = std::find_if(kKinds.begin(), kKinds.end(), [&](const KindEntry& e) { return fault_text == e.name; });
   if (entry == kKinds.end()) {
-    reason = "unknown fault '" + std::string(spec) + "'";
+    reason = "unknown fault '" + std::string(fault_text) + "'";
     return std::nullopt;
   }
   if (entry->needs_value && value.empty()) {
@@ -165,7 +165,7 @@ bool FaultBoard::Has(FaultKind kind) const {
 nlohmann::json FaultBoard::ToJson() const {
   std::lock_guard lock(mutex_);
   nlohmann::json list = nlohmann::json::array();
-  for (const auto& fault : faults_) list.push_back(fault.Spec());
+  for (const auto& fault : faults_) list.push_back(fault.Text());
   return list;
 }
 

@@ -38,14 +38,14 @@ struct Fault {
   Scope scope;
   int remaining = -1;  // uses left; -1 for every request until cleared
   std::string value;
-  std::string Spec() const;
+  std::string Text() const;
 };
 
 const char* ScopeName(Scope scope);
 // Whether a fault aimed at `target` hits a request of scope `request`.
 bool ScopeHits(Scope target, Scope request);
 
-std::optional<Fault> ParseFault(std::string_view spec, std::string& reason);
+std::optional<Fault> ParseFault(std::string_view fault_text, std::string& reason);
 
 // The faults in force; shared by the servers' threads.
 class FaultBoard {

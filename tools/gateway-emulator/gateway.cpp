@@ -151,7 +151,7 @@ Answer Gateway::Serve(const IncomingRequest& in) {
 
     const std::vector<Fault> faults = p_.faults.Take(scope);
     ordered_json fault_list = ordered_json::array();
-    for (const auto& fault : faults) fault_list.push_back(fault.Spec());
+    for (const auto& fault : faults) fault_list.push_back(fault.Text());
     record["faults"] = fault_list;
     if (const Fault* slow = FindFault(faults, FaultKind::slow)) {
       answer.delay_seconds = FaultNumber(slow, kDefaultSlowSeconds);
@@ -355,7 +355,7 @@ Answer Gateway::ServeCatalog(const IncomingRequest& in) {
   }
   const std::vector<Fault> faults = p_.faults.Take(Scope::catalog);
   ordered_json fault_list = ordered_json::array();
-  for (const auto& fault : faults) fault_list.push_back(fault.Spec());
+  for (const auto& fault : faults) fault_list.push_back(fault.Text());
   record["faults"] = fault_list;
   if (const Fault* slow = FindFault(faults, FaultKind::slow)) answer.delay_seconds = FaultNumber(slow, kDefaultSlowSeconds);
   if (FindFault(faults, FaultKind::not_found) || FindFault(faults, FaultKind::http_status)) {

@@ -136,10 +136,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   o.state_dir = get("state-dir");
   o.ready_file = get("ready-file");
   o.log_file = get("log");
-  for (const auto& spec : faults) {
+  for (const auto& fault_text : faults) {
     std::string reason;
-    auto fault = ParseFault(spec, reason);
-    if (!fault) throw UsageError("--fault " + spec + ": " + reason);
+    auto fault = ParseFault(fault_text, reason);
+    if (!fault) throw UsageError("--fault " + fault_text + ": " + reason);
     o.faults.push_back(std::move(*fault));
   }
   return result;
