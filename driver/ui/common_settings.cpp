@@ -358,7 +358,13 @@ void TfrmCommonSettings::AddAdditionalActions() {
   }
 }
 
+void TfrmCommonSettings::SetBusy(bool Busy) {
+  FBusy = Busy;
+  for (QPushButton* button : {FAdditional, FOK, FCancel}) button->setEnabled(!Busy);
+}
+
 void TfrmCommonSettings::done(int Result) {
+  if (FBusy) return;
   if (Result == QDialog::Accepted) {
     bool saved = false;
     try {
