@@ -135,8 +135,10 @@ void WriteGatewayPageValues(TBaseDevice& Device, const TGatewayPageValues& Value
   std::string scrambled = ScramblePassphrase(Values.SecretKeyPassphrase);
   Device.SetSettingValue(kSettingSecretKeyPassphrase, Variant(scrambled));
   Wipe(scrambled);
-  Device.SetSettingValue(kSettingSecretKeySerial, Variant(Values.SecretKeySerial));
-  Device.SetSettingValue(kSettingOpenKeySerial, Variant(Values.OpenKeySerial));
+  // The device reads the serials as numbers: an emptied edit means no serial, 0.
+  const auto serial = [](const std::string& text) { return Variant(text.empty() ? std::string("0") : text); };
+  Device.SetSettingValue(kSettingSecretKeySerial, serial(Values.SecretKeySerial));
+  Device.SetSettingValue(kSettingOpenKeySerial, serial(Values.OpenKeySerial));
   Device.SetSettingValue(kSettingUseEToken, Variant(Values.UseEToken));
 }
 

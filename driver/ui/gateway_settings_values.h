@@ -29,7 +29,7 @@ struct TGatewayPageValues {
 // The page's values from the device's settings; the passphrase unscrambled.
 void ReadGatewayPageValues(const TBaseDevice& Device, TGatewayPageValues& Values);
 // The page's values into the device's settings, every one as text except the token switch;
-// the passphrase scrambled.
+// the passphrase scrambled, an empty serial number as "0".
 void WriteGatewayPageValues(TBaseDevice& Device, const TGatewayPageValues& Values);
 
 // The stored form of a passphrase typed on the page: its 8-bit form, scrambled as hexadecimal.
