@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,17 +226,7 @@ int Settings(const Options& options) {
                                                                     eqhost::EquipmentManager::DialogMode::Script);
   eqhost::ScriptSession session(driver, manager, eqhost::SettingsStore(options.config.SettingsFolder()), std::cout,
                                 options.timeOut);
-  const std::pair<const char*, std::optional<eqhost::Json>> calls[] = {
-      {"Init", std::nullopt},
-      {"Open", eqhost::Json(options.args[1])},
-      {"SetSettings", std::nullopt},
-      {"ShowSettingsDlg", std::nullopt}};
-  for (const auto& [name, inData] : calls) {
-    const eqhost::Json line = session.Call(name, inData);
-    std::cout << eqhost::JsonLine(line) << std::endl;
-    if (!line["ok"].get<bool>() || line.contains("error")) return 1;
-  }
-  return 0;
+  return session.ShowSettings(options.args[1]);
 }
 
 int Scramble() {
