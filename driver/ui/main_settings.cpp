@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "driver/gateway/device.h"
 #include "driver/host/driver_error.h"
@@ -89,6 +90,9 @@ TfrmMainSettings::TfrmMainSettings(QWidget* AOwner, TBaseDevice& ADeviceManager)
   auto passphrase = edit("edtSecretKeyPassphrase", "Пароль закрытого ключа:", "Кодовая фраза (пароль) для закрытого ключа");
   FPassphraseLabel = passphrase.first;
   FPassphraseLabel->setObjectName(QStringLiteral("lblSecretKeyPassphrase"));
+  // The label switches to the token's text; the edits keep their place.
+  FPassphraseLabel->setMinimumWidth(std::max(FPassphraseLabel->fontMetrics().horizontalAdvance(QStringLiteral("Пароль закрытого ключа:")),
+                                             FPassphraseLabel->fontMetrics().horizontalAdvance(QStringLiteral("PIN-код eToken:"))));
   FPassphrase = passphrase.second;
   FPassphrase->setEchoMode(QLineEdit::Password);
   FPassphrase->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));  // "•"

@@ -64,11 +64,12 @@ class TfrmMainSettings : public TfrmBaseSettings {
   QPushButton* btnUpateConfig() const { return FUpdateConfig; }
   QProgressBar* pbProress() const { return FProgress; }
   IDownloadProgress& Progress() { return FProgressDisplay; }
-  // True while the terminal is being initialised.
+  // True while the terminal is being initialised: the page's controls and the window's
+  // buttons wait meanwhile.
   bool Busy() const { return FBusy; }
+  void SetBusy(bool Busy);
 
  private:
-  void SetBusy(bool Busy);
 
   TDriver* FDriver = nullptr;
   QLineEdit* FAccessPointCode;
