@@ -318,6 +318,15 @@ TEST_F(GatewayPageTest, ImportsKeysFromTheChosenFolder) {
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(Read(data / "secret.key"), "secret");
   EXPECT_EQ(Read(data / "pubkeys.key"), "public");
+
+  // A copy that fails: the new secret key arrives, the public keys stay as they were.
+  Write(keys / "secret.key", "secret 2");
+  fs::remove(keys / "pubkeys.key");
+  fs::create_directory(keys / "pubkeys.key");
+  QTest::mouseClick(page.btnImportKeys(), Qt::LeftButton);
+  EXPECT_EQ(errors, std::vector<std::string>{SystemText(EISDIR)});
+  EXPECT_EQ(Read(data / "secret.key"), "secret 2");
+  EXPECT_EQ(Read(data / "pubkeys.key"), "public");
 }
 
 }  // namespace
