@@ -6,10 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "libvesk/src/crypto/wide_limb.h"
+
 namespace vesk::mp {
 
 using Limb = uint64_t;
+#if defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 WideLimb;
+#else
+using WideLimb = PortableWide;
+#endif
 
 constexpr size_t kLimbBits = 64;
 constexpr size_t kMaxModulusBits = 2048;
