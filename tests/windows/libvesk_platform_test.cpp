@@ -4,7 +4,9 @@
 
 #include <windows.h>
 #include <aclapi.h>
+#include <sddl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -124,24 +126,61 @@ TEST_F(ReplacementWriter, RefusesWhatCannotBeWrittenInPlace) {
   EXPECT_EQ(Read(readOnly), "kept");
 }
 
-// A new secret key file is the caller's alone: one entry, for the calling user, inherited from
-// nothing.
-TEST_F(ReplacementWriter, NewSecretFileIsOwnersOnly) {
-  const std::string target = Path("secret.txt");
-  {
-    ReplacementFile file(target.c_str(), NewFileAccess::OwnerOnly);
-    file.Write("secret", 6);
-    file.Commit();
-  }
+// The users a file's access list grants anything, as SID texts.
+std::vector<std::string> Grantees(const std::string& path) {
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ASSERT_EQ(GetNamedSecurityInfoA(target.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                  &dacl, nullptr, &descriptor),
-            ERROR_SUCCESS);
-  ASSERT_NE(dacl, nullptr);
-  EXPECT_EQ(dacl->AceCount, 1);
+  std::vector<std::string> granted;
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                            nullptr, &descriptor) != ERROR_SUCCESS) {
+    return {"unreadable"};
+  }
+  for (WORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    char* sid = nullptr;
+    if (GetAce(dacl, i, reinterpret_cast<void**>(&ace)) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+        ConvertSidToStringSidA(&ace->SidStart, &sid)) {
+      granted.push_back(sid);
+      LocalFree(sid);
+    }
+  }
   LocalFree(descriptor);
-  EXPECT_EQ(Read(target), "secret");
+  return granted;
+}
+
+std::string CurrentUser() {
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+  unsigned char buffer[256];
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+  CloseHandle(token);
+  char* sid = nullptr;
+  ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid);
+  const std::string text = sid;
+  LocalFree(sid);
+  return text;
+}
+
+// A new secret key file is the caller's alone (the system account aside, which every file
+// grants); a new public key file takes what the folder gives everyone.
+TEST_F(ReplacementWriter, NewSecretFileIsTheCallersAlone) {
+  const std::string user = CurrentUser();
+  const std::string system = "S-1-5-18";
+  for (const NewFileAccess access : {NewFileAccess::OwnerOnly, NewFileAccess::Usual}) {
+    const std::string target = Path(access == NewFileAccess::OwnerOnly ? "secret.txt" : "public.txt");
+    {
+      ReplacementFile file(target.c_str(), access);
+      file.Write("key", 3);
+      file.Commit();
+    }
+    const std::vector<std::string> granted = Grantees(target);
+    EXPECT_NE(std::find(granted.begin(), granted.end(), user), granted.end());
+    const bool others = std::any_of(granted.begin(), granted.end(),
+                                    [&](const std::string& sid) { return sid != user && sid != system; });
+    EXPECT_EQ(others, access == NewFileAccess::Usual) << testing::PrintToString(granted);
+    EXPECT_EQ(Read(target), "key");
+  }
 }
 
 using KeyFileReader = Folder;

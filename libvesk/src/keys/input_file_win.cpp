@@ -19,8 +19,10 @@ bool Absent(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERRO
 
 }  // namespace
 
+// A folder opens too, as it does elsewhere, and then fails to read.
 InputFile InputFile::Open(const char* path) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw VeskError(CRYPT_ERR_FILE_NOT_FOUND);
     return InputFile(DescriptorOf(file));
 }

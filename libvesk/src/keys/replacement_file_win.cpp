@@ -98,8 +98,9 @@ void ReplacementFile::CheckTarget() {
         return;
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool plain = GetFileInformationByHandle(probe, &info) &&
-                       (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+    // Read-only is asked for by name: an administrator's handle may write such a file anyway.
+    constexpr DWORD kNotPlain = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
+    const bool plain = GetFileInformationByHandle(probe, &info) && (info.dwFileAttributes & kNotPlain) == 0;
     CloseHandle(probe);
     if (!plain) Refuse();
     replacing_ = true;
