@@ -10,4 +10,4 @@ set(HALCYRA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources
 # Windows' own headers define min and max as macros, and much of the rest unless told not to.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
-set(HALCYRA_SUBDIRS libvesk tests/windows)
+set(HALCYRA_SUBDIRS libvesk platform/automation/win tests/windows)
