@@ -136,6 +136,41 @@ TEST(VariantBridge, ReferencesAreFollowed) {
   EXPECT_EQ(FromPlatform(reference), Variant(int32_t(7)));
 }
 
+// OutData and typed references of a script's variables get the value in their own type.
+TEST(VariantBridge, WriteBackThroughReferences) {
+  PlatformVariant variable;
+  VARIANT reference;
+  VariantInit(&reference);
+  reference.vt = ::VT_BYREF | ::VT_VARIANT;
+  reference.pvarVal = &variable.value;
+  WriteBack(Variant::Array({Variant(0), Variant("Успешно")}), reference);
+  EXPECT_EQ(FromPlatform(variable.value), Variant::Array({Variant(0), Variant("Успешно")}));
+
+  LONG number = 0;
+  reference.vt = ::VT_BYREF | ::VT_I4;
+  reference.plVal = &number;
+  WriteBack(Variant("42"), reference);
+  EXPECT_EQ(number, 42);
+
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  reference.vt = ::VT_BYREF | ::VT_BOOL;
+  reference.pboolVal = &flag;
+  WriteBack(Variant(true), reference);
+  EXPECT_EQ(flag, VARIANT_TRUE);
+
+  BSTR text = SysAllocString(L"old");
+  reference.vt = ::VT_BYREF | ::VT_BSTR;
+  reference.pbstrVal = &text;
+  WriteBack(Variant(int32_t(17)), reference);
+  EXPECT_EQ(std::wstring(text), L"17");
+  SysFreeString(text);
+
+  reference.vt = ::VT_BYREF | ::VT_I4;
+  EXPECT_THROW(WriteBack(Variant("не число"), reference), ConversionError);
+  EXPECT_EQ(number, 42);
+  EXPECT_THROW(WriteBack(Variant(1), variable.value), ConversionError);  // not a reference
+}
+
 TEST(VariantBridge, KindsWithoutCounterpartAreRefused) {
   PlatformVariant platform;
   platform.value.vt = ::VT_ERROR;

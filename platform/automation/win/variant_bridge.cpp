@@ -211,4 +211,50 @@ void ToPlatform(const Variant& given, VARIANT* out) {
   }
 }
 
+void WriteBack(const Variant& value, const VARIANT& reference) {
+  if ((reference.vt & VT_BYREF) == 0 || reference.byref == nullptr) Unsupported("not a reference");
+  const ::VARTYPE target = reference.vt & ~VT_BYREF;
+  if (target == VT_VARIANT) {
+    VARIANT* storage = reference.pvarVal;
+    // A variant that itself references storage passes the value on.
+    if (storage->vt & VT_BYREF) return WriteBack(value, *storage);
+    ToPlatform(value, storage);
+    return;
+  }
+  OwnedVariant converted = NewVariant();
+  ToPlatform(value, converted.get());
+  if (target & VT_ARRAY) {
+    if (converted->vt != target) Unsupported("array of another kind");
+    SafeArrayDestroy(*reference.pparray);
+    *reference.pparray = converted->parray;
+    converted->vt = VT_EMPTY;
+    return;
+  }
+  Check(VariantChangeType(converted.get(), converted.get(), 0, target), "conversion to the referenced type");
+  switch (target) {
+    case VT_I1: *reference.pcVal = converted->cVal; return;
+    case VT_UI1: *reference.pbVal = converted->bVal; return;
+    case VT_I2: *reference.piVal = converted->iVal; return;
+    case VT_UI2: *reference.puiVal = converted->uiVal; return;
+    case VT_I4: *reference.plVal = converted->lVal; return;
+    case VT_UI4: *reference.pulVal = converted->ulVal; return;
+    case VT_INT: *reference.pintVal = converted->intVal; return;
+    case VT_UINT: *reference.puintVal = converted->uintVal; return;
+    case VT_I8: *reference.pllVal = converted->llVal; return;
+    case VT_UI8: *reference.pullVal = converted->ullVal; return;
+    case VT_R4: *reference.pfltVal = converted->fltVal; return;
+    case VT_R8: *reference.pdblVal = converted->dblVal; return;
+    case VT_CY: *reference.pcyVal = converted->cyVal; return;
+    case VT_DATE: *reference.pdate = converted->date; return;
+    case VT_BOOL: *reference.pboolVal = converted->boolVal; return;
+    case VT_BSTR:
+      // The referenced text is replaced; the old one is the caller's to free no longer.
+      SysFreeString(*reference.pbstrVal);
+      *reference.pbstrVal = converted->bstrVal;
+      converted->vt = VT_EMPTY;
+      return;
+    default: Unsupported("no way to store into this kind of reference");
+  }
+}
+
 }  // namespace automation::win

@@ -19,6 +19,12 @@ Variant FromPlatform(const tagVARIANT& value);
 // a kind the platform variant cannot hold.
 void ToPlatform(const Variant& value, tagVARIANT* out);
 
+// Stores a value into the caller storage a platform reference (VT_BYREF) points to, as a host's
+// OutData argument is written back: a referenced variant receives the value, typed storage
+// receives it converted to its type by the platform's rules. Throws ConversionError when
+// `reference` is no reference or the value does not convert.
+void WriteBack(const Variant& value, const tagVARIANT& reference);
+
 // UTF-16 to UTF-8 and back; invalid sequences become the replacement character.
 std::string Utf8FromWide(const wchar_t* text, size_t length);
 std::wstring WideFromUtf8(const std::string& text);
