@@ -11,7 +11,8 @@
 namespace vesk::mp {
 
 using Limb = uint64_t;
-#if defined(__SIZEOF_INT128__)
+// VESK_PORTABLE_WIDE: the 32-bit arithmetic on a 64-bit build, so that its tests can run here.
+#if defined(__SIZEOF_INT128__) && !defined(VESK_PORTABLE_WIDE)
 __extension__ typedef unsigned __int128 WideLimb;
 #else
 using WideLimb = PortableWide;
