@@ -36,8 +36,9 @@ using ::testing::HasSubstr;
 const std::string kSoftHsmModule = SOFTHSM2_MODULE_PATH;
 const std::string kSoftHsmUtil = SOFTHSM2_UTIL_PATH;
 constexpr const char* kTokenLabel = "halcy-sale";
-constexpr const char* kPin = "7412-sale-PIN";
-constexpr const char* kWrongPin = "7412-sale-PIM";
+// The driver and vesk both hand the token the PIN in the 8-bit code page, as the token was set up.
+constexpr const char* kPin = "ПИН-7412-продажа";
+constexpr const char* kWrongPin = "ПИН-7412-продаже";
 constexpr uint32_t kPointSerial = 310001;
 constexpr const char* kPhone = "+7(916)123-45-67";
 
@@ -101,7 +102,8 @@ class TokenSaleTest : public ::testing::Test {
       args.insert(args.begin(), kBin + "/vesk");
       if (!Output(args, log)) throw std::runtime_error("vesk failed: " + ReadFile(log));
     };
-    if (!Output({kSoftHsmUtil, "--init-token", "--free", "--label", kTokenLabel, "--so-pin", kPin, "--pin", kPin}, log)) {
+    const std::string pin = halcyra::ToAnsi(kPin).bytes();
+    if (!Output({kSoftHsmUtil, "--init-token", "--free", "--label", kTokenLabel, "--so-pin", pin, "--pin", pin}, log)) {
       throw std::runtime_error("softhsm2-util failed: " + ReadFile(log));
     }
     // The driver uses the first slot holding a token; with one token folder of our own that is ours.
@@ -197,6 +199,7 @@ TEST_F(TokenSaleTest, ASaleSignedOnTheToken) {
     ++files;
     const std::string content = ReadFile(entry.path());
     EXPECT_EQ(content.find(kPin), std::string::npos) << entry.path();
+    EXPECT_EQ(content.find(halcyra::ToAnsi(kPin).bytes()), std::string::npos) << entry.path();
     EXPECT_EQ(content.find(scrambled), std::string::npos) << entry.path();
   }
   EXPECT_GT(files, 0u);
