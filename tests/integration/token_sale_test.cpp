@@ -29,8 +29,6 @@ using integration::Driver;
 using integration::Emulator;
 using integration::kBin;
 using integration::ReadFile;
-using integration::Spawn;
-using integration::WaitFor;
 using ::testing::HasSubstr;
 
 const std::string kSoftHsmModule = SOFTHSM2_MODULE_PATH;
@@ -42,7 +40,7 @@ constexpr const char* kWrongPin = "ПИН-7412-продаже";
 constexpr uint32_t kPointSerial = 310001;
 constexpr const char* kPhone = "+7(916)123-45-67";
 
-// Runs a program to its end; its standard output, or nullopt when it did not exit with 0.
+// Runs a program to its end: what it wrote, or nullopt when it did not exit with 0.
 std::optional<std::string> Output(const std::vector<std::string>& args, const fs::path& output) {
   std::string command;
   for (const std::string& arg : args) command += "'" + arg + "' ";
@@ -71,8 +69,11 @@ std::string SaleInData(const std::string& sum) {
 
 class TokenSaleTest : public ::testing::Test {
  protected:
+  static bool SoftHsmInstalled() {
+    return !kSoftHsmModule.empty() && !kSoftHsmUtil.empty() && fs::exists(kSoftHsmModule);
+  }
   static void SetUpTestSuite() {
-    if (kSoftHsmModule.empty() || kSoftHsmUtil.empty() || !fs::exists(kSoftHsmModule)) return;
+    if (!SoftHsmInstalled()) return;
     folder_ = new test::TempFolder();
     const fs::path& root = folder_->path();
     const fs::path tokens = root / "tokens";
@@ -132,7 +133,8 @@ class TokenSaleTest : public ::testing::Test {
     folder_ = nullptr;
   }
   void SetUp() override {
-    if (folder_ == nullptr) GTEST_SKIP() << "SoftHSM2 is not installed (package softhsm2)";
+    if (!SoftHsmInstalled()) GTEST_SKIP() << "SoftHSM2 is not installed (package softhsm2)";
+    ASSERT_NE(emulator_, nullptr) << "the token or the emulator could not be prepared";
     emulator_->Clear();
   }
 
