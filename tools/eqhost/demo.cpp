@@ -298,12 +298,19 @@ std::string Money(double amount) {
 
 }  // namespace
 
+struct UnloadModulesBeforeTheWorldGoes {
+  ~UnloadModulesBeforeTheWorldGoes() { automation::FreeUnusedLibraries(); }
+};
+
 int RunDemo(std::ostream& out, std::ostream& err) {
   out << "eqhost demo: a service sold end to end against a local gateway emulator, offline, in a\n"
          "temporary data folder.\n\n";
   try {
     const SignalGuard signals;
     DemoWorld world;
+    // Declared after the world and before the driver: once the driver is released, the module is
+    // unloaded here, while the data folder its stop log goes to still exists.
+    const UnloadModulesBeforeTheWorldGoes unloadModules;
     const std::string bin = ProgramFolder();
     const fs::path keys = world.root() / "keys";
     fs::create_directories(keys);
