@@ -161,6 +161,22 @@ TEST_F(GatewayIntegrationTest, ANewKeyFileOrPassphraseSignsTheNextMessage) {
   EXPECT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session)) << device.LastResultDescription();
 }
 
+// A reply that does not come ends the exchange at the receive time-out, not when the reply
+// finally would (the bounds are loose: the machine may be loaded).
+TEST_F(GatewayIntegrationTest, AStalledReplyEndsAtTheReceiveTimeOut) {
+  TransportSettings settings = device.Transport();
+  settings.receive_timeout = std::chrono::seconds(2);
+  device.SetTransport(settings);
+  emulator_->Fault("slow@check*1=12");
+  std::string session;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_THAT(device.LastResultDescription(), HasSubstr("(код ошибки=28)"));
+  EXPECT_GE(took, std::chrono::seconds(2));
+  EXPECT_LT(took, std::chrono::seconds(8));
+}
+
 struct FaultCase {
   const char* fault;
   std::string text;  // the start of the client's text, or a part of it when `part`
