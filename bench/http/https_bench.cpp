@@ -13,13 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "driver/http/http_client.h"
-#include "tests/http/self_signed_certificate.h"
+#include "tools/gateway-emulator/tls.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ struct Loopback {
   Loopback() {
     char pattern[] = "/tmp/https_bench_XXXXXX";
     folder = mkdtemp(pattern);
-    auto certificate = testing::SelfSignedCertificate::Make();
+    const auto certificate = emulator::TlsIdentity::MakeSelfSigned("127.0.0.1");
     ca_file = (folder / "ca.pem").string();
-    certificate.WritePem(ca_file);
+    std::ofstream(ca_file) << certificate.CertificatePem();
     server = std::make_unique<httplib::SSLServer>(certificate.certificate.get(), certificate.key.get());
     server->set_tcp_nodelay(true);
     server->Post("/echo", [](const httplib::Request&, httplib::Response& response) {

@@ -113,9 +113,9 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 void GatewayTest::SetUpTestSuite() {
   suite_folder_ = new TempFolder();
-  auto certificate = halcyra::testing::SelfSignedCertificate::Make();
+  const auto certificate = halcyra::emulator::TlsIdentity::MakeSelfSigned("127.0.0.1");
   std::string bundle = (suite_folder_->path() / "ca.pem").string();
-  certificate.WritePem(bundle);
+  WriteFile(bundle, certificate.CertificatePem());
   ::setenv("HALCYRA_CA_BUNDLE", bundle.c_str(), 1);
   // Loopback traffic never goes through a proxy the environment may name.
   ::setenv("no_proxy", "127.0.0.1,localhost", 1);

@@ -11,7 +11,7 @@
 #include "driver/gateway/device.h"
 #include "tests/gateway/gateway_keys.h"
 #include "tests/gateway/gateway_server.h"
-#include "tests/http/self_signed_certificate.h"
+#include "tools/gateway-emulator/tls.h"
 #include "tests/support/temp_folder.h"
 
 namespace halcyra::test {

@@ -237,7 +237,7 @@ TEST_F(MessagesTest, RefusedConnectionFailsWithTheTransportText) {
 
 TEST_F(MessagesTest, UntrustedCertificateFails) {
   EnableDevice();
-  auto stranger = halcyra::testing::SelfSignedCertificate::Make();
+  const auto stranger = halcyra::emulator::TlsIdentity::MakeSelfSigned("127.0.0.1");
   LoopbackServer untrusted(stranger.certificate.get(), stranger.key.get());
   untrusted.On("/probe", Answer({"ERROR=0"}));
   device->Clear();

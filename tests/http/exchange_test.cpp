@@ -19,7 +19,7 @@
 #include "driver/http/http_error.h"
 #include "driver/http/tls_backend.h"
 #include "driver/support/ansi_text.h"
-#include "tests/http/self_signed_certificate.h"
+#include "tools/gateway-emulator/tls.h"
 
 namespace halcyra {
 namespace {
@@ -100,8 +100,8 @@ class ExchangeTest : public ::testing::Test {
   static void SetUpTestSuite() {
     char pattern[] = "/tmp/http_exchange_XXXXXX";
     folder_ = new fs::path(mkdtemp(pattern));
-    auto certificate = testing::SelfSignedCertificate::Make();
-    certificate.WritePem((*folder_ / "ca.pem").string());
+    const auto certificate = emulator::TlsIdentity::MakeSelfSigned("127.0.0.1");
+    std::ofstream(*folder_ / "ca.pem") << certificate.CertificatePem();
     setenv("HALCYRA_CA_BUNDLE", (*folder_ / "ca.pem").c_str(), 1);
     // Loopback traffic never goes through a proxy the environment may name.
     setenv("no_proxy", "127.0.0.1,localhost", 1);
