@@ -18,6 +18,8 @@ packages=(
   # screenshots and the offscreen windows of the tests: a font with Cyrillic
   fonts-dejavu-core
   clang libclang-rt-14-dev valgrind
+  # the Debian package: dependencies from the linked libraries (dpkg-shlibdeps), ELF detection
+  dpkg-dev file
   # runtime: HTTPS needs the system CA bundle (a minimal Debian has none)
   ca-certificates
 )

@@ -256,16 +256,21 @@ TEST_F(DriverIntegrationTest, TwoDriverObjectsInOneProcess) {
   EXPECT_TRUE(c["ok"]) << c.dump();
 }
 
-TEST(EqhostDemoTest, ExitsZeroAndPrintsTheReceipt) {
+TEST(EqhostDemoTest, ExitsZeroPrintsTheReceiptAndLeavesNothingBehind) {
   test::TempFolder folder;
   const fs::path output = folder.path() / "demo.txt";
-  const std::string command = "'" + kBin + "/eqhost' demo > '" + output.string() + "' 2>&1";
+  const fs::path scratch = folder.path() / "tmp";
+  fs::create_directories(scratch);
+  const std::string command =
+      "TMPDIR='" + scratch.string() + "' '" + kBin + "/eqhost' demo > '" + output.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   const std::string text = ReadFile(output);
   ASSERT_TRUE(WIFEXITED(status)) << text;
   EXPECT_EQ(WEXITSTATUS(status), 0) << text;
   EXPECT_THAT(text, HasSubstr("The customer's receipt:"));
   EXPECT_THAT(text, HasSubstr("Получатель: МобиТел"));
+  // The module writes its stop log when unloaded; that must happen before the demo's folder goes.
+  EXPECT_TRUE(fs::is_empty(scratch)) << fs::directory_iterator(scratch)->path();
 }
 
 }  // namespace

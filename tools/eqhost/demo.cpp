@@ -124,6 +124,15 @@ std::string ProgramFolder() {
   return self.parent_path().string();
 }
 
+// A build tree keeps every program and module in one folder; an installation keeps the driver
+// module and the sample catalog in folders of their own, at a fixed path from the programs.
+fs::path BesideOrInstalled(const std::string& bin, const char* installedFolder, const char* name) {
+  const fs::path beside = fs::path(bin) / name;
+  std::error_code error;
+  if (fs::exists(beside, error)) return beside;
+  return (fs::path(bin) / installedFolder / name).lexically_normal();
+}
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -289,12 +298,19 @@ std::string Money(double amount) {
 
 }  // namespace
 
+struct UnloadModulesBeforeTheWorldGoes {
+  ~UnloadModulesBeforeTheWorldGoes() { automation::FreeUnusedLibraries(); }
+};
+
 int RunDemo(std::ostream& out, std::ostream& err) {
   out << "eqhost demo: a service sold end to end against a local gateway emulator, offline, in a\n"
          "temporary data folder.\n\n";
   try {
     const SignalGuard signals;
     DemoWorld world;
+    // Declared after the world and before the driver: once the driver is released, the module is
+    // unloaded here, while the data folder its stop log goes to still exists.
+    const UnloadModulesBeforeTheWorldGoes unloadModules;
     const std::string bin = ProgramFolder();
     const fs::path keys = world.root() / "keys";
     fs::create_directories(keys);
@@ -346,14 +362,15 @@ int RunDemo(std::ostream& out, std::ostream& err) {
       fs::copy_file(ready["gateway_public_key"].get<std::string>(), world.DataFolder() / "pubkeys.key",
                     fs::copy_options::overwrite_existing);
       // Provider 202 names its own receipt template; the driver looks for it in the data folder.
-      fs::copy_file(fs::path(bin) / "sample" / "receipt_vodokanal.xml", world.DataFolder() / "receipt_vodokanal.xml",
+      fs::copy_file(BesideOrInstalled(bin, HALCYRA_BIN_TO_SHAREDIR, "sample") / "receipt_vodokanal.xml",
+                    world.DataFolder() / "receipt_vodokanal.xml",
                     fs::copy_options::overwrite_existing);
       return "HTTPS :" + std::to_string(ready["https_port"].get<int>()) + ", HTTP :" +
              std::to_string(ready["http_port"].get<int>()) + ", gateway key " +
              std::to_string(ready["gateway_key_serial"].get<long long>());
     });
     runner.Add(DemoStepNames()[2], [&] {
-      const automation::ServerModule module(bin + "/st_halcyrav41.so");
+      const automation::ServerModule module(BesideOrInstalled(bin, HALCYRA_BIN_TO_MODULEDIR, "st_halcyrav41.so").string());
       if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
       driver = automation::CreateObjectByName("oktalEq.Halcyrav41");
       auto manager = automation::CreateObject<EquipmentManager>(config, events, noInput,

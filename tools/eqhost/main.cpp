@@ -34,7 +34,12 @@ Commands:
   shell               the same, typed at the terminal
   scramble            read a passphrase from standard input, print the value to store in the
                       setting SecretKeyPassphrase
-  demo                sell a service end to end against a local gateway emulator
+  demo                sell a service end to end against a local gateway emulator, offline,
+                      in a temporary folder: makes the point's key with vesk, starts
+                      gateway-emulator, registers the driver in a temporary class registry,
+                      runs the calls of a sale and prints the receipt (vesk and
+                      gateway-emulator are taken from eqhost's folder, the driver module from
+                      there or from the installed module folder)
 
 Options:
   --driver PROGID     the driver class to create (default oktalEq.Halcyrav41); a class
@@ -72,6 +77,19 @@ JSON and host values, the same both ways:
 Application properties: ModelsFolder = DIR/models/, DevicesFolder = DIR/devices/, Language.
 The class registry is $AUTOMATION_CLASS_REGISTRY when set, else the per-user file
 (~/.config/automation/classes.reg) before the machine's (/var/lib/automation/classes.reg).
+"register" writes the machine's file when it can (as root), else the per-user one; --user
+always the per-user one. An installed package has registered its driver in the machine's file.
+
+Environment:
+  EQHOST_HOME                eqhost's folder (see --home)
+  AUTOMATION_CLASS_REGISTRY  the one class registry file to use (tests, trials)
+  HALCYRA_DATA_ROOT          the driver's per-machine data folder root (default /var/lib/halcyra
+                             when writable, else $XDG_DATA_HOME or ~/.local/share): its keys,
+                             catalogs and logs are in st_halcyra/ and OktalEquipment/LOGs/
+  HALCYRA_CA_BUNDLE          extra PEM certificates the driver trusts for HTTPS
+  HALCYRA_POINT_INFO_HOST, HALCYRA_TEMPLATE_HOST, HALCYRA_DEMO_HOST, HALCYRA_CATALOG_HOST
+                             host[:port] of the gateway's services, e.g. a local emulator
+The README (installed in share/doc/halcyra) lists every variable the driver reads.
 
 Exit status: 0 success (for script and shell: every call answered ok), 1 failure, 2 usage.
 )";

@@ -12,13 +12,16 @@
 
 namespace {
 
-// The sample catalog is installed beside the program; a build tree falls back to the sources.
+// The sample catalog lies beside the program in a build tree and in the shared-data folder of
+// an installation; failing both, the sources it came from.
 std::string DefaultCatalogDir() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
-    const auto beside = self.parent_path() / "sample";
-    if (std::filesystem::exists(beside / "ru_operators.xml", error)) return beside.string();
+    for (const auto& folder : {self.parent_path() / "sample",
+                               (self.parent_path() / HALCYRA_BIN_TO_SHAREDIR / "sample").lexically_normal()}) {
+      if (std::filesystem::exists(folder / "ru_operators.xml", error)) return folder.string();
+    }
   }
   return HALCYRA_SAMPLE_SOURCE_DIR;
 }

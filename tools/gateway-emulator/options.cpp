@@ -182,7 +182,8 @@ Network:
 
 Catalog and data:
   --catalog-dir DIR     folder with ru_operators.xml, ru_category.xml and point_info.xml
-                        (default: the sample catalog installed beside the program)
+                        (default: the sample catalog: sample/ beside the program, or
+                        share/halcyra/sample/ of the installation it belongs to)
   --catalog-origin URL  origin the catalog's request addresses are written with (default
                         https://halcyra-gateway.invalid); it is replaced by the emulator's own
                         https://127.0.0.1:PORT when the catalog is served

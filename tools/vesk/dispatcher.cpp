@@ -22,10 +22,13 @@ size_t MatchedWords(const Command& command, std::span<const std::string> args) {
 std::string OverviewText(std::string_view group = {}) {
   std::string text = "Usage: vesk <command> [options]\n\nKey cards, RSA key pairs, signatures and encryption with libvesk.\n\n"
                      "Commands:\n";
+  // One column for the summaries, two spaces past the longest command name.
+  size_t width = 0;
+  for (const auto& command : AllCommands()) width = std::max(width, command.syntax.name.size());
   for (const auto& command : AllCommands()) {
     if (!group.empty() && !command.syntax.name.starts_with(std::string(group) + " ")) continue;
     std::string left = "  " + command.syntax.name;
-    left.resize(std::max<size_t>(left.size() + 2, 18), ' ');
+    left.resize(width + 4, ' ');
     text += left + command.syntax.summary + "\n";
   }
   text +=
@@ -33,7 +36,12 @@ std::string OverviewText(std::string_view group = {}) {
       "a file descriptor (--passphrase-fd N), an environment variable (--passphrase-env NAME) or\n"
       "asks on the terminal without echo. Texts are UTF-8; names are kept in the keys as CP1251.\n"
       "On failure vesk prints the library's error code and its meaning and exits with status 1\n"
-      "(2 for a wrong command line).\n\nRun 'vesk <command> --help' for a command's options.\n";
+      "(2 for a wrong command line).\n\n"
+      "The token commands load the PKCS#11 module given by --module, else the engine's module from\n"
+      "the environment: VESK_ETOKEN_MODULE (engine 2), VESK_EXTENDED_TOKEN_MODULE and its fallback\n"
+      "VESK_EXTENDED_TOKEN_FALLBACK_MODULE (engine 5), VESK_ISBC_TOKEN_MODULE (engine 6); unset, the\n"
+      "engine's default module name is looked up on the loader's search path.\n\n"
+      "Run 'vesk <command> --help' for a command's options.\n";
   return text;
 }
 

@@ -1,0 +1,36 @@
+# Where `cmake --install` and the Debian package put things (GNU directories under any prefix):
+#
+#   bin/                        eqhost, gateway-emulator, vesk
+#   LIBDIR/                     libautomation.so; libvesk.so (a link into the module folder)
+#   LIBDIR/halcyra/             st_halcyrav41.so, libvesk.so, payment.xml, operators_test.xml
+#   LIBDIR/pkgconfig/vesk.pc    LIBDIR/cmake/vesk/   for programs that link libvesk
+#   include/vesk.h
+#   share/halcyra/sample/       the sample catalog of gateway-emulator and eqhost demo
+#
+# The driver loads libvesk.so and reads its resources from its own folder, so those stay
+# together. Every installed binary finds the others through a RUNPATH relative to $ORIGIN, and
+# the programs find the module folder and the sample catalog by the relative paths below, so an
+# installation can be moved as a whole.
+include(GNUInstallDirs)
+
+set(HALCYRA_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/halcyra)
+set(HALCYRA_INSTALL_SHAREDIR ${CMAKE_INSTALL_DATADIR}/halcyra)
+
+function(_halcyra_relative out from to)
+  foreach(var from to)
+    if(NOT IS_ABSOLUTE "${${var}}")
+      set(${var} "${CMAKE_INSTALL_PREFIX}/${${var}}")
+    endif()
+  endforeach()
+  file(RELATIVE_PATH path "${from}" "${to}")
+  string(REGEX REPLACE "/$" "" path "${path}")
+  if(path STREQUAL "")
+    set(path ".")
+  endif()
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+_halcyra_relative(HALCYRA_BIN_TO_MODULEDIR ${CMAKE_INSTALL_BINDIR} ${HALCYRA_INSTALL_MODULEDIR})
+_halcyra_relative(HALCYRA_BIN_TO_LIBDIR ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_LIBDIR})
+_halcyra_relative(HALCYRA_BIN_TO_SHAREDIR ${CMAKE_INSTALL_BINDIR} ${HALCYRA_INSTALL_SHAREDIR})
+_halcyra_relative(HALCYRA_MODULE_TO_LIBDIR ${HALCYRA_INSTALL_MODULEDIR} ${CMAKE_INSTALL_LIBDIR})
