@@ -5,6 +5,7 @@
 #include "driver/host/module_server.h"
 #include "driver/log/base_log.h"
 #include "driver/terminal/driver.h"
+#include "driver/ui/qt_window_system.h"
 #include "platform/automation/dispatch_object.h"
 
 namespace halcyra {
@@ -24,6 +25,12 @@ void StartModule() {
     StartBaseLog();
   } catch (...) {
     // Without the base log the driver still works; its debug log is separate.
+  }
+  try {
+    // Installs the window only; Qt starts when a settings window is shown.
+    ui::InstallSettingsUi();
+  } catch (...) {
+    // Without it "ShowSettingsDlg" reports that the window is unavailable.
   }
   try {
     automation::InprocServer& server = ModuleServer();

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <atomic>
+
 #include "driver/catalog/catalog_errors.h"
 #include "driver/device/device_setting_ids.h"
 #include "driver/device/result_codes/result_codes.h"
@@ -131,9 +133,21 @@ int32_t TDriver::CheckHealth(std::string& ResultDescription) {
   return code;
 }
 
+namespace {
+
+std::atomic<const TSettingsPageClass*> gSettingsPageClass{nullptr};
+
+}  // namespace
+
+void TDriver::SetSettingsPageClass(const TSettingsPageClass* PageClass) { gSettingsPageClass = PageClass; }
+
+const TSettingsPageClass* TDriver::SettingsPageClass() { return gSettingsPageClass; }
+
 bool TDriver::ShowSettings() {
-  // The gateway settings page joins the window's pages with the settings UI.
-  return ShowSettingsWindow({}, false);
+  // The gateway settings page comes with the settings UI; without it the window has no page.
+  TSettingsPageClasses pages;
+  if (const TSettingsPageClass* page = SettingsPageClass()) pages.push_back(page);
+  return ShowSettingsWindow(pages, false);
 }
 
 void TDriver::CreateDevice() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/catalog/params.h"
+#include "driver/device/settings_window.h"
 #include "driver/terminal/base_service_terminal.h"
 #include "driver/terminal/gateway_settings.h"
 
@@ -51,6 +52,13 @@ class TDriver : public TBaseServiceTerminal {
 
   // The settings as switching on hands them to the gateway client.
   void ReadGatewaySettings(TGatewaySettings& Settings) const;
+
+  // The gateway client: the settings page downloads the catalog through it with its progress bar.
+  TDevice& GatewayClient() { return *FDevice; }
+
+  // The settings page of this driver, installed by the settings UI; none before.
+  static void SetSettingsPageClass(const TSettingsPageClass* PageClass);
+  static const TSettingsPageClass* SettingsPageClass();
 
  private:
   using Variant = automation::Variant;

@@ -154,7 +154,9 @@ void TfrmCommonSettings::BuildHeader(QWidget* header) {
   FLogo->setCursor(Qt::PointingHandCursor);
   FLogo->installEventFilter(this);
   layout->addWidget(FLogo);
-  layout->addStretch(1);
+  layout->addSpacing(12);
+  // The model name takes all the width beside the logo, so that it wraps only when it must:
+  // the header has room for two lines.
   auto* right = new QVBoxLayout();
   right->setSpacing(0);
   FModelName = new QLabel(header);
@@ -358,7 +360,13 @@ void TfrmCommonSettings::AddAdditionalActions() {
   }
 }
 
+void TfrmCommonSettings::SetBusy(bool Busy) {
+  FBusy = Busy;
+  for (QPushButton* button : {FAdditional, FOK, FCancel}) button->setEnabled(!Busy);
+}
+
 void TfrmCommonSettings::done(int Result) {
+  if (FBusy) return;
   if (Result == QDialog::Accepted) {
     bool saved = false;
     try {

@@ -70,6 +70,11 @@ class TfrmCommonSettings : public QDialog {
   // The file name of today's debug log.
   std::string CurrentDebugLogFile() const;
 
+  // While a page works on the device (a catalog download pumping the window's events), the
+  // window cannot be closed and its buttons wait.
+  void SetBusy(bool Busy);
+  bool Busy() const { return FBusy; }
+
   void done(int Result) override;
 
  protected:
@@ -123,6 +128,7 @@ class TfrmCommonSettings : public QDialog {
   QAction* FOpenLogFolder = nullptr;
   QAction* FHelp = nullptr;
   bool FCapOpenDebugLog = true;
+  bool FBusy = false;
 };
 
 }  // namespace halcyra::ui

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <cstdlib>
 
 #include "driver/device/settings_window.h"
 #include "driver/host/driver_error.h"
+#include "driver/terminal/driver.h"
 #include "driver/ui/common_settings.h"
+#include "driver/ui/main_settings.h"
 
 namespace halcyra::ui {
 
@@ -50,6 +53,14 @@ void EnsureApplication() {
     if (qobject_cast<QApplication*>(existing) == nullptr) throw DriverError("Окно настроек недоступно");
     return;
   }
+  // Without a display Qt would end the whole host process; the window is refused instead.
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    throw DriverError("Окно настроек недоступно: нет дисплея");
+  }
   // Made once and never destroyed: the host may unload the driver while Qt still runs.
   static int argc = 1;
   static char name[] = "st_halcyrav41";
@@ -76,6 +87,7 @@ class TQtSettingsWindow : public ISettingsWindow {
 
 void InstallSettingsUi() {
   InstallWindowSystem(std::make_shared<TQtWindowSystem>());
+  TDriver::SetSettingsPageClass(PageClass<TfrmMainSettings>());
   InstallSettingsWindowFactory([](TBaseDevice& device, const TSettingsPageClasses& pages, bool deviceTest) {
     return std::unique_ptr<ISettingsWindow>(std::make_unique<TQtSettingsWindow>(device, pages, deviceTest));
   });

@@ -1,5 +1,7 @@
 #include "driver/ui/settings_list.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -125,6 +128,7 @@ TfrmSettingsList::TfrmSettingsList(TBaseDevice& ADeviceManager, QWidget* Parent)
 
   FList->setRowCount(FDeviceManager->SettingsCount());
   RefreshAll();
+  FitColumns();
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = geometry();
@@ -147,6 +151,21 @@ void TfrmSettingsList::RefreshRow(int Row) {
     }
     item->setText(texts[column]);
   }
+}
+
+void TfrmSettingsList::FitColumns() {
+  int total = 0;
+  for (int column = 0; column < FList->columnCount(); ++column) {
+    const int least = FList->columnWidth(column);
+    FList->resizeColumnToContents(column);
+    const int wanted = std::max({least, FList->columnWidth(column), FList->horizontalHeader()->sectionSizeHint(column)});
+    FList->setColumnWidth(column, wanted);
+    total += wanted;
+  }
+  const int frame = 2 * FList->frameWidth() + FList->verticalScrollBar()->sizeHint().width();
+  const QMargins margins = layout()->contentsMargins();
+  const int needed = total + frame + margins.left() + margins.right();
+  if (width() < needed) resize(needed, height());
 }
 
 void TfrmSettingsList::RefreshAll() {

@@ -43,6 +43,8 @@ class TfrmSettingsList : public QDialog {
  private:
   void RefreshRow(int Row);
   void RefreshAll();
+  // Columns as wide as their names and values need at the desktop's font, the window with them.
+  void FitColumns();
   void RowChanged(int Row);
   void SetSelectedToDefault();
   void SetAllToDefault();

@@ -33,7 +33,10 @@ TUiServices QtUiServices() {
     return QFileDialog::getOpenFileName(parent, QString(), Q(folder), Q(filter)).toStdString();
   };
   services.ChooseFolder = [](QWidget* parent, const std::string& title) {
-    return QFileDialog::getExistingDirectory(parent, Q(title), QString(), QFileDialog::ShowDirsOnly).toStdString();
+    // Folders only, and no way to make a new one: the dialog is for picking what exists.
+    return QFileDialog::getExistingDirectory(parent, Q(title), QString(),
+                                             QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly)
+        .toStdString();
   };
   services.ShowDocument = [](const std::string& htmlFile, const std::string& caption) {
     TfrmDocView view(htmlFile, caption);

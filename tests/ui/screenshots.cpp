@@ -15,9 +15,13 @@
 #include <cstdlib>
 
 #include "driver/device/base_device.h"
+#include "driver/support/ansi_text.h"
+#include "driver/terminal/driver.h"
+#include "driver/terminal/simple_crypt.h"
 #include "driver/ui/base_settings.h"
 #include "driver/ui/common_settings.h"
 #include "driver/ui/doc_view.h"
+#include "driver/ui/main_settings.h"
 #include "driver/ui/markdown_renderer.h"
 #include "driver/ui/settings_list.h"
 #include "platform/automation/dispatch.h"
@@ -26,35 +30,19 @@ namespace {
 
 using namespace halcyra;
 
-class SampleDevice : public TBaseDevice {
- public:
-  void FillDeviceInfo() override {
-    MutableDeviceInfo().TypeName = "ServiceTerminal";
-    MutableDeviceInfo().ModelName = "Платёжный шлюз Halcyra";
-    MutableDeviceInfo().Description = "Драйвер приёма платежей за услуги через платёжный шлюз Halcyra";
-    MutableDeviceInfo().IsSettingsDlgExist = true;
-  }
-  void RegisterSettings() override {
-    TBaseDevice::RegisterSettings();
-    AddSetting("AccessPointCode", dtString, automation::Variant(""), false, "Код точки доступа", "Код точки доступа (AP)");
-    AddSetting("LineLen", dtNumber, automation::Variant(int32_t{40}), false, "Ширина строки чека",
-               "Число символов в строке чека");
-  }
-};
-
-// A page like a driver's: labels and edits.
-class SamplePage : public ui::TfrmBaseSettings {
- public:
-  SamplePage(QWidget* owner, TBaseDevice& device) : TfrmBaseSettings(owner, device) {
-    setWindowTitle(QStringLiteral("Параметры"));
-    auto* form = new QFormLayout(this);
-    auto* code = new QLineEdit(QStringLiteral("10023"), this);
-    code->setToolTip(QStringLiteral("Код точки доступа (AP)"));
-    form->addRow(QStringLiteral("Код точки доступа:"), code);
-    form->addRow(QStringLiteral("Ширина строки чека:"), new QLineEdit(QStringLiteral("40"), this));
-    resize(288, 317);
-  }
-};
+// The gateway driver as a point has it set up.
+automation::ComPtr<TDriver> MakeDriver() {
+  auto driver = automation::CreateObject<TDriver>();
+  using automation::Variant;
+  driver->SetSettingValue("AccessPointCode", Variant("7701"));
+  driver->SetSettingValue("SubDealerCode", Variant("5501"));
+  driver->SetSettingValue("OperatorCode", Variant("42"));
+  driver->SetSettingValue("SecretKeyPassphrase", Variant(Scramble(ToAnsi("пароль точки").bytes(), true)));
+  driver->SetSettingValue("SecretKeySerial", Variant("310001"));
+  driver->SetSettingValue("OpenKeySerial", Variant("910001"));
+  driver->SetSettingValue("DebugLogEnabled", Variant(true));
+  return driver;
+}
 
 bool Save(const QPixmap& pixmap, const QString& folder, const char* name) {
   const QString file = folder + "/" + name + ".png";
@@ -88,10 +76,13 @@ int main(int argc, char** argv) {
   QDir().mkpath(folder);
   bool ok = true;
 
-  auto device = automation::CreateObject<SampleDevice>();
-  device->SetSettingValue("DebugLogEnabled", automation::Variant(true));
+  // The driver's files go to a folder of their own, not the machine's data folder.
+  const QString data = QDir::temp().filePath(QStringLiteral("halcyra-screenshots"));
+  QDir(data).removeRecursively();
+  setenv("HALCYRA_DATA_ROOT", data.toLocal8Bit().constData(), 0);
+  auto device = MakeDriver();
   {
-    ui::TfrmCommonSettings window(*device, {ui::PageClass<SamplePage>()});
+    ui::TfrmCommonSettings window(*device, {ui::PageClass<ui::TfrmMainSettings>()});
     window.SetCapDeviceTest(true);
     window.show();
     QApplication::processEvents();
@@ -108,6 +99,23 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     ok &= Save(WithPopup(&window, window.mAdditionaly()), folder, "additional-menu");
     window.mAdditionaly()->close();
+
+    // Mid-download: the bar shows and the page waits.
+    auto& page = dynamic_cast<ui::TfrmMainSettings&>(*window.Pages().at(0));
+    page.pbProress()->show();
+    page.SetBusy(true);
+    page.Progress().SetMax(48 * 1024);
+    page.Progress().SetPosition(page.Progress().Min());
+    page.Progress().StepBy(19 * 1024);
+    QApplication::processEvents();
+    ok &= Save(window.grab(), folder, "initialisation-progress");
+    page.SetBusy(false);
+    page.pbProress()->hide();
+
+    page.chkUseEToken()->click();
+    QApplication::processEvents();
+    ok &= Save(window.grab(), folder, "usb-token");
+    page.chkUseEToken()->click();
 
     window.pcPages()->setCurrentIndex(window.pcPages()->count() - 1);
     QApplication::processEvents();
@@ -136,5 +144,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "manual: %s\n", error.what());
     ok = false;
   }
+  QDir(data).removeRecursively();
   return ok ? 0 : 1;
 }

@@ -88,16 +88,17 @@ inline void TypeText(QWidget* widget, const QString& text) {
 
 // Runs `action` on the next modal window once it is up (the caller then opens it).
 inline void WhenModal(std::function<void(QWidget*)> action, QWidget* outer = nullptr) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [action, outer, poll] {
+  // A timer owned by the application, gone once it has acted: nothing outlives the test.
+  auto* poll = new QTimer(qApp);
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, action, outer] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal != outer && modal->isVisible()) {
-      action(modal);
-    } else {
-      QTimer::singleShot(10, *poll);
-    }
-  };
-  QTimer::singleShot(0, *poll);
+    if (modal == nullptr || modal == outer || !modal->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    action(modal);
+  });
+  poll->start();
 }
 
 class UiFixture : public DataFolderTest {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ Commands:
   shell               the same, typed at the terminal
   scramble            read a passphrase from standard input, print the value to store in the
                       setting SecretKeyPassphrase
+  settings DEVICE_ID  open the driver's settings window for a device: Init, Open, its stored
+                      settings through SetSettings, then ShowSettingsDlg; after OK the
+                      settings "GetSettings" returns are kept in the device's settings file
+                      (needs a display)
   demo                sell a service end to end against a local gateway emulator, offline,
                       in a temporary folder: makes the point's key with vesk, starts
                       gateway-emulator, registers the driver in a temporary class registry,
@@ -225,6 +230,23 @@ int RunScript(const Options& options, std::istream& in, eqhost::EquipmentManager
   return allOk ? 0 : 1;
 }
 
+// The settings window of one device, the way a host opens it from its equipment list.
+int Settings(const Options& options) {
+  automation::DispatchPtr driver;
+  try {
+    driver = automation::CreateObjectByName(options.driver);
+  } catch (const std::exception& e) {
+    std::cerr << "eqhost: cannot create " << options.driver << ": " << e.what() << std::endl;
+    return 1;
+  }
+  std::istringstream noInput;
+  auto manager = automation::CreateObject<eqhost::EquipmentManager>(options.config, std::cerr, noInput,
+                                                                    eqhost::EquipmentManager::DialogMode::Script);
+  eqhost::ScriptSession session(driver, manager, eqhost::SettingsStore(options.config.SettingsFolder()), std::cout,
+                                options.timeOut);
+  return session.ShowSettings(options.args[1]);
+}
+
 int Scramble() {
   const bool terminal = ::isatty(STDIN_FILENO);
   termios saved{};
@@ -268,6 +290,7 @@ int main(int argc, char** argv) {
   if (command == "unregister") return Register(options, false);
   if (command == "list") return options.args.size() == 1 ? List() : Usage("list takes no arguments");
   if (command == "scramble") return options.args.size() == 1 ? Scramble() : Usage("scramble takes no arguments");
+  if (command == "settings") return options.args.size() == 2 ? Settings(options) : Usage("settings takes one device identifier");
   if (command == "demo") return options.args.size() == 1 ? eqhost::RunDemo(std::cout, std::cerr) : Usage("demo takes no arguments");
   if (command == "shell") {
     if (options.args.size() != 1) return Usage("shell takes no arguments");

@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <ostream>
+#include <utility>
 
 #include "platform/automation/errors.h"
 #include "platform/automation/late_call.h"
@@ -132,6 +133,17 @@ Json ScriptSession::Call(const std::string& name, const std::optional<Json>& inD
   } catch (const std::exception& e) {
     return ErrorLine(name, e.what());
   }
+}
+
+int ScriptSession::ShowSettings(const std::string& deviceID) {
+  const std::pair<const char*, std::optional<Json>> calls[] = {
+      {"Init", std::nullopt}, {"Open", Json(deviceID)}, {"SetSettings", std::nullopt}, {"ShowSettingsDlg", std::nullopt}};
+  for (const auto& [name, inData] : calls) {
+    const Json line = Call(name, inData);
+    out_ << JsonLine(line) << std::endl;
+    if (!line["ok"].get<bool>() || line.contains("error")) return 1;
+  }
+  return 0;
 }
 
 Json ScriptSession::PublicCall(const std::string& name, const Variant& inData, Variant& outData) {

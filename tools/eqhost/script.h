@@ -39,6 +39,11 @@ class ScriptSession {
   // The call's JSON line without printing it.
   Json Call(const std::string& name, const std::optional<Json>& inData);
 
+  // The settings window of a device as a host opens it: Init, Open, the stored settings
+  // through SetSettings, ShowSettingsDlg; one line per call. After OK the device's settings
+  // file holds what "GetSettings" returns. 0 when confirmed, 1 otherwise.
+  int ShowSettings(const std::string& deviceID);
+
  private:
   Json PublicCall(const std::string& name, const automation::Variant& inData, automation::Variant& outData);
   void SaveSettings();

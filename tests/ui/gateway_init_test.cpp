@@ -1,0 +1,161 @@
+// "Инициализировать терминал" on the gateway driver against the gateway emulator: the progress
+// bar follows the catalog download while the window keeps handling its events, and the trial
+// never changes the device's settings.
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+#include "driver/gateway/device.h"
+#include "tests/gateway_emulator/emulator_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/gateway_fixture.h"
+
+namespace halcyra::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace emu = emulator::testing;
+using automation::Variant;
+
+class GatewayInitTest : public GatewayPageFixture {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempFolder();
+    env_.push_back(std::make_unique<ScopedEnvironment>("no_proxy", "127.0.0.1,localhost"));
+    env_.push_back(std::make_unique<ScopedEnvironment>("NO_PROXY", "127.0.0.1,localhost"));
+    emulator_ = new emu::EmulatorProcess();
+    for (const auto& [name, value] : emulator_->ready()["environment"].items()) {
+      env_.push_back(std::make_unique<ScopedEnvironment>(name, value.get<std::string>()));
+    }
+    // The point's keys as a person gets them: one folder with both files.
+    fs::create_directories(Keys());
+    fs::copy_file(emulator_->dir() + "/secret.key", Keys() / "secret.key");
+    fs::copy_file(emulator_->ready()["gateway_public_key"].get<std::string>(), Keys() / "pubkeys.key");
+    fs::create_directories(DriverFolder());
+    fs::copy_file(VESK_LIBRARY, DriverFolder() / "libvesk.so");
+    fs::copy_file(std::string(GATEWAY_RESOURCES) + "/payment.xml", DriverFolder() / "payment.xml");
+  }
+  static void TearDownTestSuite() {
+    delete emulator_;
+    env_.clear();
+    delete folder_;
+  }
+  static fs::path Keys() { return folder_->path() / "keys"; }
+  static fs::path DriverFolder() { return folder_->path() / "driver"; }
+
+  GatewayInitTest() {
+    emulator_->ClearFaults();
+    driver->GatewayClient().SetDriverFolder(DriverFolder().string());
+    // Settings from an earlier setup that the trial must leave alone.
+    driver->SetSettingValue("AccessPointCode", Variant("1111"));
+    driver->SetSettingValue("DebugLogEnabled", Variant(true));
+    window = MakeWindow();
+    window->show();
+    page = &PageOf(*window);
+    QObject::connect(page->pbProress(), &QProgressBar::valueChanged, [this](int value) {
+      if (page->pbProress()->isVisible()) positions.push_back({value, page->pbProress()->maximum()});
+    });
+  }
+  ~GatewayInitTest() override { emulator_->ClearFaults(); }
+
+  // Imports the keys and types the emulator's point into the page.
+  void FillInThePoint(const QString& passphrase) {
+    chosenFolder = Keys().string();
+    QTest::mouseClick(page->btnImportKeys(), Qt::LeftButton);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    Retype(page->edtAccessPointCode(), emu::kAp);
+    Retype(page->edtSubDealerCode(), emu::kSd);
+    Retype(page->edtOperatorCode(), emu::kOp);
+    Retype(page->edtSecretKeyPassphrase(), passphrase);
+    Retype(page->edtSecretKeySerial(), QString::number(emu::kPointSerial));
+    Retype(page->edtOpenKeySerial(), QString::number(emulator_->ready()["gateway_key_serial"].get<uint32_t>()));
+  }
+
+  std::unique_ptr<ui::TfrmCommonSettings> window;
+  ui::TfrmMainSettings* page = nullptr;
+  std::vector<std::pair<int, int>> positions;  // value and maximum while the bar shows
+
+  static inline TempFolder* folder_ = nullptr;
+  static inline std::vector<std::unique_ptr<ScopedEnvironment>> env_;
+  static inline emu::EmulatorProcess* emulator_ = nullptr;
+};
+
+TEST_F(GatewayInitTest, TheProgressBarFollowsTheDownloadAndTheSettingsStayAsTheyWere) {
+  FillInThePoint(QStringLiteral("point pass"));
+  const SettingsSnapshot before = Snapshot();
+  // Events still reach the window during the download: a queued close request arrives, and is
+  // held off while the page works.
+  bool handledWhileBusy = false;
+  QTimer::singleShot(0, window.get(), [&] {
+    handledWhileBusy = page->Busy();
+    window->reject();
+  });
+  QTest::mouseClick(page->btnUpateConfig(), Qt::LeftButton);
+
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_TRUE(handledWhileBusy);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(page->Busy());
+  EXPECT_FALSE(page->pbProress()->isVisible());
+  EXPECT_TRUE(page->btnUpateConfig()->isEnabled());
+  EXPECT_TRUE(window->btnOK()->isEnabled());
+  // Both files counted from the minimum up to their length, in steps.
+  ASSERT_GE(positions.size(), 4u);
+  int filesDone = 0;
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const auto [value, maximum] = positions[i];
+    EXPECT_LE(value, maximum);
+    if (value == maximum && maximum > 0) ++filesDone;
+    if (i > 0 && value != 0) {
+      EXPECT_GT(value, positions[i - 1].first);
+    }
+  }
+  EXPECT_EQ(filesDone, 2);
+  EXPECT_TRUE(fs::exists(TDevice::DataFile(kCatalogFileName)));
+  EXPECT_TRUE(fs::exists(TDevice::DataFile(kGroupFileName)));
+  // The trial kept nothing of the page's values, and left the device off.
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_FALSE(driver->Enabled());
+
+  // Cancel puts back nothing new: the device has what it had before the window opened.
+  QTest::mouseClick(window->btnCancel(), Qt::LeftButton);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(driver->GetSettingValueStr("AccessPointCode"), "1111");
+}
+
+TEST_F(GatewayInitTest, AFailedInitialisationShowsTheGatewayTextAndKeepsTheSettings) {
+  struct Case {
+    const char* name;
+    const char* fault;  // the emulator's, or none
+    QString passphrase;
+    const char* text;  // part of the error shown
+  };
+  const Case cases[] = {
+      {"catalog missing on the host", "not-found", QStringLiteral("point pass"), "404"},
+      {"catalog without a length", "no-content-length", QStringLiteral("point pass"), "header"},
+      {"wrong passphrase", nullptr, QStringLiteral("не тот пароль"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    emulator_->ClearFaults();
+    fs::remove(TDevice::DataFile(kCatalogFileName));
+    FillInThePoint(c.passphrase);
+    if (c.fault != nullptr) emulator_->Fault(c.fault);
+    const SettingsSnapshot before = Snapshot();
+    QTest::mouseClick(page->btnUpateConfig(), Qt::LeftButton);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.text), std::string::npos) << errors[0];
+    EXPECT_FALSE(errors[0].empty());
+    EXPECT_EQ(errors[0], driver->GetDriverResultDescription(1001));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(driver->Enabled());
+    EXPECT_FALSE(page->pbProress()->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(page->btnUpateConfig()->isEnabled());
+  }
+}
+
+}  // namespace
+}  // namespace halcyra::test
