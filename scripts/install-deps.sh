@@ -24,6 +24,19 @@ packages=(
   ca-certificates
 )
 
+# --windows: the cross build and Wine that run the Windows tests; never part of the usual set.
+# The posix thread model gives the C++ standard library its threads and mutexes.
+if [[ "${1:-}" == --windows ]]; then
+  packages=(
+    cmake ninja-build ccache
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+    googletest
+    wine wine64 libgnutls30
+    # the Cryptoki header, the same on every platform
+    libp11-kit-dev
+  )
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

@@ -16,7 +16,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(__GNUC__)
+#if defined(_WIN32)
+#define VESK_API /* libvesk.dll's exports are listed in its .def file */
+#elif defined(__GNUC__)
 #define VESK_API __attribute__((visibility("default")))
 #else
 #define VESK_API
@@ -120,6 +122,14 @@ typedef struct CryptKeyHandle {
 static_assert(sizeof(CryptKeyHandle) == CRYPT_KEY_HANDLE_SIZE, "CryptKeyHandle layout");
 #else
 _Static_assert(sizeof(CryptKeyHandle) == CRYPT_KEY_HANDLE_SIZE, "CryptKeyHandle layout");
+#endif
+/* 32-bit hosts allocate the handle as 44 bytes. */
+#if defined(__i386__) || defined(_M_IX86)
+#ifdef __cplusplus
+static_assert(sizeof(CryptKeyHandle) == 44, "CryptKeyHandle is 44 bytes on 32-bit x86");
+#else
+_Static_assert(sizeof(CryptKeyHandle) == 44, "CryptKeyHandle is 44 bytes on 32-bit x86");
+#endif
 #endif
 
 /* ---- Hash selector -------------------------------------------------------------------- */

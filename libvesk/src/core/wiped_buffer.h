@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string.h>
 #include <vector>
+
+#include "libvesk/src/crypto/wipe.h"
 
 namespace vesk {
 
@@ -21,7 +22,7 @@ public:
     char* chars() { return reinterpret_cast<char*>(bytes_.data()); }
     size_t size() const { return bytes_.size(); }
     void Wipe() {
-        if (!bytes_.empty()) explicit_bzero(bytes_.data(), bytes_.size());
+        if (!bytes_.empty()) SecureWipe(bytes_.data(), bytes_.size());
     }
 
 private:
@@ -31,7 +32,7 @@ private:
 // Overwrites an object's bytes with zeros in a way the compiler keeps.
 template <typename T>
 void WipeObject(T& object) {
-    explicit_bzero(&object, sizeof object);
+    SecureWipe(&object, sizeof object);
 }
 
 }  // namespace vesk

@@ -6,10 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "libvesk/src/crypto/wide_limb.h"
+
 namespace vesk::mp {
 
 using Limb = uint64_t;
+// VESK_PORTABLE_WIDE: the 32-bit arithmetic on a 64-bit build, so that its tests can run here.
+#if defined(__SIZEOF_INT128__) && !defined(VESK_PORTABLE_WIDE)
 __extension__ typedef unsigned __int128 WideLimb;
+#else
+using WideLimb = PortableWide;
+#endif
 
 constexpr size_t kLimbBits = 64;
 constexpr size_t kMaxModulusBits = 2048;

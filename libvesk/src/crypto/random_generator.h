@@ -38,7 +38,7 @@ class RandomGenerator {
   uint8_t output_[kBlock];
 };
 
-// Cryptographic random bytes from the kernel (getrandom); false when unavailable.
+// Cryptographic random bytes from the operating system; false when unavailable.
 bool SystemRandom(uint8_t* out, size_t len);
 
 }  // namespace vesk

@@ -6,8 +6,8 @@
 #include "libvesk/src/core/wiped_buffer.h"
 #include "libvesk/src/engine/pkcs11/extended_functions.h"
 #include "libvesk/src/engine/pkcs11/pkcs11_module.h"
+#include "libvesk/src/platform/code_page.h"
 
-#include <iconv.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -48,7 +48,7 @@ struct TokenContext {
     CK_FUNCTION_LIST* functions() const { return module.functions(); }
     bool isbc() const { return engine == CRYPT_ENGINE_ISBC_TOKEN; }
     size_t pinLimit() const { return engine == CRYPT_ENGINE_EXTENDED_TOKEN ? 15 : 62; }
-    void WipePin() { explicit_bzero(pin, sizeof pin); }
+    void WipePin() { SecureWipe(pin, sizeof pin); }
 };
 
 TokenContext& ContextOf(int engine) {
@@ -161,7 +161,7 @@ public:
             {CKA_CLASS, &objectClass, sizeof objectClass},
             {CKA_KEY_TYPE, &keyType, sizeof keyType},
             {CKA_TOKEN, &yes, sizeof yes},
-            {CKA_LABEL, const_cast<char*>(label.data()), label.size()},
+            {CKA_LABEL, const_cast<char*>(label.data()), CK_ULONG(label.size())},
         };
         return FindFirst(filter, 4, object);
     }
@@ -170,7 +170,7 @@ public:
         CK_OBJECT_CLASS objectClass = CKO_DATA;
         CK_ATTRIBUTE filter[] = {
             {CKA_CLASS, &objectClass, sizeof objectClass},
-            {CKA_LABEL, const_cast<char*>(label), std::strlen(label)},
+            {CKA_LABEL, const_cast<char*>(label), CK_ULONG(std::strlen(label))},
         };
         return FindFirst(filter, 2, object);
     }
@@ -178,7 +178,7 @@ public:
     // Deletes every object, of any class, labelled with the serial's label.
     bool DeleteLabelled(uint32_t serial) {
         const std::string label = KeyLabel(serial);
-        CK_ATTRIBUTE filter[] = {{CKA_LABEL, const_cast<char*>(label.data()), label.size()}};
+        CK_ATTRIBUTE filter[] = {{CKA_LABEL, const_cast<char*>(label.data()), CK_ULONG(label.size())}};
         std::vector<CK_OBJECT_HANDLE> objects;
         if (!FindAll(filter, 1, objects)) return false;
         bool ok = true;
@@ -427,16 +427,16 @@ int ImportPublic(TokenContext& context, const KeyRecord& record) {
         {CKA_KEY_TYPE, &keyType, sizeof keyType},
     };
     if (context.isbc()) {
-        attributes.push_back({CKA_ID, const_cast<char*>(record.name), nameLength});
+        attributes.push_back({CKA_ID, const_cast<char*>(record.name), CK_ULONG(nameLength)});
     } else {
-        attributes.push_back({CKA_ID, const_cast<char*>(label.data()), label.size()});
-        attributes.push_back({CKA_SUBJECT, const_cast<char*>(record.name), nameLength});
+        attributes.push_back({CKA_ID, const_cast<char*>(label.data()), CK_ULONG(label.size())});
+        attributes.push_back({CKA_SUBJECT, const_cast<char*>(record.name), CK_ULONG(nameLength)});
     }
-    attributes.push_back({CKA_LABEL, const_cast<char*>(label.data()), label.size()});
+    attributes.push_back({CKA_LABEL, const_cast<char*>(label.data()), CK_ULONG(label.size())});
     attributes.push_back({CKA_TOKEN, &yes, sizeof yes});
     attributes.push_back({CKA_PRIVATE, &no, sizeof no});
-    attributes.push_back({CKA_MODULUS, const_cast<uint8_t*>(n), nLength});
-    attributes.push_back({CKA_PUBLIC_EXPONENT, const_cast<uint8_t*>(e), eLength});
+    attributes.push_back({CKA_MODULUS, const_cast<uint8_t*>(n), CK_ULONG(nLength)});
+    attributes.push_back({CKA_PUBLIC_EXPONENT, const_cast<uint8_t*>(e), CK_ULONG(eLength)});
     if (context.engine != CRYPT_ENGINE_EXTENDED_TOKEN) {
         attributes.push_back({CKA_MODIFIABLE, &no, sizeof no});
     }
@@ -468,18 +468,18 @@ int Generate(TokenContext& context, CryptKeyHandle& secretKey, CryptKeyHandle&, 
     auto* labelBytes = const_cast<char*>(label.data());
     std::vector<CK_ATTRIBUTE> publicTemplate = {
         {CKA_CLASS, &publicClass, sizeof publicClass},
-        {CKA_LABEL, labelBytes, label.size()},
+        {CKA_LABEL, labelBytes, CK_ULONG(label.size())},
     };
     std::vector<CK_ATTRIBUTE> privateTemplate = {
         {CKA_CLASS, &privateClass, sizeof privateClass},
-        {CKA_LABEL, labelBytes, label.size()},
+        {CKA_LABEL, labelBytes, CK_ULONG(label.size())},
     };
     for (auto* keyTemplate : {&publicTemplate, &privateTemplate}) {
         if (context.isbc()) {
-            keyTemplate->push_back({CKA_ID, name, nameLength});
+            keyTemplate->push_back({CKA_ID, name, CK_ULONG(nameLength)});
         } else {
-            keyTemplate->push_back({CKA_SUBJECT, name, nameLength});
-            keyTemplate->push_back({CKA_ID, labelBytes, label.size()});
+            keyTemplate->push_back({CKA_SUBJECT, name, CK_ULONG(nameLength)});
+            keyTemplate->push_back({CKA_ID, labelBytes, CK_ULONG(label.size())});
         }
         keyTemplate->push_back({CKA_KEY_TYPE, &keyType, sizeof keyType});
         keyTemplate->push_back({CKA_TOKEN, &yes, sizeof yes});
@@ -561,15 +561,8 @@ int PrivateDecrypt(TokenContext& context, const uint8_t* data, size_t length, ui
 
 // Engine 6 takes its PIN in the platform's 8-bit code page.
 void StoreIsbcPin(TokenContext& context, const char* pin) {
-    iconv_t convert = iconv_open("CP1251", "UTF-8");
-    if (convert == reinterpret_cast<iconv_t>(-1)) return;
-    char* in = const_cast<char*>(pin);
-    size_t inLeft = std::strlen(pin);
-    char* out = context.pin;
-    size_t outLeft = context.pinLimit();
     // A PIN that does not convert completely is cut where it stops.
-    iconv(convert, &in, &inLeft, &out, &outLeft);
-    iconv_close(convert);
+    Utf8ToCp1251(pin, context.pin, context.pinLimit());
     context.pin[context.pinLimit()] = '\0';
 }
 
@@ -712,7 +705,7 @@ int WriteData(TokenContext& context, const char* label, const uint8_t* data, int
     CK_BBOOL yes = CK_TRUE;
     CK_ATTRIBUTE attributes[] = {
         {CKA_CLASS, &objectClass, sizeof objectClass},
-        {CKA_LABEL, const_cast<char*>(label), std::strlen(label)},
+        {CKA_LABEL, const_cast<char*>(label), CK_ULONG(std::strlen(label))},
         {CKA_VALUE, value, valueLength},
         {CKA_APPLICATION, const_cast<char*>(kDataApplication), sizeof kDataApplication - 1},
         {CKA_TOKEN, &yes, sizeof yes},
@@ -818,7 +811,7 @@ int InitializeToken(TokenContext& context, int index) {
         static_cast<uint32_t>(sizeof parameters), 1, pin, pinLength, pin, pinLength, 3,
         flags, flags, 10, 10, kTokenLabel, sizeof kTokenLabel - 1};
     const CK_RV rv = context.extended->initialize_token(slot, pin, pinLength, &parameters);
-    explicit_bzero(&parameters, sizeof parameters);
+    SecureWipe(&parameters, sizeof parameters);
     return rv == CKR_OK ? CRYPT_OK : CRYPT_ERR_MEMORY;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vesk {
 
@@ -20,18 +21,25 @@ public:
     // link (not followed) or any other failure to open raises `failureCode`.
     static InputFile OpenIfPresent(const char* path, int failureCode);
 
-    InputFile(InputFile&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
+#if defined(_WIN32)
+    using Descriptor = intptr_t;  // the file's handle, INVALID_HANDLE_VALUE when none
+#else
+    using Descriptor = int;
+#endif
+    static constexpr Descriptor kNoFile = Descriptor(-1);
+
+    InputFile(InputFile&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = kNoFile; }
     InputFile& operator=(InputFile&&) = delete;
     ~InputFile();
 
-    bool present() const { return descriptor_ >= 0; }
+    bool present() const { return descriptor_ != kNoFile; }
     // Up to `limit` bytes from the current position; CRYPT_ERR_FILE_READ on a read error.
     size_t Read(char* buffer, size_t limit);
 
 private:
-    explicit InputFile(int descriptor) : descriptor_(descriptor) {}
+    explicit InputFile(Descriptor descriptor) : descriptor_(descriptor) {}
 
-    int descriptor_ = -1;
+    Descriptor descriptor_ = kNoFile;
 };
 
 // Up to `limit` bytes of a key or key card file: CRYPT_ERR_FILE_NOT_FOUND when it cannot be

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#if !defined(_WIN32)
 #include <sys/types.h>
+#endif
 
 namespace vesk {
 
@@ -45,17 +47,23 @@ public:
 
 private:
     void CheckTarget();
+#if !defined(_WIN32)
     void CarryOverOwnerAndMode();
+#endif
 
     std::string path_;
     std::string temporaryPath_;
-    int descriptor_ = -1;
     size_t written_ = 0;
     char lastByte_ = 0;
     bool replacing_ = false;
+#if defined(_WIN32)
+    void* handle_ = nullptr;  // the temporary file while it is written
+#else
+    int descriptor_ = -1;
     mode_t oldMode_ = 0;
     uid_t oldOwner_ = 0;
     gid_t oldGroup_ = 0;
+#endif
 };
 
 }  // namespace vesk

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string.h>
+
+#include "libvesk/src/crypto/wipe.h"
 
 namespace vesk {
 
@@ -11,7 +12,7 @@ struct SessionKey {
     static constexpr size_t kSize = 16;
 
     SessionKey() = default;
-    ~SessionKey() { explicit_bzero(bytes, sizeof bytes); }
+    ~SessionKey() { SecureWipe(bytes, sizeof bytes); }
     SessionKey(const SessionKey&) = delete;
     SessionKey& operator=(const SessionKey&) = delete;
 

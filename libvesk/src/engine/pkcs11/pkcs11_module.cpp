@@ -1,6 +1,6 @@
 #include "libvesk/src/engine/pkcs11/pkcs11_module.h"
 
-#include <dlfcn.h>
+#include "libvesk/src/platform/shared_library.h"
 
 namespace vesk {
 
@@ -34,10 +34,10 @@ bool HasEveryFunction(const CK_FUNCTION_LIST& f) {
 ModuleLoadResult Pkcs11Module::Load(const char* path) {
     Unload();
     if (path == nullptr || *path == '\0') return kModuleFileMissing;
-    // RTLD_LOCAL: two token engines may load modules that export the same names.
-    library_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    // Loaded on its own: two token engines may load modules that export the same names.
+    library_ = OpenSharedLibrary(path);
     if (library_ == nullptr) return kModuleFileMissing;
-    auto getList = reinterpret_cast<CK_C_GetFunctionList>(dlsym(library_, "C_GetFunctionList"));
+    auto getList = reinterpret_cast<CK_C_GetFunctionList>(FindExport(library_, "C_GetFunctionList"));
     if (getList == nullptr) {
         Release();
         return kModuleSymbolMissing;
@@ -59,7 +59,7 @@ ModuleLoadResult Pkcs11Module::LoadVendorList(const char* symbol, void** list) {
     *list = nullptr;
     if (library_ == nullptr) return kModuleFileMissing;
     using VendorGetter = CK_RV (*)(void**);
-    auto getList = reinterpret_cast<VendorGetter>(dlsym(library_, symbol));
+    auto getList = reinterpret_cast<VendorGetter>(FindExport(library_, symbol));
     if (getList == nullptr) {
         Unload();
         return kModuleSymbolMissing;
@@ -83,7 +83,7 @@ void Pkcs11Module::Unload() {
 
 void Pkcs11Module::Release() {
     functions_ = nullptr;
-    if (library_ != nullptr) dlclose(library_);
+    if (library_ != nullptr) CloseSharedLibrary(library_);
     library_ = nullptr;
 }
 
