@@ -1,7 +1,8 @@
 #pragma once
 // Prints Google Benchmark's console table, then "ours / reference" in CPU time (steadier than
 // wall time on a shared machine) for every pair of runs named X<Ours>/... and X<Reference>/...,
-// for each reference library. With repetitions the medians are compared.
+// for each reference library, and in wall time too when asked (exchanges with another process,
+// where waiting is part of the cost). With repetitions the medians are compared.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,28 +19,35 @@ namespace bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  RatioReporter(std::string ours, std::vector<std::string> references, std::string title)
-      : ours_(std::move(ours) + "/"), title_(std::move(title)) {
+  RatioReporter(std::string ours, std::vector<std::string> references, std::string title, bool wall_too = false)
+      : ours_(std::move(ours) + "/"), title_(std::move(title)), wall_too_(wall_too) {
     for (std::string& reference : references) references_.push_back(std::move(reference) + "/");
   }
-  RatioReporter(std::string ours, std::string reference, std::string title)
-      : RatioReporter(std::move(ours), std::vector<std::string>{std::move(reference)}, std::move(title)) {}
+  RatioReporter(std::string ours, std::string reference, std::string title, bool wall_too = false)
+      : RatioReporter(std::move(ours), std::vector<std::string>{std::move(reference)}, std::move(title), wall_too) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
         singles_[run.run_name.str()] = run.GetAdjustedCPUTime();
+        wall_singles_[run.run_name.str()] = run.GetAdjustedRealTime();
       } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
         medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
+        wall_medians_[run.run_name.str()] = run.GetAdjustedRealTime();
       }
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto& times = medians_.empty() ? singles_ : medians_;
-    std::printf("\nCPU time ratio%s, %s (below 1: ours faster)\n", medians_.empty() ? "" : " of the medians",
+    PrintRatios("CPU time", medians_.empty() ? singles_ : medians_);
+    if (wall_too_) PrintRatios("Wall time", wall_medians_.empty() ? wall_singles_ : wall_medians_);
+  }
+
+ private:
+  void PrintRatios(const char* what, const std::map<std::string, double>& times) {
+    std::printf("\n%s ratio%s, %s (below 1: ours faster)\n", what, medians_.empty() ? "" : " of the medians",
                 title_.c_str());
     for (const auto& [name, time] : times) {
       const size_t at = name.find(ours_);
@@ -56,12 +64,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
- private:
   std::string ours_;
   std::vector<std::string> references_;
   std::string title_;
   std::map<std::string, double> singles_;
   std::map<std::string, double> medians_;
+  bool wall_too_ = false;
+  std::map<std::string, double> wall_singles_;
+  std::map<std::string, double> wall_medians_;
 };
 
 // Runs the registered benchmarks. Unless the command line says otherwise: five repetitions of

@@ -43,6 +43,7 @@ void TDevice::SetDriverFolder(std::string folder) {
 std::string TDevice::DataFolder() { return EquipmentSubfolder(kDataFolderName) + "/"; }
 
 void TDevice::SetSecretKeyPassphrase(std::string utf8) {
+  ForgetSecretKey();
   WipePassphrase();
   AnsiText converted = ToAnsi(utf8);
   FSecretKeyPassphrase = converted.bytes();
@@ -110,6 +111,7 @@ int gCryptUsers = 0;
 }  // namespace
 
 void TDevice::SwitchOff() {
+  ForgetSecretKey();
   if (FCryptUser) {
     std::lock_guard guard(gCryptUsersLock);
     FCryptUser = false;

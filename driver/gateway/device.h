@@ -8,6 +8,8 @@
 // The one class is split over several files by concern: device.cpp (lifecycle, headers, folders),
 // device_messages.cpp (signing, sending, verifying, parsing), device_payments.cpp,
 // device_templates.cpp, device_point_info.cpp, device_receipts.cpp, device_catalog.cpp.
+#include <sys/types.h>
+#include <time.h>
 #include <vesk.h>
 
 #include <cstdint>
@@ -82,6 +84,7 @@ class TDevice : public THttpClient {
 
   bool OpenSecretKey(CryptKeyHandle& key);
   bool OpenPublicKey(CryptKeyHandle& key);
+  // Closes a key; the kept secret key only lets go of the caller's copy.
   void CloseKey(CryptKeyHandle& key);
   // Both key files in the data folder; "Не найдены ключи" otherwise.
   bool KeyFilesExist();
@@ -188,6 +191,10 @@ class TDevice : public THttpClient {
   void Initialise();
   // Enable's own switch-off: unloads the library, keeps the passphrase.
   void SwitchOff();
+  // The secret key file opened once and kept while it stays the same file with the same
+  // passphrase: opening one completes the private key, which costs as much as a signature.
+  bool OpenKeptSecretKey(CryptKeyHandle& key);
+  void ForgetSecretKey();
   void WipePassphrase();
   // Runs `operation` with failures caught into LastResultDescription; false on failure.
   template <typename Operation>
@@ -221,6 +228,18 @@ class TDevice : public THttpClient {
 
   TSessionGenerator FSessions;
   std::string signed_body_;  // the text the last verified reply signs, 8-bit
+  // The kept secret key and what its file was when it was read; closed before the library goes.
+  struct KeyFileStamp {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const KeyFileStamp& other) const;
+  };
+  CryptKeyHandle kept_secret_key_{};
+  KeyFileStamp kept_secret_key_file_;
   std::string FDriverFolder;
 };
 

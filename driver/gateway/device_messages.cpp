@@ -63,10 +63,48 @@ bool TDevice::OpenSecretKey(CryptKeyHandle& key) {
                             FLastResultDescription);
   }
   if (!KeyFilesExist()) return false;
-  AnsiText path = ToAnsi(DataFile(kSecretKeyFileName));
-  return CheckCryptResult(Vesk().Crypt_OpenSecretKeyFromFile(kSoftwareEngine, path.c_str(),
-                                                            FSecretKeyPassphrase.c_str(), &key),
-                          FLastResultDescription);
+  return OpenKeptSecretKey(key);
+}
+
+bool TDevice::KeyFileStamp::operator==(const KeyFileStamp& other) const {
+  return path == other.path && device == other.device && inode == other.inode && size == other.size &&
+         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+         changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+}
+
+bool TDevice::OpenKeptSecretKey(CryptKeyHandle& key) {
+  // Taken before the file is read: a file replaced meanwhile differs from it next time.
+  KeyFileStamp file;
+  file.path = DataFile(kSecretKeyFileName);
+  struct stat info {};
+  if (::lstat(file.path.c_str(), &info) == 0) {
+    file.device = info.st_dev;
+    file.inode = info.st_ino;
+    file.size = info.st_size;
+    file.modified = info.st_mtim;
+    file.changed = info.st_ctim;
+  }
+  if (kept_secret_key_.key == nullptr || !(file == kept_secret_key_file_)) {
+    ForgetSecretKey();
+    AnsiText path = ToAnsi(file.path);
+    CryptKeyHandle opened{};
+    if (!CheckCryptResult(Vesk().Crypt_OpenSecretKeyFromFile(kSoftwareEngine, path.c_str(),
+                                                             FSecretKeyPassphrase.c_str(), &opened),
+                          FLastResultDescription)) {
+      CloseKey(opened);
+      return false;
+    }
+    kept_secret_key_ = opened;
+    kept_secret_key_file_ = std::move(file);
+  }
+  key = kept_secret_key_;
+  return true;
+}
+
+void TDevice::ForgetSecretKey() {
+  if (kept_secret_key_.key != nullptr && FLibveskHandle.IsLoaded()) Vesk().Crypt_CloseKey(&kept_secret_key_);
+  kept_secret_key_ = CryptKeyHandle{};
+  kept_secret_key_file_ = KeyFileStamp{};
 }
 
 bool TDevice::OpenPublicKey(CryptKeyHandle& key) {
@@ -83,7 +121,8 @@ bool TDevice::OpenPublicKey(CryptKeyHandle& key) {
 }
 
 void TDevice::CloseKey(CryptKeyHandle& key) {
-  if (FLibveskHandle.IsLoaded()) Vesk().Crypt_CloseKey(&key);
+  const bool kept = key.key != nullptr && key.key == kept_secret_key_.key;
+  if (!kept && FLibveskHandle.IsLoaded()) Vesk().Crypt_CloseKey(&key);
   key = CryptKeyHandle{};
 }
 

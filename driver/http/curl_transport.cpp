@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,50 @@ class HeaderBlock {
   std::string text_;
   bool complete_ = false;
 };
+
+// The receive time-out: the longest stretch without a byte moving either way once the connection
+// stands (the connect time-out covers what comes before). libcurl's own speed check averages
+// over its window and fires seconds late; its progress calls come at least once a second, so
+// this fires within about a second of the setting.
+class ReceiveWatch {
+ public:
+  ReceiveWatch(CURL* handle, bool secure, std::chrono::seconds limit)
+      : handle_(handle), secure_(secure), limit_(limit) {}
+
+  // False once the limit has passed without a byte.
+  bool Progress(curl_off_t received, curl_off_t sent) noexcept {
+    const auto now = std::chrono::steady_clock::now();
+    if (received != received_ || sent != sent_ || !Connected()) {
+      received_ = received;
+      sent_ = sent;
+      last_ = now;
+      return true;
+    }
+    if (now - last_ < limit_) return true;
+    expired_ = true;
+    return false;
+  }
+  bool expired() const { return expired_; }
+
+ private:
+  bool Connected() const noexcept {
+    curl_off_t at = 0;
+    curl_easy_getinfo(handle_, secure_ ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T, &at);
+    return at > 0;
+  }
+
+  CURL* handle_;
+  bool secure_;
+  std::chrono::steady_clock::duration limit_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  curl_off_t received_ = -1;
+  curl_off_t sent_ = -1;
+  bool expired_ = false;
+};
+
+int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+  return static_cast<ReceiveWatch*>(user)->Progress(received, sent) ? 0 : 1;
+}
 
 // What the callbacks collect of one answer, within its limits.
 class Reception {
@@ -147,7 +192,7 @@ class CurlTransport : public HttpTransport {
 
  private:
   static void SetMethodAndBody(CURL* handle, const TransportRequest& request);
-  static void SetLimits(CURL* handle, const TransportRequest& request);
+  static void SetLimits(CURL* handle, const TransportRequest& request, ReceiveWatch& watch);
   // The shared store on the handle; the text of what stands in the way otherwise.
   static std::string SetTrustStore(CURL* handle, X509_STORE* store);
 };
@@ -171,14 +216,13 @@ void CurlTransport::SetMethodAndBody(CURL* handle, const TransportRequest& reque
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, bytes);
 }
 
-void CurlTransport::SetLimits(CURL* handle, const TransportRequest& request) {
+void CurlTransport::SetLimits(CURL* handle, const TransportRequest& request, ReceiveWatch& watch) {
   const TransportSettings& settings = request.settings;
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(settings.connect_timeout.count()));
-  // Below one byte per second for the whole receive time-out counts as no data.
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
-                   static_cast<long>(settings.receive_timeout.count()));
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &watch);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   // A declared length over the limit fails before any of the body is read.
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(std::min<size_t>(settings.max_body_bytes, std::numeric_limits<curl_off_t>::max())));
@@ -249,9 +293,11 @@ TransportOutcome CurlTransport::Exchange(const TransportRequest& request,
     curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxy_password.c_str());
   }
   SetMethodAndBody(curl, request);
-  SetLimits(curl, request);
+  ReceiveWatch watch(curl, request.secure, settings.receive_timeout);
+  SetLimits(curl, request, watch);
 
   CURLcode rc = curl_easy_perform(curl);
+  if (rc == CURLE_ABORTED_BY_CALLBACK && watch.expired()) rc = CURLE_OPERATION_TIMEDOUT;
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   outcome.status_code = static_cast<int32_t>(status);
@@ -262,6 +308,8 @@ TransportOutcome CurlTransport::Exchange(const TransportRequest& request,
       outcome.error_message = reception.failure.text;
     } else if (rc == CURLE_FILESIZE_EXCEEDED) {
       outcome.error_message = BodyTooLongText(settings.max_body_bytes);
+    } else if (watch.expired()) {
+      outcome.error_message = TransportErrorMessage(rc);
     } else {
       outcome.error_message = error_text[0] != '\0' ? error_text : TransportErrorMessage(rc);
     }

@@ -128,6 +128,55 @@ TEST_F(GatewayIntegrationTest, APaymentWithAnotherAmountIsRefused) {
   EXPECT_EQ(device.LastResultDescription(), "Сумма к зачислению не соответствует введенной ранее");
 }
 
+// The secret key is kept open between messages; a new key file or passphrase must still be
+// what signs the next one.
+TEST_F(GatewayIntegrationTest, ANewKeyFileOrPassphraseSignsTheNextMessage) {
+  const std::string key_file = TDevice::DataFile(kSecretKeyFileName);
+  const fs::path original = folder_->path() / "original-secret.key";
+  fs::copy_file(key_file, original, fs::copy_options::overwrite_existing);
+  // A key the gateway does not know, put in place the way a file is replaced.
+  CryptKeyHandle secret{}, pub{};
+  const fs::path other = folder_->path() / "other-secret.key";
+  ASSERT_GE(Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, kPointSerial, "Point", &secret, &pub, 512), 0);
+  ASSERT_GT(Crypt_ExportSecretKeyToFile(other.c_str(), ToAnsi(kPassphrase).c_str(), &secret), 0);
+  Crypt_CloseKey(&secret);
+  Crypt_CloseKey(&pub);
+  auto replace_with = [&](const fs::path& source) {
+    const fs::path next = key_file + ".next";
+    fs::copy_file(source, next, fs::copy_options::overwrite_existing);
+    fs::rename(next, key_file);
+  };
+
+  std::string session;
+  ASSERT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session)) << device.LastResultDescription();
+  replace_with(other);
+  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  replace_with(original);
+  EXPECT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session)) << device.LastResultDescription();
+
+  device.SetSecretKeyPassphrase("не тот пароль");
+  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  EXPECT_NE(device.LastResultDescription(), "");
+  device.SetSecretKeyPassphrase(kPassphrase);
+  EXPECT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session)) << device.LastResultDescription();
+}
+
+// A reply that does not come ends the exchange at the receive time-out, not when the reply
+// finally would (the bounds are loose: the machine may be loaded).
+TEST_F(GatewayIntegrationTest, AStalledReplyEndsAtTheReceiveTimeOut) {
+  TransportSettings settings = device.Transport();
+  settings.receive_timeout = std::chrono::seconds(2);
+  device.SetTransport(settings);
+  emulator_->Fault("slow@check*1=12");
+  std::string session;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_THAT(device.LastResultDescription(), HasSubstr("(код ошибки=28)"));
+  EXPECT_GE(took, std::chrono::seconds(2));
+  EXPECT_LT(took, std::chrono::seconds(8));
+}
+
 struct FaultCase {
   const char* fault;
   std::string text;  // the start of the client's text, or a part of it when `part`

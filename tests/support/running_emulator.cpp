@@ -35,22 +35,29 @@ std::string ReadWhole(const fs::path& path) {
 // fork + exec rather than posix_spawn: the child must ask for SIGTERM when its parent dies, so a
 // test process killed by a crash or time-out leaves no emulator behind. Only async-signal-safe
 // calls between fork and exec; everything is prepared before.
-pid_t Start(std::vector<std::string> args, const fs::path& stdout_file) {
+pid_t Start(std::vector<std::string> args, const fs::path& stdout_file, const fs::path& stderr_file) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const int out = ::open(stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (out < 0) throw std::runtime_error("cannot create " + stdout_file.string());
+  const int err = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0 || err < 0) {
+    if (out >= 0) ::close(out);
+    if (err >= 0) ::close(err);
+    throw std::runtime_error("cannot create the emulator's output files");
+  }
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(127);  // the parent died before prctl took effect
     ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
     ::execve(argv[0], argv.data(), environ);
     ::_exit(127);
   }
   ::close(out);
+  ::close(err);
   if (pid < 0) throw std::runtime_error("fork failed");
   return pid;
 }
@@ -75,7 +82,7 @@ RunningEmulator::RunningEmulator(EmulatorLaunch launch) {
   std::vector<std::string> args = {launch.program.empty() ? EmulatorProgram() : launch.program};
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   args.insert(args.end(), {"--state-dir", state.string()});
-  pid_ = Start(std::move(args), folder_ / "stdout.txt");
+  pid_ = Start(std::move(args), folder_ / "stdout.txt", folder_ / "stderr.txt");
 
   // The ready file is written whole (renamed into place) once both ports listen.
   const auto deadline = std::chrono::steady_clock::now() + kReadyWait;
@@ -87,7 +94,8 @@ RunningEmulator::RunningEmulator(EmulatorLaunch launch) {
     if (ready_.is_null()) {
       if (!Alive() || std::chrono::steady_clock::now() > deadline) {
         Stop();
-        throw std::runtime_error("the gateway emulator did not get ready: " + ReadWhole(folder_ / "stdout.txt"));
+        throw std::runtime_error("the gateway emulator did not get ready: " + ReadWhole(folder_ / "stderr.txt") +
+                                 ReadWhole(folder_ / "stdout.txt"));
       }
       std::this_thread::sleep_for(20ms);
     }

@@ -23,7 +23,8 @@ std::string EmulatorProgram();
 struct EmulatorLaunch {
   // Options after the program name; --state-dir is added (folder/state).
   std::vector<std::string> args;
-  // Where its state and standard output go; empty: a temporary folder removed with the object.
+  // Where its state and its output (stdout.txt, stderr.txt) go; empty: a temporary folder removed
+  // with the object. A failed start throws with that output.
   std::filesystem::path folder;
   // Empty: EmulatorProgram().
   std::string program;
