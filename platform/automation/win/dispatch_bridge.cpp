@@ -47,9 +47,11 @@ struct PlatformArgs {
 // The platform's interfaces are destroyed through Release only.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+std::atomic<long> gLiveExports{0};
+
 class Exported final : public ::IDispatch {
  public:
-  explicit Exported(DispatchPtr inner) : inner_(std::move(inner)) {}
+  explicit Exported(DispatchPtr inner) : inner_(std::move(inner)) { ++gLiveExports; }
 
   const DispatchPtr& inner() const { return inner_; }
 
@@ -152,7 +154,7 @@ class Exported final : public ::IDispatch {
   }
 
  private:
-  ~Exported() = default;
+  ~Exported() { --gLiveExports; }
 
   static void Fill(const automation::EXCEPINFO& from, ::EXCEPINFO* to) {
     *to = {};
@@ -297,6 +299,8 @@ class Imported final : public automation::IDispatch {
 };
 
 }  // namespace
+
+long LiveExports() { return gLiveExports; }
 
 ::IDispatch* ExportObject(const DispatchPtr& object) {
   if (!object) return nullptr;

@@ -15,4 +15,7 @@ namespace automation::win {
 // A runtime object calling `object`; holds its own reference to it. Empty for null.
 DispatchPtr ImportObject(::IDispatch* object);
 
+// Platform objects made by ExportObject and not yet released: a module unloads only without any.
+long LiveExports();
+
 }  // namespace automation::win
