@@ -25,6 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
   ${CMAKE_INSTALL_FULL_LIBDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/halcyra)
 # HTTPS to the gateway needs the system's CA bundle, which no library names.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
+# The settings window's Cyrillic texts need a font with those glyphs; a headless till does without.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 
 set(HALCYRA_FULL_MODULE ${CMAKE_INSTALL_FULL_LIBDIR}/halcyra/st_halcyrav41.so)
 foreach(script postinst prerm postrm)
