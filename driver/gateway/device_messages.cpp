@@ -103,6 +103,14 @@ bool TDevice::SignMessage(const AnsiText& message, std::string& signedText) {
     FLastResultDescription = kCryptLibraryNotFoundText;
     return false;
   }
+  // The token engine keeps the PIN it is given until it is cleared; it is needed only as long as
+  // the key is open for this one signature.
+  struct TokenPinScope {
+    bool used;
+    ~TokenPinScope() {
+      if (used) Vesk().Crypt_Ctrl_String(kTokenEngine, CRYPT_CTRL_SET_PIN, nullptr);
+    }
+  } pin_scope{FUseEToken};
   CryptKeyHandle key{};
   if (!OpenSecretKey(key)) {
     CloseKey(key);

@@ -1,8 +1,6 @@
 #pragma once
 // The emulator as a subprocess with keys made by libvesk (512 bits, for speed), and a point
 // that signs its requests and verifies the replies the way a client must.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "libvesk/include/vesk.h"
+#include "tests/support/running_emulator.h"
 #include "tools/gateway-emulator/wire_form.h"
 
 namespace halcyra::emulator::testing {
@@ -44,11 +43,11 @@ class EmulatorProcess {
   explicit EmulatorProcess(const std::vector<std::string>& extra_args = {});
   ~EmulatorProcess();
 
-  const nlohmann::json& ready() const { return ready_; }
-  int https_port() const { return ready_["https_port"]; }
-  int http_port() const { return ready_["http_port"]; }
+  const nlohmann::json& ready() const { return emulator_->ready(); }
+  int https_port() const { return emulator_->https_port(); }
+  int http_port() const { return emulator_->http_port(); }
   const std::string& dir() const { return dir_; }
-  bool Alive();
+  bool Alive() { return emulator_->Alive(); }
 
   // Control interface.
   HttpResult Control(const std::string& method, const std::string& path, const std::string& body = "");
@@ -74,9 +73,9 @@ class EmulatorProcess {
   static std::string NewSession();
 
  private:
-  std::string dir_;
-  pid_t pid_ = -1;
-  nlohmann::json ready_;
+  test::TempFolder folder_;
+  std::string dir_ = folder_.path().string();
+  std::optional<test::RunningEmulator> emulator_;
   CryptKeyHandle point_secret_{};
   CryptKeyHandle gateway_public_{};
 };

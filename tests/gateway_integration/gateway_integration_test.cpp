@@ -2,10 +2,6 @@
 // download, check, payment, status and receipt, then the emulator's faults one by one.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <vesk.h>
 
 #include <chrono>
@@ -13,13 +9,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <thread>
 
 #include "driver/gateway/device.h"
 #include "driver/support/ansi_text.h"
+#include "tests/support/running_emulator.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace halcyra {
 namespace {
@@ -41,56 +35,13 @@ std::string ReadFile(const std::string& path) {
 
 // The emulator with the point's public key, its own generated 512-bit key, ports of the
 // system's choice; the environment it publishes points the client at it.
-class Emulator {
- public:
-  explicit Emulator(const fs::path& folder) {
-    std::vector<std::string> args = {GATEWAY_EMULATOR_PROGRAM, "--sd", "15", "--ap", "512", "--op", "9",
-                                     "--point-public-key", (folder / "point-public.key").string(),
-                                     "--gateway-key-serial", std::to_string(kGatewaySerial),
-                                     "--key-bits", "512", "--state-dir", (folder / "state").string(),
-                                     "--log", (folder / "requests.jsonl").string()};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-      throw std::runtime_error("cannot start the emulator");
-    }
-    fs::path ready = folder / "state" / "ready.json";
-    for (int i = 0; i < 1200 && !fs::exists(ready); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    // The file is written whole once both ports listen; a partial read is retried.
-    for (int i = 0; i < 100; ++i) {
-      try {
-        ready_ = nlohmann::json::parse(ReadFile(ready.string()));
-        break;
-      } catch (const std::exception&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    }
-    if (ready_.is_null()) throw std::runtime_error("the emulator did not get ready");
-  }
-  ~Emulator() {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-
-  const nlohmann::json& ready() const { return ready_; }
-  void Fault(const std::string& fault_text) { Control("/control/fault", fault_text); }
-  void Clear() { Control("/control/clear", ""); }
-
- private:
-  void Control(const std::string& path, const std::string& body) {
-    httplib::Client client("127.0.0.1", ready_["http_port"].get<int>());
-    client.set_read_timeout(20, 0);
-    auto result = client.Post(path.c_str(), body, "text/plain");
-    if (!result || result->status != 200) throw std::runtime_error("control " + path + " " + body);
-  }
-
-  pid_t pid_ = -1;
-  nlohmann::json ready_;
-};
+test::RunningEmulator* StartEmulator(const fs::path& folder) {
+  return new test::RunningEmulator(
+      {.args = {"--sd", "15", "--ap", "512", "--op", "9", "--point-public-key", (folder / "point-public.key").string(),
+                "--gateway-key-serial", std::to_string(kGatewaySerial), "--key-bits", "512", "--log",
+                (folder / "requests.jsonl").string()},
+       .folder = folder});
+}
 
 class GatewayIntegrationTest : public ::testing::Test {
  protected:
@@ -111,7 +62,7 @@ class GatewayIntegrationTest : public ::testing::Test {
     }
     Crypt_CloseKey(&secret);
     Crypt_CloseKey(&pub);
-    emulator_ = new Emulator(folder_->path());
+    emulator_ = StartEmulator(folder_->path());
     for (const auto& [name, value] : emulator_->ready()["environment"].items()) {
       ::setenv(name.c_str(), value.get<std::string>().c_str(), 1);
     }
@@ -145,7 +96,7 @@ class GatewayIntegrationTest : public ::testing::Test {
   const TParamsArray kPhone = {{"PHONE", "+7(916)123-45-67"}};
   static inline test::TempFolder* folder_ = nullptr;
   static inline test::ScopedEnvironment* data_root_ = nullptr;
-  static inline Emulator* emulator_ = nullptr;
+  static inline test::RunningEmulator* emulator_ = nullptr;
 };
 
 TEST_F(GatewayIntegrationTest, CheckPaymentStatusReceipt) {

@@ -3,144 +3,35 @@
 // a program with keys made by vesk.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <thread>
 
-#include "driver/support/ansi_text.h"
-#include "driver/terminal/simple_crypt.h"
-#include "platform/automation/activation.h"
 #include "platform/automation/errors.h"
+#include "tests/integration/integration_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tools/eqhost/equipment_manager.h"
-#include "tools/eqhost/json_variant.h"
-#include "tools/eqhost/script.h"
-#include "tools/eqhost/settings_store.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace test = halcyra::test;
 using eqhost::Json;
+using integration::Driver;
+using integration::Emulator;
+using integration::kBin;
+using integration::kPassphrase;
+using integration::ReadFile;
+using integration::Spawn;
+using integration::WaitFor;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr const char* kPassphrase = "ключ точки";
 constexpr const char* kPhone = "+7(916)123-45-67";
-const std::string kBin = BIN_FOLDER;
 constexpr const char* kCardholder = "79161234567";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-pid_t Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    throw std::runtime_error("cannot start " + args[0]);
-  }
-  return pid;
-}
-
-int WaitFor(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The gateway emulator with the point's public key and a generated 512-bit key of its own.
-class Emulator {
- public:
-  explicit Emulator(const fs::path& folder) {
-    pid_ = Spawn({kBin + "/gateway-emulator", "--sd", "15", "--ap", "512", "--op", "9", "--point-public-key",
-                  (folder / "point-public.key").string(), "--key-bits", "512", "--state-dir",
-                  (folder / "state").string(), "--log", (folder / "requests.jsonl").string()});
-    const fs::path ready = folder / "state" / "ready.json";
-    for (int i = 0; i < 1200 && ready_.is_null(); ++i) {
-      if (fs::exists(ready)) {
-        try {
-          ready_ = nlohmann::json::parse(ReadFile(ready));
-          break;
-        } catch (const std::exception&) {
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    if (ready_.is_null()) throw std::runtime_error("the emulator did not get ready");
-  }
-  ~Emulator() {
-    ::kill(pid_, SIGTERM);
-    WaitFor(pid_);
-  }
-  const nlohmann::json& ready() const { return ready_; }
-  void Fault(const std::string& fault_text) { Control("/control/fault", fault_text); }
-  void Clear() { Control("/control/clear", ""); }
-
- private:
-  void Control(const std::string& path, const std::string& body) {
-    httplib::Client client("127.0.0.1", ready_["http_port"].get<int>());
-    client.set_read_timeout(20, 0);
-    auto result = client.Post(path.c_str(), body, "text/plain");
-    if (!result || result->status != 200) throw std::runtime_error("control " + path + " " + body);
-  }
-
-  pid_t pid_ = -1;
-  nlohmann::json ready_;
-};
-
-// One driver object as eqhost makes it, with its script session.
-class Driver {
- public:
-  explicit Driver(const fs::path& home) : config_{home.string(), "ru"} {
-    driver_ = automation::CreateObjectByName("oktalEq.Halcyrav41");
-    auto manager = automation::CreateObject<eqhost::EquipmentManager>(config_, events_, input_,
-                                                                      eqhost::EquipmentManager::DialogMode::Script);
-    session_ = std::make_unique<eqhost::ScriptSession>(driver_, manager, eqhost::SettingsStore(config_.SettingsFolder()),
-                                                       events_, 0);
-  }
-  Json Call(const std::string& name, const std::string& inData = "") {
-    return session_->Call(name, inData.empty() ? std::nullopt : std::optional<Json>(Json::parse(inData)));
-  }
-  // Init, Open, SetSettings for the emulator's point; then Enable when asked.
-  void Prepare(int32_t gatewaySerial, const std::string& id, bool enable = true) {
-    ASSERT_TRUE(Call("Init")["ok"]);
-    ASSERT_TRUE(Call("Open", "\"" + id + "\"")["ok"]);
-    const std::string scrambled = halcyra::Scramble(halcyra::ToAnsi(kPassphrase).bytes(), true);
-    Json settings = {{"2d",
-                      {{"AccessPointCode", "SubDealerCode", "OperatorCode", "SecretKeyPassphrase", "OpenKeySerial"},
-                       {"512", "15", "9", scrambled, gatewaySerial}}}};
-    ASSERT_TRUE(session_->Call("SetSettings", Json::array({settings}))["ok"]);
-    if (enable) {
-      const Json line = Call("Enable");
-      ASSERT_TRUE(line["ok"]) << line.dump();
-    }
-  }
-
- private:
-  eqhost::HostConfig config_;
-  std::ostringstream events_;
-  std::istringstream input_;
-  automation::DispatchPtr driver_;
-  std::unique_ptr<eqhost::ScriptSession> session_;
-};
 
 std::string SaleInData(const std::string& sum, const std::string& service = "101") {
   return "[\"" + service + "\", 0, " + sum + ", " + sum + R"(, {"2d": [["PHONE"], [")" + kPhone + "\"]]}]";

@@ -209,6 +209,16 @@ private:
     bool loggedIn_ = false;
 };
 
+// Runs `work` on a session of its own, logged in when asked, and returns what it returns; a
+// session that cannot be had gives its code instead. Logout and close follow every path out.
+template <typename Work>
+int WithSession(TokenContext& context, bool login, Work&& work) {
+    TokenSession session(context);
+    const int opened = session.Open(login);
+    if (opened != CRYPT_OK) return opened;
+    return work(session);
+}
+
 // The key name as the token stores it: CKA_SUBJECT, or CKA_ID on engine 6.
 void CopyKeyName(TokenContext& context, TokenSession& session, CK_OBJECT_HANDLE object,
                  CryptKeyHandle& handle) {
@@ -245,8 +255,6 @@ bool PadToModulus(TokenSession& session, CK_OBJECT_HANDLE key, const uint8_t*& d
 }
 
 void SeedTokenRandom(TokenContext& context) {
-    TokenSession session(context);
-    if (session.Open(false) != CRYPT_OK) return;
     uint8_t seed[10];
     const auto now = static_cast<uint32_t>(std::time(nullptr));
     const auto thread = static_cast<uint32_t>(pthread_self());
@@ -254,7 +262,10 @@ void SeedTokenRandom(TokenContext& context) {
     std::memcpy(seed, &now, 4);
     std::memcpy(seed + 4, &thread, 4);
     std::memcpy(seed + 8, &noise, 2);
-    session.f()->C_SeedRandom(session.handle(), seed, sizeof seed);
+    WithSession(context, false, [&](TokenSession& session) -> int {
+        session.f()->C_SeedRandom(session.handle(), seed, sizeof seed);
+        return CRYPT_OK;
+    });
 }
 
 // Module loading of Crypt_Initialize, with engine 5's extended list and its second module name.
@@ -295,50 +306,47 @@ int32_t LoadEngineModule(TokenContext& context) {
 // ---- operations ---------------------------------------------------------------------------
 
 int OpenSecret(TokenContext& context, CryptKeyHandle& handle) {
-    TokenSession session(context);
     // Engine 6 opens its secret keys by their public half and without a login.
-    const int opened = session.Open(!context.isbc());
-    if (opened != CRYPT_OK) return opened;
-    CK_OBJECT_HANDLE object;
-    if (!session.FindKey(context.isbc() ? CKO_PUBLIC_KEY : CKO_PRIVATE_KEY, handle.serial, object)) {
-        return CRYPT_ERR_FILE_READ;
-    }
-    CopyKeyName(context, session, object, handle);
-    return CRYPT_OK;
+    return WithSession(context, !context.isbc(), [&](TokenSession& session) -> int {
+        CK_OBJECT_HANDLE object;
+        const CK_OBJECT_CLASS keyClass = context.isbc() ? CKO_PUBLIC_KEY : CKO_PRIVATE_KEY;
+        if (!session.FindKey(keyClass, handle.serial, object)) return CRYPT_ERR_FILE_READ;
+        CopyKeyName(context, session, object, handle);
+        return CRYPT_OK;
+    });
 }
 
 int OpenPublic(TokenContext& context, CryptKeyHandle& handle) {
-    TokenSession session(context);
-    const int opened = session.Open(false);
-    if (opened != CRYPT_OK) return opened;
-    CK_OBJECT_HANDLE object;
-    if (!session.FindKey(CKO_PUBLIC_KEY, handle.serial, object)) return CRYPT_ERR_FILE_READ;
-    CopyKeyName(context, session, object, handle);
-    return CRYPT_OK;
+    return WithSession(context, false, [&](TokenSession& session) -> int {
+        CK_OBJECT_HANDLE object;
+        if (!session.FindKey(CKO_PUBLIC_KEY, handle.serial, object)) return CRYPT_ERR_FILE_READ;
+        CopyKeyName(context, session, object, handle);
+        return CRYPT_OK;
+    });
 }
 
 int Sign(TokenContext& context, const uint8_t* digest, size_t digestLength, uint8_t* output,
          size_t outputSize, const CryptKeyHandle& handle) {
     if (handle.kind != CRYPT_KEY_SECRET) return CRYPT_ERR_KEY_UNUSABLE;
-    TokenSession session(context);
-    const int opened = session.Open(true);
-    if (opened != CRYPT_OK) return opened;
-    CK_OBJECT_HANDLE key;
-    if (!session.FindKey(CKO_PRIVATE_KEY, handle.serial, key)) return CRYPT_ERR_FILE_READ;
-    CK_MECHANISM mechanism = {CKM_RSA_PKCS, nullptr, 0};
-    CK_FUNCTION_LIST* f = session.f();
-    if (f->C_SignInit(session.handle(), &mechanism, key) != CKR_OK) return CRYPT_ERR_SIGN;
-    uint8_t signature[kModulusBytes];
-    CK_ULONG length = sizeof signature;
-    // A too small buffer ends the sign operation; a signature over 2048 bits is not ours anyway.
-    if (f->C_Sign(session.handle(), const_cast<uint8_t*>(digest), digestLength, signature,
-                  &length) != CKR_OK ||
-        length > outputSize) {
-        return CRYPT_ERR_SIGN;
-    }
-    std::memset(output, 0, outputSize - length);
-    std::memcpy(output + (outputSize - length), signature, length);
-    return CRYPT_OK;
+    return WithSession(context, true, [&](TokenSession& session) -> int {
+        CK_OBJECT_HANDLE key;
+        if (!session.FindKey(CKO_PRIVATE_KEY, handle.serial, key)) return CRYPT_ERR_FILE_READ;
+        CK_MECHANISM mechanism = {CKM_RSA_PKCS, nullptr, 0};
+        CK_FUNCTION_LIST* f = session.f();
+        if (f->C_SignInit(session.handle(), &mechanism, key) != CKR_OK) return CRYPT_ERR_SIGN;
+        uint8_t signature[kModulusBytes];
+        CK_ULONG length = sizeof signature;
+        // A too small buffer ends the sign operation; a signature over 2048 bits is not ours
+        // anyway.
+        if (f->C_Sign(session.handle(), const_cast<uint8_t*>(digest), digestLength, signature,
+                      &length) != CKR_OK ||
+            length > outputSize) {
+            return CRYPT_ERR_SIGN;
+        }
+        std::memset(output, 0, outputSize - length);
+        std::memcpy(output + (outputSize - length), signature, length);
+        return CRYPT_OK;
+    });
 }
 
 int Verify(TokenContext& context, const uint8_t* signature, size_t signatureLength,
@@ -346,21 +354,24 @@ int Verify(TokenContext& context, const uint8_t* signature, size_t signatureLeng
     if (handle.kind != CRYPT_KEY_PUBLIC) return CRYPT_ERR_KEY_UNUSABLE;
     SkipLeadingZeros(signature, signatureLength);
     SkipLeadingZeros(expected, expectedLength);
-    TokenSession session(context);
-    const int opened = session.Open(false);
-    if (opened != CRYPT_OK) return opened;
-    CK_OBJECT_HANDLE key;
-    if (!session.FindKey(CKO_PUBLIC_KEY, handle.serial, key)) return CRYPT_ERR_FILE_READ;
-    uint8_t block[kModulusBytes];
-    if (!PadToModulus(session, key, signature, signatureLength, block)) return CRYPT_ERR_BAD_SIGNATURE;
-    CK_MECHANISM mechanism = {CKM_RSA_PKCS, nullptr, 0};
-    CK_FUNCTION_LIST* f = session.f();
-    if (f->C_VerifyInit(session.handle(), &mechanism, key) != CKR_OK) return CRYPT_ERR_BAD_SIGNATURE;
-    if (f->C_Verify(session.handle(), const_cast<uint8_t*>(expected), expectedLength,
-                    const_cast<uint8_t*>(signature), signatureLength) != CKR_OK) {
-        return CRYPT_ERR_BAD_SIGNATURE;
-    }
-    return CRYPT_OK;
+    return WithSession(context, false, [&](TokenSession& session) -> int {
+        CK_OBJECT_HANDLE key;
+        if (!session.FindKey(CKO_PUBLIC_KEY, handle.serial, key)) return CRYPT_ERR_FILE_READ;
+        uint8_t block[kModulusBytes];
+        if (!PadToModulus(session, key, signature, signatureLength, block)) {
+            return CRYPT_ERR_BAD_SIGNATURE;
+        }
+        CK_MECHANISM mechanism = {CKM_RSA_PKCS, nullptr, 0};
+        CK_FUNCTION_LIST* f = session.f();
+        if (f->C_VerifyInit(session.handle(), &mechanism, key) != CKR_OK) {
+            return CRYPT_ERR_BAD_SIGNATURE;
+        }
+        if (f->C_Verify(session.handle(), const_cast<uint8_t*>(expected), expectedLength,
+                        const_cast<uint8_t*>(signature), signatureLength) != CKR_OK) {
+            return CRYPT_ERR_BAD_SIGNATURE;
+        }
+        return CRYPT_OK;
+    });
 }
 
 // Reads a big number attribute right-aligned into a 256-byte field.
@@ -379,28 +390,29 @@ bool ReadNumber(TokenSession& session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYP
 
 int ExportPublic(TokenContext& context, KeyRecord& record, const CryptKeyHandle& handle) {
     if (handle.kind != CRYPT_KEY_PUBLIC) return CRYPT_ERR_KEY_UNUSABLE;
-    TokenSession session(context);
-    const int opened = session.Open(false);
-    if (opened != CRYPT_OK) return opened;
-    CK_OBJECT_HANDLE key;
-    if (!session.FindKey(CKO_PUBLIC_KEY, handle.serial, key)) return CRYPT_ERR_FILE_READ;
-    if (!ReadNumber(session, key, CKA_MODULUS, record.n) ||
-        !ReadNumber(session, key, CKA_PUBLIC_EXPONENT, record.e)) {
-        return CRYPT_ERR_FILE_READ;
-    }
-    CK_ULONG bits = 0;
-    CK_ATTRIBUTE attribute = {CKA_MODULUS_BITS, &bits, sizeof bits};
-    if (session.f()->C_GetAttributeValue(session.handle(), key, &attribute, 1) != CKR_OK ||
-        bits == 0 || bits > kMaxModulusBits) {
-        // Objects created from a public key need not carry their size: count it.
-        const auto first = std::find_if(std::begin(record.n), std::end(record.n),
-                                         [](uint8_t b) { return b != 0; });
-        if (first == std::end(record.n)) return CRYPT_ERR_FILE_READ;
-        bits = static_cast<CK_ULONG>(std::end(record.n) - first) * 8;
-        for (uint8_t top = *first; (top & 0x80) == 0; top = static_cast<uint8_t>(top << 1)) --bits;
-    }
-    record.bits = static_cast<uint16_t>(bits);
-    return CRYPT_OK;
+    return WithSession(context, false, [&](TokenSession& session) -> int {
+        CK_OBJECT_HANDLE key;
+        if (!session.FindKey(CKO_PUBLIC_KEY, handle.serial, key)) return CRYPT_ERR_FILE_READ;
+        if (!ReadNumber(session, key, CKA_MODULUS, record.n) ||
+            !ReadNumber(session, key, CKA_PUBLIC_EXPONENT, record.e)) {
+            return CRYPT_ERR_FILE_READ;
+        }
+        CK_ULONG bits = 0;
+        CK_ATTRIBUTE attribute = {CKA_MODULUS_BITS, &bits, sizeof bits};
+        if (session.f()->C_GetAttributeValue(session.handle(), key, &attribute, 1) != CKR_OK ||
+            bits == 0 || bits > kMaxModulusBits) {
+            // Objects created from a public key need not carry their size: count it.
+            const auto first = std::find_if(std::begin(record.n), std::end(record.n),
+                                             [](uint8_t b) { return b != 0; });
+            if (first == std::end(record.n)) return CRYPT_ERR_FILE_READ;
+            bits = static_cast<CK_ULONG>(std::end(record.n) - first) * 8;
+            for (uint8_t top = *first; (top & 0x80) == 0; top = static_cast<uint8_t>(top << 1)) {
+                --bits;
+            }
+        }
+        record.bits = static_cast<uint16_t>(bits);
+        return CRYPT_OK;
+    });
 }
 
 int ImportPublic(TokenContext& context, const KeyRecord& record) {
@@ -411,150 +423,149 @@ int ImportPublic(TokenContext& context, const KeyRecord& record) {
     SkipLeadingZeros(n, nLength);
     SkipLeadingZeros(e, eLength);
     if (context.isbc() && nLength == 64) return CRYPT_OK;
-    TokenSession session(context);
-    const int opened = session.Open(true);
-    if (opened != CRYPT_OK) return opened;
-    if (nLength == 0 || eLength == 0) return CRYPT_ERR_FILE_WRITE;
-    const std::string label = KeyLabel(record.serial);
-    const size_t nameLength = strnlen(record.name, sizeof record.name);
-    session.DeleteLabelled(record.serial);
-    CK_OBJECT_CLASS objectClass = CKO_PUBLIC_KEY;
-    CK_KEY_TYPE keyType = CKK_RSA;
-    CK_BBOOL yes = CK_TRUE;
-    CK_BBOOL no = CK_FALSE;
-    std::vector<CK_ATTRIBUTE> attributes = {
-        {CKA_CLASS, &objectClass, sizeof objectClass},
-        {CKA_KEY_TYPE, &keyType, sizeof keyType},
-    };
-    if (context.isbc()) {
-        attributes.push_back({CKA_ID, const_cast<char*>(record.name), CK_ULONG(nameLength)});
-    } else {
-        attributes.push_back({CKA_ID, const_cast<char*>(label.data()), CK_ULONG(label.size())});
-        attributes.push_back({CKA_SUBJECT, const_cast<char*>(record.name), CK_ULONG(nameLength)});
-    }
-    attributes.push_back({CKA_LABEL, const_cast<char*>(label.data()), CK_ULONG(label.size())});
-    attributes.push_back({CKA_TOKEN, &yes, sizeof yes});
-    attributes.push_back({CKA_PRIVATE, &no, sizeof no});
-    attributes.push_back({CKA_MODULUS, const_cast<uint8_t*>(n), CK_ULONG(nLength)});
-    attributes.push_back({CKA_PUBLIC_EXPONENT, const_cast<uint8_t*>(e), CK_ULONG(eLength)});
-    if (context.engine != CRYPT_ENGINE_EXTENDED_TOKEN) {
-        attributes.push_back({CKA_MODIFIABLE, &no, sizeof no});
-    }
-    CK_OBJECT_HANDLE object;
-    if (session.f()->C_CreateObject(session.handle(), attributes.data(), attributes.size(),
-                                    &object) != CKR_OK) {
-        return CRYPT_ERR_FILE_WRITE;
-    }
-    return CRYPT_OK;
+    return WithSession(context, true, [&](TokenSession& session) -> int {
+        if (nLength == 0 || eLength == 0) return CRYPT_ERR_FILE_WRITE;
+        const std::string label = KeyLabel(record.serial);
+        const size_t nameLength = strnlen(record.name, sizeof record.name);
+        session.DeleteLabelled(record.serial);
+        CK_OBJECT_CLASS objectClass = CKO_PUBLIC_KEY;
+        CK_KEY_TYPE keyType = CKK_RSA;
+        CK_BBOOL yes = CK_TRUE;
+        CK_BBOOL no = CK_FALSE;
+        std::vector<CK_ATTRIBUTE> attributes = {
+            {CKA_CLASS, &objectClass, sizeof objectClass},
+            {CKA_KEY_TYPE, &keyType, sizeof keyType},
+        };
+        if (context.isbc()) {
+            attributes.push_back({CKA_ID, const_cast<char*>(record.name), CK_ULONG(nameLength)});
+        } else {
+            attributes.push_back({CKA_ID, const_cast<char*>(label.data()), CK_ULONG(label.size())});
+            attributes.push_back(
+                {CKA_SUBJECT, const_cast<char*>(record.name), CK_ULONG(nameLength)});
+        }
+        attributes.push_back({CKA_LABEL, const_cast<char*>(label.data()), CK_ULONG(label.size())});
+        attributes.push_back({CKA_TOKEN, &yes, sizeof yes});
+        attributes.push_back({CKA_PRIVATE, &no, sizeof no});
+        attributes.push_back({CKA_MODULUS, const_cast<uint8_t*>(n), CK_ULONG(nLength)});
+        attributes.push_back({CKA_PUBLIC_EXPONENT, const_cast<uint8_t*>(e), CK_ULONG(eLength)});
+        if (context.engine != CRYPT_ENGINE_EXTENDED_TOKEN) {
+            attributes.push_back({CKA_MODIFIABLE, &no, sizeof no});
+        }
+        CK_OBJECT_HANDLE object;
+        if (session.f()->C_CreateObject(session.handle(), attributes.data(), attributes.size(),
+                                        &object) != CKR_OK) {
+            return CRYPT_ERR_FILE_WRITE;
+        }
+        return CRYPT_OK;
+    });
 }
 
 int Generate(TokenContext& context, CryptKeyHandle& secretKey, CryptKeyHandle&, int bits) {
     if (bits != 1024 && bits != 2048) return CRYPT_ERR_LENGTH;
     if (context.functions() == nullptr) return CRYPT_ERR_ENGINE_NOT_READY;
-    TokenSession session(context);
-    const int opened = session.Open(true);
-    if (opened != CRYPT_OK) return opened;
-    session.DeleteLabelled(secretKey.serial);
-    const std::string label = KeyLabel(secretKey.serial);
-    const size_t nameLength = strnlen(secretKey.name, sizeof secretKey.name);
-    char* name = secretKey.name;
-    CK_OBJECT_CLASS publicClass = CKO_PUBLIC_KEY;
-    CK_OBJECT_CLASS privateClass = CKO_PRIVATE_KEY;
-    CK_KEY_TYPE keyType = CKK_RSA;
-    CK_BBOOL yes = CK_TRUE;
-    CK_BBOOL no = CK_FALSE;
-    CK_ULONG modulusBits = static_cast<CK_ULONG>(bits);
-    uint8_t exponent[] = {0x01, 0x00, 0x01};
-    auto* labelBytes = const_cast<char*>(label.data());
-    std::vector<CK_ATTRIBUTE> publicTemplate = {
-        {CKA_CLASS, &publicClass, sizeof publicClass},
-        {CKA_LABEL, labelBytes, CK_ULONG(label.size())},
-    };
-    std::vector<CK_ATTRIBUTE> privateTemplate = {
-        {CKA_CLASS, &privateClass, sizeof privateClass},
-        {CKA_LABEL, labelBytes, CK_ULONG(label.size())},
-    };
-    for (auto* keyTemplate : {&publicTemplate, &privateTemplate}) {
-        if (context.isbc()) {
-            keyTemplate->push_back({CKA_ID, name, CK_ULONG(nameLength)});
-        } else {
-            keyTemplate->push_back({CKA_SUBJECT, name, CK_ULONG(nameLength)});
-            keyTemplate->push_back({CKA_ID, labelBytes, CK_ULONG(label.size())});
+    return WithSession(context, true, [&](TokenSession& session) -> int {
+        session.DeleteLabelled(secretKey.serial);
+        const std::string label = KeyLabel(secretKey.serial);
+        const size_t nameLength = strnlen(secretKey.name, sizeof secretKey.name);
+        char* name = secretKey.name;
+        CK_OBJECT_CLASS publicClass = CKO_PUBLIC_KEY;
+        CK_OBJECT_CLASS privateClass = CKO_PRIVATE_KEY;
+        CK_KEY_TYPE keyType = CKK_RSA;
+        CK_BBOOL yes = CK_TRUE;
+        CK_BBOOL no = CK_FALSE;
+        CK_ULONG modulusBits = static_cast<CK_ULONG>(bits);
+        uint8_t exponent[] = {0x01, 0x00, 0x01};
+        auto* labelBytes = const_cast<char*>(label.data());
+        std::vector<CK_ATTRIBUTE> publicTemplate = {
+            {CKA_CLASS, &publicClass, sizeof publicClass},
+            {CKA_LABEL, labelBytes, CK_ULONG(label.size())},
+        };
+        std::vector<CK_ATTRIBUTE> privateTemplate = {
+            {CKA_CLASS, &privateClass, sizeof privateClass},
+            {CKA_LABEL, labelBytes, CK_ULONG(label.size())},
+        };
+        for (auto* keyTemplate : {&publicTemplate, &privateTemplate}) {
+            if (context.isbc()) {
+                keyTemplate->push_back({CKA_ID, name, CK_ULONG(nameLength)});
+            } else {
+                keyTemplate->push_back({CKA_SUBJECT, name, CK_ULONG(nameLength)});
+                keyTemplate->push_back({CKA_ID, labelBytes, CK_ULONG(label.size())});
+            }
+            keyTemplate->push_back({CKA_KEY_TYPE, &keyType, sizeof keyType});
+            keyTemplate->push_back({CKA_TOKEN, &yes, sizeof yes});
         }
-        keyTemplate->push_back({CKA_KEY_TYPE, &keyType, sizeof keyType});
-        keyTemplate->push_back({CKA_TOKEN, &yes, sizeof yes});
-    }
-    publicTemplate.push_back({CKA_PRIVATE, &no, sizeof no});
-    publicTemplate.push_back({CKA_MODIFIABLE, &no, sizeof no});
-    publicTemplate.push_back({CKA_MODULUS_BITS, &modulusBits, sizeof modulusBits});
-    publicTemplate.push_back({CKA_PUBLIC_EXPONENT, exponent, sizeof exponent});
-    privateTemplate.push_back({CKA_PRIVATE, &yes, sizeof yes});
-    privateTemplate.push_back({CKA_MODIFIABLE, &no, sizeof no});
-    CK_MECHANISM mechanism = {CKM_RSA_PKCS_KEY_PAIR_GEN, nullptr, 0};
-    CK_OBJECT_HANDLE publicObject;
-    CK_OBJECT_HANDLE privateObject;
-    if (session.f()->C_GenerateKeyPair(session.handle(), &mechanism, publicTemplate.data(),
-                                       publicTemplate.size(), privateTemplate.data(),
-                                       privateTemplate.size(), &publicObject,
-                                       &privateObject) != CKR_OK) {
-        return CRYPT_ERR_KEYGEN;
-    }
-    return CRYPT_OK;
+        publicTemplate.push_back({CKA_PRIVATE, &no, sizeof no});
+        publicTemplate.push_back({CKA_MODIFIABLE, &no, sizeof no});
+        publicTemplate.push_back({CKA_MODULUS_BITS, &modulusBits, sizeof modulusBits});
+        publicTemplate.push_back({CKA_PUBLIC_EXPONENT, exponent, sizeof exponent});
+        privateTemplate.push_back({CKA_PRIVATE, &yes, sizeof yes});
+        privateTemplate.push_back({CKA_MODIFIABLE, &no, sizeof no});
+        CK_MECHANISM mechanism = {CKM_RSA_PKCS_KEY_PAIR_GEN, nullptr, 0};
+        CK_OBJECT_HANDLE publicObject;
+        CK_OBJECT_HANDLE privateObject;
+        if (session.f()->C_GenerateKeyPair(session.handle(), &mechanism, publicTemplate.data(),
+                                           publicTemplate.size(), privateTemplate.data(),
+                                           privateTemplate.size(), &publicObject,
+                                           &privateObject) != CKR_OK) {
+            return CRYPT_ERR_KEYGEN;
+        }
+        return CRYPT_OK;
+    });
 }
 
 int Random(TokenContext& context, uint8_t* buffer, size_t length) {
     if (length > 0x7fffffff) return 0;
-    TokenSession session(context);
-    if (session.Open(false) != CRYPT_OK) return 0;
-    if (session.f()->C_GenerateRandom(session.handle(), buffer, length) != CKR_OK) return 0;
-    return static_cast<int>(length);
+    const int result = WithSession(context, false, [&](TokenSession& session) -> int {
+        return session.f()->C_GenerateRandom(session.handle(), buffer, length) == CKR_OK
+                   ? static_cast<int>(length)
+                   : 0;
+    });
+    return std::max(result, 0);
 }
 
 int PublicEncrypt(TokenContext& context, const uint8_t* data, size_t length, uint8_t* output,
                   size_t outputSize, const CryptKeyHandle& handle) {
     if (handle.kind != CRYPT_KEY_PUBLIC) return CRYPT_ERR_KEY_UNUSABLE;
-    TokenSession session(context);
-    const int opened = session.Open(true);
-    if (opened != CRYPT_OK) return opened;
-    CK_OBJECT_HANDLE key;
-    if (!session.FindKey(CKO_PUBLIC_KEY, handle.serial, key)) return CRYPT_ERR_FILE_READ;
-    CK_MECHANISM mechanism = {CKM_RSA_PKCS, nullptr, 0};
-    CK_FUNCTION_LIST* f = session.f();
-    if (f->C_EncryptInit(session.handle(), &mechanism, key) != CKR_OK) return CRYPT_ERR_ENCRYPT;
-    uint8_t block[kModulusBytes];
-    CK_ULONG blockLength = sizeof block;
-    if (f->C_Encrypt(session.handle(), const_cast<uint8_t*>(data), length, block, &blockLength) !=
-            CKR_OK ||
-        blockLength > outputSize) {
-        return CRYPT_ERR_ENCRYPT;
-    }
-    std::memset(output, 0, outputSize - blockLength);
-    std::memcpy(output + (outputSize - blockLength), block, blockLength);
-    return CRYPT_OK;
+    return WithSession(context, true, [&](TokenSession& session) -> int {
+        CK_OBJECT_HANDLE key;
+        if (!session.FindKey(CKO_PUBLIC_KEY, handle.serial, key)) return CRYPT_ERR_FILE_READ;
+        CK_MECHANISM mechanism = {CKM_RSA_PKCS, nullptr, 0};
+        CK_FUNCTION_LIST* f = session.f();
+        if (f->C_EncryptInit(session.handle(), &mechanism, key) != CKR_OK) return CRYPT_ERR_ENCRYPT;
+        uint8_t block[kModulusBytes];
+        CK_ULONG blockLength = sizeof block;
+        if (f->C_Encrypt(session.handle(), const_cast<uint8_t*>(data), length, block,
+                         &blockLength) != CKR_OK ||
+            blockLength > outputSize) {
+            return CRYPT_ERR_ENCRYPT;
+        }
+        std::memset(output, 0, outputSize - blockLength);
+        std::memcpy(output + (outputSize - blockLength), block, blockLength);
+        return CRYPT_OK;
+    });
 }
 
 int PrivateDecrypt(TokenContext& context, const uint8_t* data, size_t length, uint8_t* output,
                    size_t outputSize, const CryptKeyHandle& handle) {
     if (handle.kind != CRYPT_KEY_SECRET) return CRYPT_ERR_KEY_UNUSABLE;
-    TokenSession session(context);
-    const int opened = session.Open(true);
-    if (opened != CRYPT_OK) return opened;
-    CK_OBJECT_HANDLE key;
-    if (!session.FindKey(CKO_PRIVATE_KEY, handle.serial, key)) return CRYPT_ERR_FILE_READ;
-    uint8_t block[kModulusBytes];
-    if (!PadToModulus(session, key, data, length, block)) return CRYPT_ERR_DECRYPT;
-    CK_MECHANISM mechanism = {CKM_RSA_PKCS, nullptr, 0};
-    CK_FUNCTION_LIST* f = session.f();
-    if (f->C_DecryptInit(session.handle(), &mechanism, key) != CKR_OK) return CRYPT_ERR_DECRYPT;
-    WipedBuffer plain(kModulusBytes);
-    CK_ULONG plainLength = plain.size();
-    if (f->C_Decrypt(session.handle(), const_cast<uint8_t*>(data), length, plain.data(),
-                     &plainLength) != CKR_OK ||
-        plainLength == 0 || plainLength > outputSize) {
-        return CRYPT_ERR_DECRYPT;
-    }
-    std::memcpy(output, plain.data(), plainLength);
-    return static_cast<int>(plainLength);
+    return WithSession(context, true, [&](TokenSession& session) -> int {
+        CK_OBJECT_HANDLE key;
+        if (!session.FindKey(CKO_PRIVATE_KEY, handle.serial, key)) return CRYPT_ERR_FILE_READ;
+        uint8_t block[kModulusBytes];
+        if (!PadToModulus(session, key, data, length, block)) return CRYPT_ERR_DECRYPT;
+        CK_MECHANISM mechanism = {CKM_RSA_PKCS, nullptr, 0};
+        CK_FUNCTION_LIST* f = session.f();
+        if (f->C_DecryptInit(session.handle(), &mechanism, key) != CKR_OK) return CRYPT_ERR_DECRYPT;
+        WipedBuffer plain(kModulusBytes);
+        CK_ULONG plainLength = plain.size();
+        if (f->C_Decrypt(session.handle(), const_cast<uint8_t*>(data), length, plain.data(),
+                         &plainLength) != CKR_OK ||
+            plainLength == 0 || plainLength > outputSize) {
+            return CRYPT_ERR_DECRYPT;
+        }
+        std::memcpy(output, plain.data(), plainLength);
+        return static_cast<int>(plainLength);
+    });
 }
 
 // ---- control codes ------------------------------------------------------------------------
@@ -628,103 +639,101 @@ uint32_t LabelSerial(const char* digits) {
 
 int ListKeys(TokenContext& context, CK_OBJECT_CLASS objectClass, CryptKeyHandle* entries,
              intptr_t capacity) {
-    TokenSession session(context);
-    const int opened = session.Open(true);
-    if (opened != CRYPT_OK) return opened;
-    if (entries == nullptr || capacity <= 0) return 0;
-    CK_BBOOL yes = CK_TRUE;
-    CK_ATTRIBUTE filter[] = {
-        {CKA_CLASS, &objectClass, sizeof objectClass},
-        {CKA_TOKEN, &yes, sizeof yes},
-    };
-    std::vector<CK_OBJECT_HANDLE> objects;
-    if (!session.FindAll(filter, 2, objects)) return 0;
-    int listed = 0;
-    for (const CK_OBJECT_HANDLE object : objects) {
-        if (listed >= capacity) break;
-        char name[kListedValueSize];
-        char label[kListedValueSize];
-        if (!session.ReadText(object, context.isbc() ? CKA_ID : CKA_SUBJECT, name, sizeof name) ||
-            !session.ReadText(object, CKA_LABEL, label, sizeof label) ||
-            std::strncmp(label, kLabelPrefix, kLabelPrefixLength) != 0) {
-            continue;
+    return WithSession(context, true, [&](TokenSession& session) -> int {
+        if (entries == nullptr || capacity <= 0) return 0;
+        CK_BBOOL yes = CK_TRUE;
+        CK_ATTRIBUTE filter[] = {
+            {CKA_CLASS, &objectClass, sizeof objectClass},
+            {CKA_TOKEN, &yes, sizeof yes},
+        };
+        std::vector<CK_OBJECT_HANDLE> objects;
+        if (!session.FindAll(filter, 2, objects)) return 0;
+        int listed = 0;
+        for (const CK_OBJECT_HANDLE object : objects) {
+            if (listed >= capacity) break;
+            char name[kListedValueSize];
+            char label[kListedValueSize];
+            const CK_ATTRIBUTE_TYPE nameType = context.isbc() ? CKA_ID : CKA_SUBJECT;
+            if (!session.ReadText(object, nameType, name, sizeof name) ||
+                !session.ReadText(object, CKA_LABEL, label, sizeof label) ||
+                std::strncmp(label, kLabelPrefix, kLabelPrefixLength) != 0) {
+                continue;
+            }
+            CryptKeyHandle& entry = entries[listed++];
+            entry.serial = LabelSerial(label + kLabelPrefixLength);
+            std::memset(entry.name, 0, sizeof entry.name);
+            std::memcpy(entry.name, name, strnlen(name, kTokenNameLength));
         }
-        CryptKeyHandle& entry = entries[listed++];
-        entry.serial = LabelSerial(label + kLabelPrefixLength);
-        std::memset(entry.name, 0, sizeof entry.name);
-        std::memcpy(entry.name, name, strnlen(name, kTokenNameLength));
-    }
-    return listed;
+        return listed;
+    });
 }
 
 int DeleteKey(TokenContext& context, uint32_t serial) {
-    TokenSession session(context);
-    const int opened = session.Open(true);
-    if (opened != CRYPT_OK) return opened;
-    return session.DeleteLabelled(serial) ? CRYPT_OK : CRYPT_ERR_ARGS;
+    return WithSession(context, true, [&](TokenSession& session) -> int {
+        return session.DeleteLabelled(serial) ? CRYPT_OK : CRYPT_ERR_ARGS;
+    });
 }
 
 int ReadData(TokenContext& context, const char* label, uint8_t* output, intptr_t size) {
-    TokenSession session(context);
-    const int opened = session.Open(true);
-    if (opened != CRYPT_OK) return opened;
-    if (label == nullptr) return CRYPT_ERR_ARGS;
-    CK_OBJECT_HANDLE object;
-    if (!session.FindData(label, object)) return CRYPT_ERR_FILE_NOT_FOUND;
-    CK_ATTRIBUTE attribute = {CKA_VALUE, nullptr, 0};
-    if (session.f()->C_GetAttributeValue(session.handle(), object, &attribute, 1) != CKR_OK ||
-        attribute.ulValueLen == CK_UNAVAILABLE_INFORMATION) {
-        return CRYPT_ERR_FILE_READ;
-    }
-    if (output == nullptr || size <= 0 || attribute.ulValueLen >= static_cast<CK_ULONG>(size) ||
-        attribute.ulValueLen > 0x7fffffff) {
-        return CRYPT_ERR_MEMORY;
-    }
-    attribute.pValue = output;
-    if (session.f()->C_GetAttributeValue(session.handle(), object, &attribute, 1) != CKR_OK) {
-        return CRYPT_ERR_FILE_READ;
-    }
-    return static_cast<int>(attribute.ulValueLen);
+    return WithSession(context, true, [&](TokenSession& session) -> int {
+        if (label == nullptr) return CRYPT_ERR_ARGS;
+        CK_OBJECT_HANDLE object;
+        if (!session.FindData(label, object)) return CRYPT_ERR_FILE_NOT_FOUND;
+        CK_ATTRIBUTE attribute = {CKA_VALUE, nullptr, 0};
+        if (session.f()->C_GetAttributeValue(session.handle(), object, &attribute, 1) != CKR_OK ||
+            attribute.ulValueLen == CK_UNAVAILABLE_INFORMATION) {
+            return CRYPT_ERR_FILE_READ;
+        }
+        if (output == nullptr || size <= 0 || attribute.ulValueLen >= static_cast<CK_ULONG>(size) ||
+            attribute.ulValueLen > 0x7fffffff) {
+            return CRYPT_ERR_MEMORY;
+        }
+        attribute.pValue = output;
+        if (session.f()->C_GetAttributeValue(session.handle(), object, &attribute, 1) != CKR_OK) {
+            return CRYPT_ERR_FILE_READ;
+        }
+        return static_cast<int>(attribute.ulValueLen);
+    });
 }
 
 int WriteData(TokenContext& context, const char* label, const uint8_t* data, intptr_t length) {
-    TokenSession session(context);
-    const int opened = session.Open(true);
-    if (opened != CRYPT_OK) return opened;
-    if (label == nullptr || length < 0 || (data == nullptr && length > 0)) return CRYPT_ERR_ARGS;
-    auto* value = const_cast<uint8_t*>(data);
-    const auto valueLength = static_cast<CK_ULONG>(length);
-    CK_OBJECT_HANDLE object;
-    if (session.FindData(label, object)) {
-        CK_ATTRIBUTE attribute = {CKA_VALUE, value, valueLength};
-        return session.f()->C_SetAttributeValue(session.handle(), object, &attribute, 1) == CKR_OK
+    return WithSession(context, true, [&](TokenSession& session) -> int {
+        if (label == nullptr || length < 0 || (data == nullptr && length > 0)) {
+            return CRYPT_ERR_ARGS;
+        }
+        auto* value = const_cast<uint8_t*>(data);
+        const auto valueLength = static_cast<CK_ULONG>(length);
+        CK_OBJECT_HANDLE object;
+        if (session.FindData(label, object)) {
+            CK_ATTRIBUTE attribute = {CKA_VALUE, value, valueLength};
+            const CK_RV rv =
+                session.f()->C_SetAttributeValue(session.handle(), object, &attribute, 1);
+            return rv == CKR_OK ? CRYPT_OK : CRYPT_ERR_FILE_WRITE;
+        }
+        CK_OBJECT_CLASS objectClass = CKO_DATA;
+        CK_BBOOL yes = CK_TRUE;
+        CK_ATTRIBUTE attributes[] = {
+            {CKA_CLASS, &objectClass, sizeof objectClass},
+            {CKA_LABEL, const_cast<char*>(label), CK_ULONG(std::strlen(label))},
+            {CKA_VALUE, value, valueLength},
+            {CKA_APPLICATION, const_cast<char*>(kDataApplication), sizeof kDataApplication - 1},
+            {CKA_TOKEN, &yes, sizeof yes},
+            {CKA_PRIVATE, &yes, sizeof yes},
+        };
+        return session.f()->C_CreateObject(session.handle(), attributes, 6, &object) == CKR_OK
                    ? CRYPT_OK
-                   : CRYPT_ERR_FILE_WRITE;
-    }
-    CK_OBJECT_CLASS objectClass = CKO_DATA;
-    CK_BBOOL yes = CK_TRUE;
-    CK_ATTRIBUTE attributes[] = {
-        {CKA_CLASS, &objectClass, sizeof objectClass},
-        {CKA_LABEL, const_cast<char*>(label), CK_ULONG(std::strlen(label))},
-        {CKA_VALUE, value, valueLength},
-        {CKA_APPLICATION, const_cast<char*>(kDataApplication), sizeof kDataApplication - 1},
-        {CKA_TOKEN, &yes, sizeof yes},
-        {CKA_PRIVATE, &yes, sizeof yes},
-    };
-    return session.f()->C_CreateObject(session.handle(), attributes, 6, &object) == CKR_OK
-               ? CRYPT_OK
-               : CRYPT_ERR_FILE_CREATE;
+                   : CRYPT_ERR_FILE_CREATE;
+    });
 }
 
 int DeleteData(TokenContext& context, const char* label) {
-    TokenSession session(context);
-    const int opened = session.Open(true);
-    if (opened != CRYPT_OK) return opened;
-    if (label == nullptr) return CRYPT_ERR_ARGS;
-    CK_OBJECT_HANDLE object;
-    if (!session.FindData(label, object)) return CRYPT_ERR_FILE_NOT_FOUND;
-    return session.f()->C_DestroyObject(session.handle(), object) == CKR_OK ? CRYPT_OK
-                                                                            : CRYPT_ERR_FILE_WRITE;
+    return WithSession(context, true, [&](TokenSession& session) -> int {
+        if (label == nullptr) return CRYPT_ERR_ARGS;
+        CK_OBJECT_HANDLE object;
+        if (!session.FindData(label, object)) return CRYPT_ERR_FILE_NOT_FOUND;
+        const CK_RV rv = session.f()->C_DestroyObject(session.handle(), object);
+        return rv == CKR_OK ? CRYPT_OK : CRYPT_ERR_FILE_WRITE;
+    });
 }
 
 int32_t WordAt(const uint8_t* record, size_t offset) {
@@ -772,11 +781,11 @@ int TokenInfo(TokenContext& context, int32_t* value) {
 int PinFlag(TokenContext& context, CK_FLAGS flag) {
     CK_SLOT_ID slot;
     if (!SlotAt(context, context.slotIndex, slot)) return CRYPT_ERR_ARGS;
-    TokenSession session(context);
-    if (session.Open(false) != CRYPT_OK) return CRYPT_ERR_ENGINE_NOT_READY;
-    CK_TOKEN_INFO info;
-    if (session.f()->C_GetTokenInfo(session.slot(), &info) != CKR_OK) return CRYPT_ERR_MEMORY;
-    return (info.flags & flag) != 0 ? 1 : 0;
+    return WithSession(context, false, [&](TokenSession& session) -> int {
+        CK_TOKEN_INFO info;
+        if (session.f()->C_GetTokenInfo(session.slot(), &info) != CKR_OK) return CRYPT_ERR_MEMORY;
+        return (info.flags & flag) != 0 ? 1 : 0;
+    });
 }
 
 int InitializeToken(TokenContext& context, int index) {

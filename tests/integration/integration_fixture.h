@@ -1,0 +1,120 @@
+#pragma once
+// What the driver's integration tests share: the gateway emulator started for the point of the
+// tests, one driver object created by its ProgID as eqhost does with its script session, and
+// starting a program and waiting for it.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/support/ansi_text.h"
+#include "driver/terminal/simple_crypt.h"
+#include "platform/automation/activation.h"
+#include "tests/support/running_emulator.h"
+#include "tools/eqhost/equipment_manager.h"
+#include "tools/eqhost/json_variant.h"
+#include "tools/eqhost/script.h"
+#include "tools/eqhost/settings_store.h"
+
+extern char** environ;
+
+namespace integration {
+
+namespace fs = std::filesystem;
+using eqhost::Json;
+
+// The passphrase of the point's key; the folder of the built modules and programs.
+inline constexpr const char* kPassphrase = "ключ точки";
+inline const std::string kBin = BIN_FOLDER;
+
+inline std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline pid_t Spawn(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    throw std::runtime_error("cannot start " + args[0]);
+  }
+  return pid;
+}
+
+inline int WaitFor(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The gateway emulator with the point's public key and a generated 512-bit key of its own, its
+// state and request log in `folder`; `extra` options are added.
+class Emulator : public halcyra::test::RunningEmulator {
+ public:
+  explicit Emulator(const fs::path& folder, const std::vector<std::string>& extra = {})
+      : RunningEmulator({.args = Args(folder, extra), .folder = folder, .program = kBin + "/gateway-emulator"}) {}
+
+ private:
+  static std::vector<std::string> Args(const fs::path& folder, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"--sd", "15", "--ap", "512", "--op", "9", "--point-public-key",
+                                     (folder / "point-public.key").string(), "--log",
+                                     (folder / "requests.jsonl").string()};
+    if (std::find(extra.begin(), extra.end(), "--gateway-secret-key") == extra.end()) {
+      args.insert(args.end(), {"--key-bits", "512"});
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+};
+
+// One driver object as eqhost makes it, with its script session.
+class Driver {
+ public:
+  explicit Driver(const fs::path& home) : config_{home.string(), "ru"} {
+    driver_ = automation::CreateObjectByName("oktalEq.Halcyrav41");
+    auto manager = automation::CreateObject<eqhost::EquipmentManager>(config_, events_, input_,
+                                                                      eqhost::EquipmentManager::DialogMode::Script);
+    session_ = std::make_unique<eqhost::ScriptSession>(driver_, manager, eqhost::SettingsStore(config_.SettingsFolder()),
+                                                       events_, 0);
+  }
+  Json Call(const std::string& name, const std::string& inData = "") {
+    return session_->Call(name, inData.empty() ? std::nullopt : std::optional<Json>(Json::parse(inData)));
+  }
+  // Init, Open, SetSettings for the emulator's point; then Enable when asked.
+  void Prepare(int32_t gatewaySerial, const std::string& id, bool enable = true) {
+    ASSERT_TRUE(Call("Init")["ok"]);
+    ASSERT_TRUE(Call("Open", "\"" + id + "\"")["ok"]);
+    const std::string scrambled = halcyra::Scramble(halcyra::ToAnsi(kPassphrase).bytes(), true);
+    Json settings = {{"2d",
+                      {{"AccessPointCode", "SubDealerCode", "OperatorCode", "SecretKeyPassphrase", "OpenKeySerial"},
+                       {"512", "15", "9", scrambled, gatewaySerial}}}};
+    ASSERT_TRUE(session_->Call("SetSettings", Json::array({settings}))["ok"]);
+    if (enable) {
+      const Json line = Call("Enable");
+      ASSERT_TRUE(line["ok"]) << line.dump();
+    }
+  }
+
+ private:
+  eqhost::HostConfig config_;
+  std::ostringstream events_;
+  std::istringstream input_;
+  automation::DispatchPtr driver_;
+  std::unique_ptr<eqhost::ScriptSession> session_;
+};
+
+}  // namespace integration
