@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/automation/errors.h"
+#include "platform/automation/win/dispatch_bridge.h"
 
 // After the runtime's headers: from here on its colliding names are not used unqualified.
 #include <windows.h>
@@ -149,6 +150,7 @@ Variant FromPlatform(const VARIANT& given) {
     case VT_BOOL: return Variant(given.boolVal != VARIANT_FALSE);
     case VT_BSTR: return Variant(Utf8FromWide(given.bstrVal, given.bstrVal ? SysStringLen(given.bstrVal) : 0));
     case VT_VARIANT: return Variant();
+    case VT_DISPATCH: return Variant(ImportObject(given.pdispVal));
     default: Unsupported("no counterpart for this kind of value");
   }
 }
@@ -206,7 +208,10 @@ void ToPlatform(const Variant& given, VARIANT* out) {
       out->vt = VT_BSTR;
       return;
     }
-    // Objects need the dispatch adapters, which are not part of this bridge yet.
+    case automation::VT_DISPATCH:
+      out->vt = VT_DISPATCH;
+      out->pdispVal = ExportObject(value.ToObject());
+      return;
     default: Unsupported("no platform counterpart for this kind of value");
   }
 }
@@ -251,6 +256,11 @@ void WriteBack(const Variant& value, const VARIANT& reference) {
       // The referenced text is replaced; the old one is the caller's to free no longer.
       SysFreeString(*reference.pbstrVal);
       *reference.pbstrVal = converted->bstrVal;
+      converted->vt = VT_EMPTY;
+      return;
+    case VT_DISPATCH:
+      if (*reference.ppdispVal) (*reference.ppdispVal)->Release();
+      *reference.ppdispVal = converted->pdispVal;
       converted->vt = VT_EMPTY;
       return;
     default: Unsupported("no way to store into this kind of reference");
