@@ -38,17 +38,17 @@ std::string GeneralText(Float value) {
   std::string text = negative ? "-" : "";
   if (exponent >= 15 || exponent < -4) {
     text += digits[0];
-    if (digits.size() > 1) text += "." + digits.substr(1);
-    text += "E" + std::to_string(exponent);
+    if (digits.size() > 1) text.append(".").append(digits, 1);
+    text.append("E").append(std::to_string(exponent));
   } else if (exponent >= 0) {
     const size_t int_digits = static_cast<size_t>(exponent) + 1;
     if (digits.size() <= int_digits) {
       text += digits + std::string(int_digits - digits.size(), '0');
     } else {
-      text += digits.substr(0, int_digits) + "." + digits.substr(int_digits);
+      text.append(digits, 0, int_digits).append(".").append(digits, int_digits);
     }
   } else {
-    text += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    text.append("0.").append(static_cast<size_t>(-exponent - 1), '0').append(digits);
   }
   return text;
 }
@@ -184,14 +184,15 @@ std::string SingleToText(float value) { return GeneralText(value); }
 std::string CurrencyToText(Currency value) {
   const bool negative = value.units < 0;
   const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value.units) : static_cast<uint64_t>(value.units);
-  std::string text = (negative ? "-" : "") + std::to_string(magnitude / Currency::kScale);
+  std::string text = negative ? "-" : "";
+  text += std::to_string(magnitude / Currency::kScale);
   uint64_t fraction = magnitude % Currency::kScale;
   if (fraction != 0) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(fraction));
     std::string decimals(digits);
     while (decimals.back() == '0') decimals.pop_back();
-    text += "." + decimals;
+    text.append(".").append(decimals);
   }
   return text;
 }
