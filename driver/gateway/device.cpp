@@ -1,7 +1,5 @@
 #include "driver/gateway/device.h"
 
-#include <string.h>
-
 #include <array>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +9,8 @@
 #include "driver/gateway/gateway_texts.h"
 #include "driver/http/secret_text.h"
 #include "driver/support/folders.h"
+#include "driver/support/local_time.h"
+#include "driver/support/secure_wipe.h"
 #include "driver/support/module_info.h"
 #include "driver/support/version_record.h"
 
@@ -48,7 +48,7 @@ void TDevice::SetSecretKeyPassphrase(std::string utf8) {
   AnsiText converted = ToAnsi(utf8);
   FSecretKeyPassphrase = converted.bytes();
   // The converted copy is ours to wipe; the object itself is not const.
-  explicit_bzero(const_cast<char*>(converted.bytes().data()), converted.size());
+  SecureWipe(const_cast<char*>(converted.bytes().data()), converted.size());
   WipeString(utf8);
 }
 
@@ -74,8 +74,7 @@ void TDevice::PrepareHeaders() {
 
 std::string TDevice::NewDate() const {
   std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalCalendarTime(now);
   char text[32];
   std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
   return text;

@@ -12,6 +12,7 @@
 #include "driver/host/driver_error.h"
 #include "driver/host/module_files.h"
 #include "driver/support/folders.h"
+#include "driver/support/local_time.h"
 #include "driver/support/module_info.h"
 
 namespace halcyra {
@@ -33,7 +34,7 @@ LocalTime ToLocal(std::chrono::system_clock::time_point time) {
   }
   LocalTime local;
   const std::time_t t = static_cast<std::time_t>(seconds.count());
-  localtime_r(&t, &local.tm);
+  local.tm = LocalCalendarTime(t);
   local.milliseconds = static_cast<int>(ms.count());
   return local;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // Credentials are zeroed before their memory goes back to the allocator.
 #include <string>
-#include <string.h>
+
+#include "driver/support/secure_wipe.h"
 
 namespace halcyra {
 
 inline void WipeString(std::string& text) {
-  explicit_bzero(text.data(), text.size());
+  SecureWipe(text);
   text.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "driver/log/no_destructor.h"
+#include "driver/support/local_time.h"
 
 namespace halcyra {
 namespace {
@@ -61,8 +62,7 @@ LocalDateTime ToLocalDateTime(std::chrono::system_clock::time_point time) {
   const auto since_epoch = floor<milliseconds>(time.time_since_epoch());
   const auto seconds = floor<std::chrono::seconds>(since_epoch);
   const std::time_t t = static_cast<std::time_t>(seconds.count());
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
+  const std::tm tm = LocalCalendarTime(t);
   LocalDateTime local;
   local.year = tm.tm_year + 1900;
   local.month = tm.tm_mon + 1;

@@ -1,7 +1,5 @@
 #include "driver/terminal/driver.h"
 
-#include <string.h>
-
 #include <atomic>
 
 #include "driver/catalog/catalog_errors.h"
@@ -11,6 +9,7 @@
 #include "driver/gateway/gateway_texts.h"
 #include "driver/host/class_record.h"
 #include "driver/support/ansi_text.h"
+#include "driver/support/secure_wipe.h"
 #include "platform/automation/safe_array.h"
 #include "driver/terminal/driver_setting_ids.h"
 #include "driver/terminal/simple_crypt.h"
@@ -37,7 +36,7 @@ std::string ModelIdText() {
 }  // namespace
 
 TGatewaySettings::~TGatewaySettings() {
-  explicit_bzero(SecretKeyPassphrase.data(), SecretKeyPassphrase.size());
+  SecureWipe(SecretKeyPassphrase);
 }
 
 TDriver::TDriver() = default;
@@ -97,7 +96,7 @@ void TDriver::ReadGatewaySettings(TGatewaySettings& Settings) const {
   // page; what it unscrambles to is the 8-bit text the settings page scrambled.
   std::string scrambled = GetSettingValueStr(kSettingSecretKeyPassphrase);
   Settings.SecretKeyPassphrase = Unscramble(scrambled, true);
-  explicit_bzero(scrambled.data(), scrambled.size());
+  SecureWipe(scrambled);
   Settings.OpenKeySerial = GetSettingValueInt(kSettingOpenKeySerial);
   Settings.SecretKeySerial = GetSettingValueInt(kSettingSecretKeySerial);
   Settings.UseEToken = GetSettingValueBool(kSettingUseEToken);

@@ -1,8 +1,8 @@
 #include "driver/terminal/simple_crypt.h"
 
-#include <string.h>
-
 #include <optional>
+
+#include "driver/support/secure_wipe.h"
 
 namespace halcyra {
 namespace {
@@ -30,7 +30,7 @@ std::optional<std::string> FromHex(std::string_view text) {
     const int high = HexDigit(text[2 * i]);
     const int low = HexDigit(text[2 * i + 1]);
     if (high < 0 || low < 0) {
-      explicit_bzero(bytes.data(), bytes.size());
+      SecureWipe(bytes.data(), bytes.size());
       return std::nullopt;
     }
     bytes[i] = static_cast<char>(high * 16 + low);
@@ -72,7 +72,7 @@ std::string Unscramble(std::string_view text, bool hex) {
     result[i] = static_cast<char>(c ^ key.Mask());
     key.Advance(c);
   }
-  if (bytes) explicit_bzero(bytes->data(), bytes->size());
+  if (bytes) SecureWipe(bytes->data(), bytes->size());
   return result;
 }
 
