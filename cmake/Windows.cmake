@@ -1,13 +1,36 @@
-# The Windows build, cross-compiled with mingw-w64 (cmake/toolchain-mingw-*.cmake): libvesk.dll
-# and the tests that run under Wine. Tests and tools that need libraries Debian does not build
-# for mingw (OpenSSL, libgcrypt, SoftHSM) stay in the Linux build.
+# The Windows build, cross-compiled with mingw-w64 (cmake/toolchain-mingw-*.cmake): libvesk.dll,
+# the driver module st_halcyrav41.dll and the tests that run under Wine. Tests and tools that need
+# libraries Debian does not build for mingw (OpenSSL, libcurl, libgcrypt, SoftHSM, Qt) stay in the
+# Linux build; the driver speaks the platform's own interfaces instead (WinINet, the shell,
+# security descriptors, named mutexes).
 
 set(HALCYRA_CRYPTOKI_INCLUDE_DIR /usr/include/p11-kit-1 CACHE PATH
     "Folder holding p11-kit/pkcs11.h, the Cryptoki header")
-# GoogleTest from Debian's source package, built with the cross compiler.
+# GoogleTest and pugixml from Debian's source packages, built with the cross compiler.
 set(HALCYRA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+set(HALCYRA_PUGIXML_SOURCE /usr/src/pugixml CACHE PATH "pugixml sources")
+# The Linux gateway emulator the Windows driver's tests talk to over loopback.
+set(HALCYRA_GATEWAY_EMULATOR "" CACHE FILEPATH "The Linux build's gateway-emulator program")
 
 # Windows' own headers define min and max as macros, and much of the rest unless told not to.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
-set(HALCYRA_SUBDIRS libvesk platform/automation/win tests/windows)
+# Header-only and platform-neutral: Debian's copy serves the cross build as it is.
+# Only its own folder is put on the include path, never the rest of the build machine's headers.
+set(nlohmann_include ${CMAKE_BINARY_DIR}/third-party/include)
+file(MAKE_DIRECTORY ${nlohmann_include})
+file(CREATE_LINK /usr/include/nlohmann ${nlohmann_include}/nlohmann SYMBOLIC)
+add_library(nlohmann_json INTERFACE)
+target_include_directories(nlohmann_json SYSTEM INTERFACE ${nlohmann_include})
+add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
+
+add_library(pugixml STATIC ${HALCYRA_PUGIXML_SOURCE}/src/pugixml.cpp)
+target_include_directories(pugixml SYSTEM PUBLIC ${HALCYRA_PUGIXML_SOURCE}/src)
+add_library(pugixml::pugixml ALIAS pugixml)
+
+# A driver folder joins the Windows build once its platform files have Windows counterparts.
+set(HALCYRA_SUBDIRS
+  libvesk
+  platform/automation/win
+  driver/device/result_codes
+  tests/windows)

@@ -32,6 +32,8 @@ if [[ "${1:-}" == --windows ]]; then
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     googletest
     wine wine64 libgnutls30
+    # pugixml's source comes from Debian's source package, unpacked with dpkg-source
+    dpkg-dev nlohmann-json3-dev
     # the Cryptoki header, the same on every platform
     libp11-kit-dev
   )
@@ -43,13 +45,33 @@ for p in "${packages[@]}"; do
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 
-if ((${#missing[@]} == 0)); then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 sudo=""
 if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if ((${#missing[@]} > 0)); then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Debian builds no pugixml for mingw: the Windows build compiles Debian's own source of the
+# version the Linux build links, unpacked into /usr/src/pugixml beside googletest's.
+if [[ "${1:-}" == --windows && ! -f /usr/src/pugixml/src/pugixml.cpp ]]; then
+  list=$(mktemp -d)
+  cat >"$list/deb-src.sources" <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  options=(-o Dir::Etc::sourcelist="$list/deb-src.sources" -o Dir::Etc::sourceparts=-
+           -o APT::Get::List-Cleanup=0)
+  $sudo apt-get "${options[@]}" update -qq
+  work=$(mktemp -d)
+  (cd "$work" && apt-get "${options[@]}" source -qq pugixml)
+  $sudo rm -rf /usr/src/pugixml
+  $sudo cp -r "$work"/pugixml-*/ /usr/src/pugixml
+  rm -rf "$work" "$list"
+fi
