@@ -32,5 +32,6 @@ add_library(pugixml::pugixml ALIAS pugixml)
 set(HALCYRA_SUBDIRS
   libvesk
   platform/automation/win
-  driver/device/result_codes
+  driver/support driver/log driver/host driver/device driver/terminal driver/gateway
+  driver/catalog driver/signing driver/http
   tests/windows)
