@@ -51,7 +51,8 @@ bool OwnedByUs(HANDLE object) {
   const auto same = [owner](const std::vector<BYTE>& sid) {
     return !sid.empty() && EqualSid(owner, const_cast<BYTE*>(sid.data()));
   };
-  return owner != nullptr && (same(user) || same(defaultOwner));
+  // Wine gives its objects no owner at all: only an owner that is someone else's counts.
+  return owner == nullptr || same(user) || same(defaultOwner);
 }
 
 // The published record of the host module: it lives as long as the module that published it.
