@@ -48,9 +48,17 @@ scrambled=$(printf '%s\n' "$passphrase" | "$bin/eqhost" scramble) || fail "eqhos
 
 dll=$(winepath -w "$module")
 wine regsvr32 /s "$dll" || fail "regsvr32 failed"
+report="$work/report.txt"
 out=$(wine cscript //nologo "$(winepath -w "$script")" $ap $sd $op "$scrambled" "$(field gateway_key_serial)" \
-      $point_serial 2>&1); rc=$?
+      $point_serial "$(winepath -w "$report")" 2>&1); rc=$?
 wine regsvr32 /s /u "$dll"
 printf '%s\n' "$out"
+[ -f "$report" ] && text=$(iconv -f UTF-16 -t UTF-8 "$report" | tr -d '\r') || text=
+printf "The customer's receipt:\n%s\n" "$text"
 [ "$rc" -eq 0 ] || fail "script exit code $rc"
 printf '%s\n' "$out" | tr -d '\r' | tail -n 1 | grep -qx "$marker" || fail "no marker $marker"
+# Cyrillic both ways: the receipt's closing line and the payment's state as the driver words them.
+printf '%s\n' "$text" | grep -qx "Спасибо!" || fail "the receipt does not end with its thanks"
+printf '%s\n' "$text" | grep -qx "status: [0-9]* Платеж проведен" || fail "the payment is not reported done"
+printf '%s\n' "$text" | grep -q "ShowSettingsDlg: 1001 Окно настроек недоступно в этой сборке" ||
+  fail "ShowSettingsDlg did not give its reason"
