@@ -11,6 +11,7 @@
 // After the runtime's headers: from here on its colliding names are not used unqualified.
 #include <windows.h>
 #include <oleauto.h>
+#include <dispex.h>
 
 namespace automation::win {
 
@@ -142,7 +143,12 @@ class Exported final : public ::IDispatch {
       for (UINT i = 0; i < count; ++i) {
         if (params->rgvarg[i].vt & VT_BYREF) WriteBack(held[i], params->rgvarg[i]);
       }
-      if (result) ToPlatform(answer, result);
+      if (result) {
+        // The result slot is the caller's output only: some script hosts hand it over
+        // uninitialised, so what it holds is never freed here.
+        VariantInit(result);
+        ToPlatform(answer, result);
+      }
       return status;
     } catch (const ConversionError& error) {
       return Raise(error.what(), DISP_E_TYPEMISMATCH, exception);
@@ -224,7 +230,8 @@ class Imported final : public automation::IDispatch {
       pointers[i] = wide[i].data();
     }
     std::vector<::DISPID> found(count, DISPID_UNKNOWN);
-    const HRESULT result = outer_->GetIDsOfNames(IID_NULL, pointers.data(), count, lcid, found.data());
+    HRESULT result = outer_->GetIDsOfNames(IID_NULL, pointers.data(), count, lcid, found.data());
+    if (result == E_NOTIMPL) result = DispIdsByName(wide, found);
     for (uint32_t i = 0; i < count; ++i) dispIds[i] = found[i];
     return result;
   }
@@ -293,6 +300,27 @@ class Imported final : public automation::IDispatch {
 
  private:
   ~Imported() override { outer_->Release(); }
+
+  // Some script engines' objects answer names through IDispatchEx only; their member names are
+  // the first one asked for, without parameter names, in any letter case.
+  HRESULT DispIdsByName(const std::vector<std::wstring>& names, std::vector<::DISPID>& found) {
+    ::IDispatchEx* extended = nullptr;
+    // mingw's uuid library lacks this interface's identifier.
+    static constexpr ::IID kDispatchEx{0xA6EF9860, 0xC720, 0x11D0, {0x93, 0x37, 0x00, 0xA0, 0xC9, 0x0D, 0xCA, 0xA9}};
+    if (FAILED(outer_->QueryInterface(kDispatchEx, reinterpret_cast<void**>(&extended))) || !extended) {
+      return E_NOTIMPL;
+    }
+    HRESULT result = S_OK;
+    if (!names.empty()) {
+      BSTR name = SysAllocStringLen(names[0].data(), static_cast<UINT>(names[0].size()));
+      result = name ? extended->GetDispID(name, fdexNameCaseInsensitive, &found[0]) : E_OUTOFMEMORY;
+      SysFreeString(name);
+      if (result == DISP_E_MEMBERNOTFOUND) result = DISP_E_UNKNOWNNAME;
+      if (SUCCEEDED(result) && names.size() > 1) result = DISP_E_UNKNOWNNAME;
+    }
+    extended->Release();
+    return result;
+  }
 
   std::atomic<uint32_t> references_{1};
   ::IDispatch* outer_;
