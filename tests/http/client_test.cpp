@@ -120,6 +120,19 @@ TEST(BasicAuthorization, CharactersAreLatin1BytesUnlessBeyondIt) {
   EXPECT_EQ(BasicAuthorization("\xD0\x96", "x"), "Basic 0JY6eA==");           // Ж:x as UTF-8
 }
 
+TEST(BasicAuthorization, EveryLengthModuloThreePadsAsBase64Does) {
+  struct Case {
+    const char* user;
+    const char* password;
+    const char* value;
+  };
+  for (const Case& c : {Case{"", "", "Basic Og=="}, Case{"fo", "o", "Basic Zm86bw=="},
+                        Case{"fo", "ob", "Basic Zm86b2I="}, Case{"foo", "ba", "Basic Zm9vOmJh"},
+                        Case{"\xC3\xBF\xC3\xBE", "\x7F", "Basic //46fw=="}}) {
+    EXPECT_EQ(BasicAuthorization(c.user, c.password), c.value) << c.user << ":" << c.password;
+  }
+}
+
 TEST_F(ClientTest, TextOverloadSendsBodyAndCrLfInEncodingAndKeepsBody) {
   client->SetEncoding(TextEncoding::Cp1251);
   script->body = ToAnsi("Ответ").bytes();
