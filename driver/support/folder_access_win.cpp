@@ -55,9 +55,12 @@ bool IsFolder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Full access as it is written (generic all) or as the system stores it once mapped to files.
+// Full access as it is written (generic all), or as the system stores it once mapped to file
+// rights: everything but changing the list or the owner, which some file systems leave out
+// (Wine keeps Unix permission bits and reports them so).
 bool FullAccess(ACCESS_MASK mask) {
-  return mask == GENERIC_ALL || (mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+  constexpr ACCESS_MASK kFullUse = FILE_ALL_ACCESS & ~(WRITE_DAC | WRITE_OWNER);
+  return mask == GENERIC_ALL || (mask & kFullUse) == kFullUse;
 }
 
 // True when allowing entries for Everyone give full access to the object itself and, for a

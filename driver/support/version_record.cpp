@@ -4,14 +4,11 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "driver/support/elf_sections.h"
 
 namespace halcyra {
 namespace {
 
 constexpr std::array<uint8_t, 4> kMagic = {'H', 'V', 'R', '1'};
-// Far above any real record; keeps a forged section header from making us read megabytes.
-constexpr size_t kMaxRecordSize = 1u << 20;
 
 // Bounds-checked little-endian reader over the record bytes.
 class RecordCursor {
@@ -118,14 +115,6 @@ std::optional<VersionRecord> DecodeVersionRecord(std::span<const uint8_t> bytes)
     record.values.emplace(std::move(*key), std::move(*value));
   }
   return record;
-}
-
-std::optional<VersionRecord> ReadVersionRecord(const std::string& file) {
-  const auto source = FileByteSource::Open(file);
-  if (!source) return std::nullopt;
-  const auto section = ReadElfSection(*source, kVersionRecordSection, kMaxRecordSize);
-  if (!section) return std::nullopt;
-  return DecodeVersionRecord(*section);
 }
 
 }  // namespace halcyra

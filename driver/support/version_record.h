@@ -1,7 +1,8 @@
 #pragma once
 // The version record a module carries: four file-version numbers, a translation table and
 // named text values kept per language block, as the build embeds them (halcyra_embed_version_
-// record in cmake/VersionRecord.cmake) into the ELF section ".halcyra_version".
+// record in cmake/VersionRecord.cmake) into the ELF section ".halcyra_version"; on Windows the
+// same values form the module's VERSIONINFO resource.
 //
 // Byte layout, all numbers little-endian 16-bit:
 //   "HVR1"                                   magic
@@ -38,7 +39,8 @@ struct VersionRecord {
 };
 
 // The record of a module file; nullopt when the file is missing, is not an ELF module, or
-// carries no well-formed record.
+// carries no well-formed record. On Windows it is read from the module's version resource (the
+// platform's version functions), where values are found by their customary names only.
 std::optional<VersionRecord> ReadVersionRecord(const std::string& file);
 
 // The block of one translation's string values: language and code page as four upper-case
