@@ -30,3 +30,8 @@ add_dependencies(log_base_test log_module_one log_module_two)
 target_compile_definitions(log_base_test PRIVATE
   MODULE_ONE="Z:$<TARGET_FILE:log_module_one>"
   MODULE_TWO="Z:$<TARGET_FILE:log_module_two>")
+
+# The driver's debug log, the other log the module keeps.
+windows_test(log_debug_test
+  SOURCES log/debug_log_test.cpp
+  LIBS driver_host driver_support)
