@@ -178,6 +178,21 @@ TEST_F(LogFixture, CaughtExceptionIsReportedFromWhereItWasRaised) {
   EXPECT_TRUE(report[7].starts_with("[" + report[6].substr(8) + "] +$")) << report[7];
 }
 
+// The module carries the C++ runtime inside: what the runtime raises on its behalf is raised in
+// the module, and reported.
+TEST_F(LogFixture, ThrowOfTheRuntimeInsideTheModuleIsReported) {
+  StartLogSystem();
+  WriteStartInfo();
+  std::vector<int> empty;
+  try {
+    static_cast<void>(empty.at(3));
+  } catch (const std::out_of_range&) {
+  }
+  StopLogSystem();
+  const auto reports = LinesWith(Lines("log_base_test"), "EDS: ");
+  EXPECT_EQ(reports.size(), 1u);
+}
+
 // One of the small modules, loaded by path.
 class TestModule {
  public:
