@@ -24,9 +24,15 @@ foreach(module log_module_one log_module_two)
   target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR})
 endforeach()
 windows_test(log_base_test
-  SOURCES log/base_log_test.cpp
+  SOURCES log/base_log_test.cpp ${tests}/log/logger_test.cpp
   LIBS driver_log driver_support)
-add_dependencies(log_base_test log_module_one log_module_two)
+add_dependencies(log_base_test log_module_one log_module_two log_board_probe)
 target_compile_definitions(log_base_test PRIVATE
+  BOARD_PROBE="Z:$<TARGET_FILE:log_board_probe>"
   MODULE_ONE="Z:$<TARGET_FILE:log_module_one>"
   MODULE_TWO="Z:$<TARGET_FILE:log_module_two>")
+
+# The driver's debug log, the other log the module keeps.
+windows_test(log_debug_test
+  SOURCES log/debug_log_test.cpp
+  LIBS driver_host driver_support)

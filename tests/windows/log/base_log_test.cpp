@@ -178,6 +178,21 @@ TEST_F(LogFixture, CaughtExceptionIsReportedFromWhereItWasRaised) {
   EXPECT_TRUE(report[7].starts_with("[" + report[6].substr(8) + "] +$")) << report[7];
 }
 
+// The module carries the C++ runtime inside: what the runtime raises on its behalf is raised in
+// the module, and reported.
+TEST_F(LogFixture, ThrowOfTheRuntimeInsideTheModuleIsReported) {
+  StartLogSystem();
+  WriteStartInfo();
+  std::vector<int> empty;
+  try {
+    static_cast<void>(empty.at(3));
+  } catch (const std::out_of_range&) {
+  }
+  StopLogSystem();
+  const auto reports = LinesWith(Lines("log_base_test"), "EDS: ");
+  EXPECT_EQ(reports.size(), 1u);
+}
+
 // One of the small modules, loaded by path.
 class TestModule {
  public:
@@ -268,6 +283,63 @@ TEST_F(LogFixture, HostStoppedFirstLeavesTheOtherWritingAndTheNextStartHosts) {
   EXPECT_EQ(LinesWith(Lines("log_module_one"), "After").size(), 1u);
   one.start();
   EXPECT_EQ(one.isHost(), 1);
+}
+
+// Runs the board probe with `arguments`; its exit code, and its output in `output`.
+DWORD RunProbe(const std::string& arguments, std::string& output) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return 1000;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process{};
+  std::string command = "\"" BOARD_PROBE "\" " + arguments;
+  const BOOL started =
+      CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    return 1001;
+  }
+  char buffer[512];
+  DWORD got = 0;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+  CloseHandle(readEnd);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 1002;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return code;
+}
+
+// The probe holds the host lock without publishing a folder, so the module it loads finds no
+// published name and writes beside the executable, in a folder named after it.
+TEST_F(LogFixture, ModuleWithoutPublishedFolderWritesBesideTheExecutable) {
+  std::string output;
+  ASSERT_EQ(RunProbe(std::string("load \"") + MODULE_ONE + "\"", output), 0u) << output;
+  const std::string probe = fs::path(BOARD_PROBE).make_preferred().string();
+  const std::string folder = probe.substr(0, probe.size() - 4) + "_" + ComputerName() + "_" +
+                             std::to_string(SessionNumber()) + "\\";
+  EXPECT_EQ(output, folder + "\r\n");
+  std::vector<std::string> lines;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const auto more = SplitLines({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    lines.insert(lines.end(), more.begin(), more.end());
+  }
+  fs::remove_all(folder, ec);
+  ASSERT_FALSE(lines.empty());
+  const std::string path = InAnsi(fs::path(MODULE_ONE).make_preferred().string());
+  EXPECT_EQ(lines[0], ">>Module loaded------[" + path + "]" + std::string(64, '-'));
+  EXPECT_EQ(LinesWith(lines, "Probe").size(), 1u);
+  EXPECT_FALSE(fs::exists(root_ / "OktalEquipment" / "LOGs"));
 }
 
 }  // namespace

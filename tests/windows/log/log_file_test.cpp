@@ -8,7 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "driver/log/log_platform.h"
 
@@ -59,6 +62,34 @@ TEST_F(LogFileTest, TextIsAppendedInTheSystemCodePage) {
   // Nothing to write is no failure, and no file.
   EXPECT_TRUE(AppendToLogFile(Path(""), "empty.log", text("")));
   EXPECT_EQ(made, 3);
+}
+
+// As the processes of one session do with their shared daily file: nothing lost, nothing torn.
+TEST_F(LogFileTest, WritersAppendingTogetherLoseNoLine) {
+  constexpr int kWriters = 4;
+  constexpr int kLines = 150;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([this, w] {
+      for (int i = 0; i < kLines; ++i) {
+        AppendToLogFile(Path(""), "shared.log", [w, i] {
+          return "W" + std::to_string(w) + "-" + std::to_string(i) + std::string(200, '.') + "\r\n";
+        });
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  const std::string text = Read(Path("shared.log"));
+  std::set<std::string> seen;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = text.substr(at, end - at);
+    ASSERT_TRUE(line.ends_with(std::string(200, '.'))) << line.substr(0, 40);
+    seen.insert(line);
+    at = end + 2;
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kWriters * kLines));
 }
 
 TEST_F(LogFileTest, MissingFolderFailsBeforeTheTextIsMade) {
