@@ -109,7 +109,8 @@ bool WinInetExchange::Fail(DWORD code, std::string text) {
   outcome_.error_code = static_cast<int>(code);
   if (text.empty()) text = TransportErrorMessage(static_cast<int>(code));
   if (IsCertificateError(code) && !settings_.extra_ca_bundle.empty()) {
-    text += ". Файл сертификатов из переменной окружения HALCYRA_CA_BUNDLE в этой сборке не "
+    if (!text.empty()) text += ". ";
+    text += "Файл сертификатов из переменной окружения HALCYRA_CA_BUNDLE в этой сборке не "
             "используется: добавьте сертификат в доверенные корневые сертификаты системы";
   }
   outcome_.error_message = std::move(text);
