@@ -33,5 +33,5 @@ set(HALCYRA_SUBDIRS
   libvesk
   platform/automation/win
   driver/support driver/log driver/host driver/device driver/terminal driver/gateway
-  driver/catalog driver/signing driver/http
+  driver/catalog driver/signing driver/http driver
   tests/windows)

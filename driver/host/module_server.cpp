@@ -1,5 +1,8 @@
 #include "driver/host/module_server.h"
 
+#include "driver/host/module_files.h"
+#include "driver/host/module_server_linux.h"
+
 namespace halcyra {
 namespace {
 
@@ -14,11 +17,20 @@ automation::InprocServer& ModuleServer() {
   return *server;
 }
 
+void AddServerClass(automation::ServerClassRecord record) {
+  automation::InprocServer& server = ModuleServer();
+  server.SetModulePath(ModuleFileName());
+  server.AddClass(std::move(record));
+}
+
 void FreeModuleServer() {
   if (gServer && gServer->CanUnloadNow() == automation::S_OK) {
     delete gServer;
     gServer = nullptr;
   }
 }
+
+void ServerObjectCreated() { ModuleServer().ObjectCreated(); }
+void ServerObjectDestroyed() { ModuleServer().ObjectDestroyed(); }
 
 }  // namespace halcyra

@@ -1,11 +1,9 @@
 #include "driver/host/module_start.h"
 
 #include "driver/host/class_record.h"
-#include "driver/host/module_files.h"
 #include "driver/host/module_server.h"
 #include "driver/log/base_log.h"
 #include "driver/terminal/driver.h"
-#include "driver/ui/qt_window_system.h"
 #include "platform/automation/dispatch_object.h"
 
 namespace halcyra {
@@ -27,17 +25,14 @@ void StartModule() {
     // Without the base log the driver still works; its debug log is separate.
   }
   try {
-    // Installs the window only; Qt starts when a settings window is shown.
-    ui::InstallSettingsUi();
+    InstallModuleUi();
   } catch (...) {
     // Without it "ShowSettingsDlg" reports that the window is unavailable.
   }
   try {
-    automation::InprocServer& server = ModuleServer();
-    server.SetModulePath(ModuleFileName());
-    server.AddClass({CLSID_Halcyrav41, kDriverProgID, kDriverClassDescription, kDriverThreadingModel, [] {
-                       return automation::DispatchPtr(automation::CreateObject<TServerObject<TDriver>>());
-                     }});
+    AddServerClass({CLSID_Halcyrav41, kDriverProgID, kDriverClassDescription, kDriverThreadingModel, [] {
+                      return automation::DispatchPtr(automation::CreateObject<TServerObject<TDriver>>());
+                    }});
   } catch (...) {
     // The class stays unavailable; the host's activation reports it.
   }

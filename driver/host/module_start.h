@@ -8,6 +8,9 @@ void StartModule();
 // Ends the base log and frees the module's server when nothing of it is alive.
 void StopModule();
 
+// The settings window "ShowSettingsDlg" shows, as far as this build has one.
+void InstallModuleUi();
+
 // The base log's start and stop, one call each.
 void StartBaseLog();
 void StopBaseLog();

@@ -1,14 +1,12 @@
 #include "driver/log/base_log.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 
 #include "driver/log/exception_reports.h"
+#include "driver/log/log_platform.h"
 #include "driver/log/no_destructor.h"
 #include "driver/log/process_board.h"
 #include "driver/support/folders.h"
@@ -23,8 +21,6 @@ const char kModuleAnchor = 0;
 
 thread_local int inside_log = 0;
 
-static_assert(std::is_trivially_destructible_v<std::mutex>, "module-wide locks must outlive the module's statics");
-
 struct ModuleLogState {
   std::mutex lock;  // start and stop
   std::unique_ptr<TMutex> hostMutex;
@@ -38,9 +34,11 @@ ModuleLogState& State() {
   return *state;
 }
 
+// Module-wide locks outlive the module's statics, like the state they guard (where the mutex
+// is not trivially destructible, as with the Windows thread library).
 std::mutex& LogSlotLock() {
-  static std::mutex lock;
-  return lock;
+  static NoDestructor<std::mutex> lock;
+  return *lock;
 }
 
 std::shared_ptr<TLog>& LogSlot() {
@@ -48,11 +46,17 @@ std::shared_ptr<TLog>& LogSlot() {
   return *slot;
 }
 
+// Where the last component of `path` starts.
+size_t LastComponent(const std::string& path) {
+  const auto delimiter = std::find_if(path.rbegin(), path.rend(), IsLogPathDelimiter);
+  return static_cast<size_t>(path.rend() - delimiter);
+}
+
 // The name without the extension of its last component.
 std::string WithoutExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t start = LastComponent(path);
   const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) return path;
+  if (dot == std::string::npos || dot <= start) return path;
   return path.substr(0, dot);
 }
 
@@ -66,12 +70,6 @@ bool InsideLog() { return inside_log > 0; }
 InsideLogScope::InsideLogScope() { ++inside_log; }
 InsideLogScope::~InsideLogScope() { --inside_log; }
 
-std::string ExecutablePath() {
-  std::error_code ec;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : path.string();
-}
-
 std::string MakeLogFolderName(const std::string& base, const std::string& suffix) {
   std::string computer;
   try {
@@ -83,14 +81,13 @@ std::string MakeLogFolderName(const std::string& base, const std::string& suffix
 
 LogModuleFacts ThisModuleFacts(bool isLogHost) {
   LogModuleFacts facts;
-  Dl_info info{};
-  if (::dladdr(&kModuleAnchor, &info) != 0) facts.instance = reinterpret_cast<uintptr_t>(info.dli_fbase);
+  facts.instance = ModuleInstanceOf(&kModuleAnchor);
   try {
     facts.modulePath = ModulePath();
   } catch (...) {
     facts.modulePath = ExecutablePath();
   }
-  facts.moduleName = WithoutExtension(facts.modulePath.substr(facts.modulePath.rfind('/') + 1));
+  facts.moduleName = WithoutExtension(facts.modulePath.substr(LastComponent(facts.modulePath)));
   facts.isLogHost = isLogHost;
   return facts;
 }
@@ -170,7 +167,7 @@ void WriteStartInfo() noexcept {
       LogMessage("Filename", ExecutablePath());
       LogMessage("Version", ModuleVersionText());
     }
-    LogMessage("CurrentProcessId", HexText(static_cast<uint32_t>(::getpid())));
+    LogMessage("CurrentProcessId", HexText(CurrentProcessId()));
     LogMessage("CurrentThreadId", HexText(CurrentThreadId()));
     LogMessage("ModuleName", ModuleFileName(false));
     LogMessage("Version", ModuleVersionText());

@@ -9,7 +9,10 @@
 namespace halcyra {
 namespace {
 
-std::mutex formats_lock;
+std::mutex& FormatsLock() {
+  static NoDestructor<std::mutex> lock;
+  return *lock;
+}
 
 LogDateFormats& ModuleFormats() {
   static NoDestructor<LogDateFormats> formats;
@@ -32,12 +35,12 @@ size_t RunLength(const std::string& pattern, size_t at, char c) {
 }  // namespace
 
 void SetLogDateFormats(const LogDateFormats& formats) {
-  std::lock_guard guard(formats_lock);
+  std::lock_guard guard(FormatsLock());
   ModuleFormats() = formats;
 }
 
 LogDateFormats GetLogDateFormats() {
-  std::lock_guard guard(formats_lock);
+  std::lock_guard guard(FormatsLock());
   return ModuleFormats();
 }
 

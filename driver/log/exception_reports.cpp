@@ -1,8 +1,6 @@
 #include "driver/log/exception_reports.h"
 
 #include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include "driver/log/base_log.h"
 #include "driver/log/date_formats.h"
 #include "driver/log/log_clock.h"
+#include "driver/log/stack_trace.h"
 #include "driver/support/module_info.h"
 
 namespace halcyra {
@@ -21,13 +20,6 @@ constexpr int kMaxFrames = 64;
 
 std::atomic<bool> tracking{false};
 thread_local bool reporting = false;
-
-std::string Demangled(const char* name) {
-  if (name == nullptr) return {};
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-  return status == 0 && plain ? std::string(plain.get()) : std::string(name);
-}
 
 // The last component of a qualified class name.
 std::string ShortClassName(const std::string& name) {
@@ -43,21 +35,6 @@ std::string Message(void* object, const std::type_info* type, const std::string&
   return "Exception of class " + className;
 }
 
-// "[address] +offset-in-its-module symbol+offset", without the module's name.
-std::string FrameLine(const void* address) {
-  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
-  std::string line = "[";
-  line.append(HexText(at, 8)).append("]");
-  Dl_info info{};
-  if (::dladdr(address, &info) == 0) return line;
-  if (info.dli_fbase != nullptr) line.append(" +$").append(HexText(at - reinterpret_cast<uintptr_t>(info.dli_fbase), 1));
-  if (info.dli_sname != nullptr && info.dli_saddr != nullptr) {
-    line.append(" ").append(Demangled(info.dli_sname));
-    line.append("+$").append(HexText(at - reinterpret_cast<uintptr_t>(info.dli_saddr), 1));
-  }
-  return line;
-}
-
 [[gnu::noinline]] void ReportThrow(void* object, std::type_info* type, const void* address) noexcept {
   // Not while the log itself runs on this thread, and never a report of a report.
   if (!tracking.load(std::memory_order_acquire) || reporting || InsideLog()) return;
@@ -68,10 +45,15 @@ std::string FrameLine(const void* address) {
 
 }  // namespace
 
+std::string DemangledName(const char* name) {
+  if (name == nullptr) return {};
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+  return status == 0 && plain ? std::string(plain.get()) : std::string(name);
+}
+
 void StartExceptionTracking() {
-  // The first stack walk loads the unwinder; do it now rather than inside a report.
-  void* frames[2];
-  ::backtrace(frames, 2);
+  PrepareStackTrace();
   tracking.store(true, std::memory_order_release);
 }
 
@@ -85,14 +67,13 @@ bool ExceptionClassIgnored(const std::string& className) {
 
 void ReportException(void* object, const std::type_info* type, const void* address) noexcept {
   try {
-    const std::string className = type != nullptr ? Demangled(type->name()) : std::string();
+    const std::string className = type != nullptr ? DemangledName(type->name()) : std::string();
     if (ExceptionClassIgnored(className)) return;
 
-    void* frames[kMaxFrames];
-    const int count = ::backtrace(frames, kMaxFrames);
+    const std::vector<const void*> frames = CaptureStack(kMaxFrames);
     // The trace starts at the throwing code: skip the frames of the report itself.
-    int first = 0;
-    for (int i = 0; i < count; ++i) {
+    size_t first = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
       if (frames[i] == address) {
         first = i;
         break;
@@ -114,7 +95,7 @@ void ReportException(void* object, const std::type_info* type, const void* addre
     line(std::string("CurrentThredId=$").append(HexText(CurrentThreadId(), 8)));
     line(Message(object, type, className));
     line(std::string("Address=").append(HexText(reinterpret_cast<uintptr_t>(address), 8)));
-    for (int i = first; i < count; ++i) line(FrameLine(frames[i]));
+    for (size_t i = first; i < frames.size(); ++i) line(StackFrameLine(frames[i]));
     LogMessage("EDS: ", text);
   } catch (...) {
     // A report that cannot be made is dropped; the exception goes on as raised.

@@ -1,19 +1,13 @@
 #include "driver/log/log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <strings.h>
 
 #include "driver/log/base_log.h"
 #include "driver/log/date_formats.h"
 #include "driver/log/log_clock.h"
+#include "driver/log/log_platform.h"
 
 namespace halcyra {
 namespace {
@@ -41,35 +35,6 @@ void AppendColumn(std::string& out, std::string_view text, int width) {
   if (CharacterCount(text) >= static_cast<size_t>(width)) out += ' ';
 }
 
-// Appends the cache's text to `name` inside `folder` with one write. The folder and the file are
-// opened without following a link: the log folders are writable by every user. The text is made
-// only once the file is open, so that a folder that stays broken costs little per line.
-bool AppendToFile(const TLogContentCache& cache, const std::string& folder, const std::string& name) {
-  // A trailing '/' would make the kernel follow a link in the last component after all.
-  std::string path = folder;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dir < 0) return false;
-  const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
-  ::close(dir);
-  if (fd < 0) return false;
-  const std::string text = cache.Text();
-  // O_APPEND: the end is found at each write, also when another process appends to the file.
-  size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(written);
-  }
-  ::close(fd);
-  return ok;
-}
-
 }  // namespace
 
 std::string HexText(uint64_t value, int digits) {
@@ -77,8 +42,6 @@ std::string HexText(uint64_t value, int digits) {
   std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
   return text;
 }
-
-uint32_t CurrentThreadId() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
 
 std::string LogHeaderLine(const std::string& keyword, const std::string& text) {
   return ">>" + keyword + "------[" + text + "]" + std::string(64, '-');
@@ -165,12 +128,11 @@ void TLogContentCacheFileFlusher::Flush() {
     TMutex& mutex;
     ~Release() { mutex.Release(); }
   } release{FMutex};
-  std::error_code ec;
-  std::filesystem::create_directories(FLogDirectory, ec);
+  CreateLogFolder(FLogDirectory);
   const LocalDateTime now = LogNow();
   char name[32];
   std::snprintf(name, sizeof name, "%04d-%02d-%02d.log", now.year, now.month, now.day);
-  if (AppendToFile(FOwner, FLogDirectory, name)) FOwner.Clear();
+  if (AppendToLogFile(FLogDirectory, name, [this] { return FOwner.Text(); })) FOwner.Clear();
 }
 
 // Formatter.
@@ -202,7 +164,7 @@ TLog::TLog(const std::string& aLogFileName, LogModuleFacts facts) : TLog(aLogFil
 TLog::TLog(const std::string& aLogFilePath, bool aNewFile, bool aWriteHeader, LogModuleFacts facts)
     : TBaseLogWriter(llDebug), facts_(std::move(facts)), FNewFile(aNewFile), FWriteHeader(aWriteHeader) {
   FLogFilePath = aLogFilePath;
-  if (FLogFilePath.empty() || FLogFilePath.back() != '/') FLogFilePath += '/';
+  if (FLogFilePath.empty() || !IsLogPathDelimiter(FLogFilePath.back())) FLogFilePath += kLogPathDelimiter;
   InitLogSystem();
 }
 
@@ -210,11 +172,7 @@ void TLog::InitLogSystem() {
   FSteps = 0;
   FWriteInLog = 0;
   FIsBeingDestroyed = false;
-  if (FNewFile) {
-    std::error_code ec;
-    const std::string file = FLogFilePath.substr(0, FLogFilePath.size() - 1);
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) std::filesystem::remove(file, ec);
-  }
+  if (FNewFile) RemoveLogFile(FLogFilePath.substr(0, FLogFilePath.size() - 1));
   FThList = std::make_unique<TThreadIDList>();
   FCountersList = std::make_unique<TCounterList>();
   FLogContentCashe = std::make_unique<TLogContentCache>();

@@ -148,7 +148,7 @@ class TLog : public TBaseLogWriter {
 
   std::string Text();
   void ClearCache();
-  // The folder of the daily files, with a trailing '/'.
+  // The folder of the daily files, with a trailing delimiter.
   std::string LogFilePath() const { return FLogFilePath; }
   const LogModuleFacts& Facts() const { return facts_; }
 

@@ -10,7 +10,10 @@
 namespace halcyra {
 namespace {
 
-std::mutex clock_lock;
+std::mutex& ClockLock() {
+  static NoDestructor<std::mutex> lock;
+  return *lock;
+}
 
 // The clock a test put in place; none for the system's (nothing to destroy, nothing to leak).
 std::shared_ptr<const LogClock>& TestClockSlot() {
@@ -19,7 +22,7 @@ std::shared_ptr<const LogClock>& TestClockSlot() {
 }
 
 std::shared_ptr<const LogClock> CurrentClock() {
-  std::lock_guard guard(clock_lock);
+  std::lock_guard guard(ClockLock());
   return TestClockSlot();
 }
 
@@ -43,7 +46,7 @@ void SetLogClock(LogClock clock) {
     if (!clock.tickCount) clock.tickCount = SystemTickCount;
     replacement = std::make_shared<const LogClock>(std::move(clock));
   }
-  std::lock_guard guard(clock_lock);
+  std::lock_guard guard(ClockLock());
   TestClockSlot() = std::move(replacement);
 }
 

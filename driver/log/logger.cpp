@@ -14,8 +14,8 @@ class NullLogWriter final : public TBaseLogWriter {
 };
 
 std::mutex& SingletonLock() {
-  static std::mutex lock;
-  return lock;
+  static NoDestructor<std::mutex> lock;
+  return *lock;
 }
 
 std::shared_ptr<IBaseLogger>& SingletonSlot() {

@@ -72,7 +72,7 @@ TMutex::TMutex(std::string aName, bool aInitialOwner) : FName(std::move(aName)) 
   FHandle = OpenTrusted(ObjectName(FName), O_RDWR | O_CLOEXEC, &created);
   if (aInitialOwner) {
     // An object that exists but nobody holds is what a crashed holder leaves: it counts as new.
-    FAlreadyExists = FHandle < 0 || Flock(FHandle, LOCK_EX | LOCK_NB) != 0;
+    FAlreadyExists = FHandle < 0 || Flock(static_cast<int>(FHandle), LOCK_EX | LOCK_NB) != 0;
   } else {
     FAlreadyExists = FHandle < 0 || !created;
   }
@@ -80,15 +80,15 @@ TMutex::TMutex(std::string aName, bool aInitialOwner) : FName(std::move(aName)) 
 }
 
 TMutex::~TMutex() {
-  if (FHandle >= 0) ::close(FHandle);
+  if (FHandle >= 0) ::close(static_cast<int>(FHandle));
 }
 
 void TMutex::Wait() {
-  if (FHandle >= 0) Flock(FHandle, LOCK_EX);
+  if (FHandle >= 0) Flock(static_cast<int>(FHandle), LOCK_EX);
 }
 
 void TMutex::Release() {
-  if (FHandle >= 0) Flock(FHandle, LOCK_UN);
+  if (FHandle >= 0) Flock(static_cast<int>(FHandle), LOCK_UN);
 }
 
 void TMutex::Unlink() {

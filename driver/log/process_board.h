@@ -1,13 +1,19 @@
 #pragma once
 // What the modules of one process share without sharing any code: named locks and the
-// published log folder record. Every name carries the process id, so nothing here is seen by
-// another process.
+// published log folder record. Nothing here is seen by another process: the lock names carry
+// the process id, and the record lives where only this process looks.
 //
-// Both live as POSIX shared-memory objects (shm_open): a lock is an exclusive flock() on its
+// Linux: both are POSIX shared-memory objects (shm_open); a lock is an exclusive flock() on its
 // object, which the kernel drops when the holder closes it or dies, so an object left behind by
 // a crashed process of the same id never blocks anyone; the record is the object's first 261
-// bytes. Objects not owned by this process's user, or writable by others, are never used.
+// bytes, in an object whose name carries the process id.
+// Windows: the locks are named mutexes (one a holder's thread left without releasing counts as
+// released); the record is a process-wide window class whose window-procedure field points at
+// the host module's copy of it.
+// On both, objects not owned by this process's user (or, on Linux, writable by others) are
+// never used.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,25 +42,27 @@ class TMutex {
   TMutex(const TMutex&) = delete;
   TMutex& operator=(const TMutex&) = delete;
 
-  // Waits without time limit. A lock that could not be opened is a no-op.
+  // Waits without time limit; a lock its holder left behind is taken over. A lock that could
+  // not be opened is a no-op.
   void Wait();
   void Release();
 
   bool Owner() const { return FOwner; }
   bool AlreadyExists() const { return FAlreadyExists; }
-  bool Usable() const { return FHandle >= 0; }
+  bool Usable() const { return FHandle != -1; }
   const std::string& Name() const { return FName; }
   // "Mutex: [name] Owner: True AlreadyExists: False"
   std::string ToString() const;
 
   // Removes the name (holders keep their lock); a later TMutex of that name is a new lock.
+  // Windows removes a name with its last handle by itself: nothing to do there.
   void Unlink();
 
  private:
   std::string FName;
   bool FOwner = false;
   bool FAlreadyExists = false;
-  int FHandle = -1;
+  intptr_t FHandle = -1;  // a descriptor or a handle; -1 when not open
 };
 
 // The lock that serializes the flushes of all modules of this process.

@@ -5,15 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace halcyra {
-
-bool MemoryByteSource::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
-  if (!RangeInside(offset, out.size(), bytes_.size())) return false;
-  if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
-  return true;
-}
 
 std::optional<FileByteSource> FileByteSource::Open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

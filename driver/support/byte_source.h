@@ -2,6 +2,7 @@
 // Random-access reading of untrusted bytes, from memory or from a file, so that parsers of
 // module files can be fed either one and never read past the end.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,7 +28,7 @@ class MemoryByteSource final : public ByteSource {
   std::span<const uint8_t> bytes_;
 };
 
-// Reads a regular file with pread, so only the parts asked for are read.
+// Reads a regular file by positioned reads, so only the parts asked for are read.
 class FileByteSource final : public ByteSource {
  public:
   // nullopt when the file cannot be opened or is not a regular file.
@@ -50,6 +51,12 @@ class FileByteSource final : public ByteSource {
 // True when [offset, offset + length) lies inside [0, total), without overflow.
 constexpr bool RangeInside(uint64_t offset, uint64_t length, uint64_t total) {
   return offset <= total && length <= total - offset;
+}
+
+inline bool MemoryByteSource::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
+  if (!RangeInside(offset, out.size(), bytes_.size())) return false;
+  if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
+  return true;
 }
 
 }  // namespace halcyra

@@ -4,15 +4,17 @@
 // library answers for itself even when another module in the process carries a copy.
 #include <string>
 
+#include "driver/support/module_local.h"
+
 namespace halcyra {
 
 // Real path of the module's file (symbolic links resolved), read once and kept.
-[[gnu::visibility("hidden")]] std::string ModulePath();
+HALCYRA_MODULE_LOCAL std::string ModulePath();
 
 // ModulePath(), or only its file name when `withoutPath`.
-[[gnu::visibility("hidden")]] std::string ModuleFileName(bool withoutPath);
+HALCYRA_MODULE_LOCAL std::string ModuleFileName(bool withoutPath);
 
 // The "FileVersion" text of the module's version record; "" when it has none.
-[[gnu::visibility("hidden")]] std::string ModuleVersionText();
+HALCYRA_MODULE_LOCAL std::string ModuleVersionText();
 
 }  // namespace halcyra

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/support/module_local.h"
+
 namespace halcyra {
 
 inline constexpr std::string_view kResourceSection = ".halcyra_resources";
@@ -25,6 +27,6 @@ std::optional<std::vector<uint8_t>> FindResourceInSection(std::span<const uint8_
 std::optional<std::vector<uint8_t>> ReadModuleResource(const std::string& moduleFile, std::string_view name);
 
 // The resource of the module that holds this code.
-[[gnu::visibility("hidden")]] std::optional<std::vector<uint8_t>> OwnModuleResource(std::string_view name);
+HALCYRA_MODULE_LOCAL std::optional<std::vector<uint8_t>> OwnModuleResource(std::string_view name);
 
 }  // namespace halcyra

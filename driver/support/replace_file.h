@@ -11,7 +11,7 @@ namespace halcyra {
 struct ReplaceFileResult {
   enum class Step { None, Create, Write, Rename };
   Step failed = Step::None;
-  int error = 0;  // errno of the failed step
+  int error = 0;  // the system's code of the failed step: errno, on Windows GetLastError()
   explicit operator bool() const { return failed == Step::None; }
 };
 

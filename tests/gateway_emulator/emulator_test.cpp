@@ -485,6 +485,7 @@ TEST(EmulatorProgramTest, HelpExplainsOptionsFaultsAndControl) {
 TEST(EmulatorProgramTest, WrongCommandLinesExitWith2) {
   for (const char* args : {"", "--sd 1 --ap 2 --op 3", "--bogus", "--sd 1 --ap 2 --op 3 --point-public-key x --fault explode",
                            "--sd 1 --ap 2 --op 3 --point-public-key x --https-port 70000",
+                           "--sd 1 --ap 2 --op 3 --point-public-key x --host example.org",
                            "--sd 1 --ap 2 --op 3 --point-public-key x --gateway-secret-key y"}) {
     std::string output;
     EXPECT_EQ(RunProgram(args, &output), 2) << args;
@@ -496,6 +497,19 @@ TEST(EmulatorProgramTest, StartupFailureExitsWith1) {
   std::string output;
   EXPECT_EQ(RunProgram("--sd 1 --ap 2 --op 3 --point-public-key /nonexistent/key --key-bits 512", &output), 1);
   EXPECT_THAT(output, HasSubstr("point's public key"));
+}
+
+// Clients that cannot reach an address by number are handed addresses by name, everywhere.
+TEST(EmulatorProgramTest, HostNamesTheAddressesHandedOut) {
+  EmulatorProcess emulator({"--host", "localhost"});
+  const auto& ready = emulator.ready();
+  const std::string gateway = "localhost:" + std::to_string(ready["https_port"].get<int>());
+  EXPECT_EQ(ready["gateway_origin"], "https://" + gateway);
+  EXPECT_EQ(ready["catalog_host"], "localhost:" + std::to_string(ready["http_port"].get<int>()));
+  EXPECT_EQ(ready["environment"]["HALCYRA_POINT_INFO_HOST"], gateway);
+  const auto operators = emulator.Catalog("/xml_cfg/ru_operators.xml");
+  EXPECT_THAT(operators.body, HasSubstr("<url>https://" + gateway + "/"));
+  EXPECT_THAT(operators.body, Not(HasSubstr("127.0.0.1")));
 }
 
 TEST(EmulatorProgramTest, FaultsFromTheCommandLineActFromTheStart) {

@@ -164,7 +164,7 @@ Emulator::Emulator(EmulatorOptions options) : options_(std::move(options)), stat
   for (auto& fault : options_.faults) faults_.Add(fault);
   StartHttps(false);  // binds, which fixes https_port_; serving waits for the gateway
 
-  const std::string origin = "https://" + std::string(kLoopback) + ":" + std::to_string(https_port_);
+  const std::string origin = "https://" + options_.host + ":" + std::to_string(https_port_);
   s.catalog = std::make_unique<Catalog>(options_.catalog_dir, options_.file_origin, origin);
   s.gateway = std::make_unique<Gateway>(GatewayParts{*s.signer, *s.catalog, s.point_info, *s.sessions, s.templates,
                                                      faults_, *s.log, options_.codes});
@@ -336,8 +336,8 @@ void Emulator::AddControl(httplib::Server& server) {
 
 void Emulator::WriteReady() {
   const State& s = *state_;
-  const std::string gateway_host = std::string(kLoopback) + ":" + std::to_string(https_port_);
-  const std::string catalog_host = std::string(kLoopback) + ":" + std::to_string(http_port_);
+  const std::string gateway_host = options_.host + ":" + std::to_string(https_port_);
+  const std::string catalog_host = options_.host + ":" + std::to_string(http_port_);
   ready_ = nlohmann::ordered_json{
       {"pid", ::getpid()},
       {"https_port", https_port_},

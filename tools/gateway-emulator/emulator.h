@@ -24,6 +24,9 @@ namespace halcyra::emulator {
 
 struct EmulatorOptions {
   int https_port = 0;  // 0: a free port
+  // The name clients reach the emulator by, in the addresses it hands out; it listens on
+  // 127.0.0.1 whatever this says.
+  std::string host = "127.0.0.1";
   int http_port = 0;
   std::string state_dir;   // empty: a new temporary folder
   std::string ready_file;  // empty: ready.json in the state folder

@@ -20,7 +20,7 @@ const std::map<std::string, std::string>& ValueOptions() {
       {"point-public-key", ""}, {"point-key-serial", ""},
       {"gateway-secret-key", ""}, {"gateway-public-key", ""}, {"passphrase-env", ""}, {"passphrase-fd", ""},
       {"gateway-key-serial", ""}, {"key-bits", ""}, {"hash", ""},
-      {"https-port", ""}, {"http-port", ""}, {"certificate", ""}, {"certificate-key", ""},
+      {"host", ""}, {"https-port", ""}, {"http-port", ""}, {"certificate", ""}, {"certificate-key", ""},
       {"catalog-dir", ""}, {"catalog-origin", ""}, {"point-info", ""}, {"settle-seconds", ""},
       {"state-dir", ""}, {"ready-file", ""}, {"log", ""}, {"fault", ""}};
   return options;
@@ -120,6 +120,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
     else if (get("hash") == "sha256") o.signing.hash = CRYPT_HASH_SHA256;
     else throw UsageError("--hash takes md5 or sha256");
   }
+  if (values.contains("host")) {
+    o.host = get("host");
+    if (o.host != "127.0.0.1" && o.host != "localhost") throw UsageError("--host takes 127.0.0.1 or localhost");
+  }
   if (values.contains("https-port")) o.https_port = static_cast<int>(Number(get("https-port"), "https-port", 0, 65535));
   if (values.contains("http-port")) o.http_port = static_cast<int>(Number(get("http-port"), "http-port", 0, 65535));
   o.certificate_file = get("certificate");
@@ -173,6 +177,9 @@ Point and keys:
   --hash md5|sha256     digest of the reply signatures (default: the library's)
 
 Network:
+  --host 127.0.0.1|localhost
+                        the name the addresses handed out use (default 127.0.0.1); it listens
+                        on 127.0.0.1 either way, and its certificate names both
   --https-port N        gateway port (default 0: a free port)
   --http-port N         catalog and control port (default 0: a free port)
   --certificate FILE --certificate-key FILE
@@ -186,7 +193,7 @@ Catalog and data:
                         share/halcyra/sample/ of the installation it belongs to)
   --catalog-origin URL  origin the catalog's request addresses are written with (default
                         https://halcyra-gateway.invalid); it is replaced by the emulator's own
-                        https://127.0.0.1:PORT when the catalog is served
+                        https://HOST:PORT (see --host) when the catalog is served
   --point-info FILE     the point-information document (default point_info.xml of the catalog)
   --settle-seconds N    a payment is reported in progress (RESULT 3) for N seconds, then carried
                         out (RESULT 7); default 0
