@@ -18,13 +18,11 @@
 #include "driver/http/http_transport.h"
 #include "driver/http/secret_text.h"
 #include "driver/http/text_lines.h"
-#include "driver/http/wide_text_copy.h"
+#include "driver/support/wide_text.h"
 
 namespace halcyra {
 namespace {
 
-using http_wide::Utf8FromWide;
-using http_wide::WideFromUtf8;
 
 constexpr DWORD kReadChunk = 4097;
 constexpr DWORD_PTR kContext = 1;

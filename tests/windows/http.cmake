@@ -1,17 +1,16 @@
 # The HTTP layer on WinINet: the request and response model with the URI split of this build,
 # then the exchange and the catalog download against the Linux gateway emulator.
-# The layer's objects and the one support file they need, without the rest of the support
-# folder, so these tests stand on the HTTP layer alone.
-get_target_property(http_dir driver_http SOURCE_DIR)
-get_target_property(http_files driver_http SOURCES)
-list(TRANSFORM http_files PREPEND "${http_dir}/")
-add_library(http_win_parts STATIC ${http_files} ${PROJECT_SOURCE_DIR}/driver/support/secure_wipe.cpp)
-target_include_directories(http_win_parts PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(http_win_parts PUBLIC nlohmann_json::nlohmann_json wininet)
-
 windows_test(http_model_test
   SOURCES ${tests}/http/request_test.cpp ${tests}/http/response_test.cpp
-  LIBS http_win_parts)
+  LIBS driver_http)
+
+windows_test(http_client_test
+  SOURCES ${tests}/http/client_test.cpp
+  LIBS driver_http driver_support)
+# Left out: the module's folder through /proc, links planted with POSIX calls, libcurl's codes.
+# The platform's codes are checked against a live exchange below.
+set_property(TEST http_client_test APPEND PROPERTY ENVIRONMENT
+  "GTEST_FILTER=-ClientTest.DumpsWithoutFolderGoBesideTheModuleFile:ClientTest.DumpsReplacePlantedLinksAndNeverWriteThroughThem:InternetErrorText.LibraryTextTrimmedThenCode")
 
 # The exchange needs the emulator, a Linux program: only where it was built beside this tree.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND HALCYRA_GATEWAY_EMULATOR)
@@ -19,7 +18,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND HALCYRA_GATEWAY_EMULATOR)
     http/wininet_exchange_test.cpp
     ${PROJECT_SOURCE_DIR}/driver/gateway/file_download_win.cpp
     ${PROJECT_SOURCE_DIR}/driver/catalog/catalog_errors.cpp)
-  target_link_libraries(http_wininet_test PRIVATE http_win_parts crypt32 gtest gtest_main)
+  target_link_libraries(http_wininet_test PRIVATE driver_http driver_support crypt32 gtest gtest_main)
   # The platform resumes TLS sessions of its process, and a resumed session shows no certificate:
   # the impostor certificate is only met by a process of its own.
   set(impostor "WinInetExchange.UntrustedCertificate*")

@@ -1,6 +1,12 @@
 // The WinINet exchange and the catalog download against the Linux gateway emulator, which the
 // wrapper script starts and describes in HALCYRA_TEST_* variables. The emulator's self-signed
 // certificate is made a trusted root of the test's Wine prefix first, as an installer would.
+// The driver's headers come first: the platform's header defines DELETE as a macro.
+#include "driver/catalog/catalog_errors.h"
+#include "driver/gateway/file_download.h"
+#include "driver/http/http_client.h"
+#include "driver/http/http_transport.h"
+
 #include <windows.h>
 #include <wincrypt.h>
 
@@ -10,10 +16,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include "driver/catalog/catalog_errors.h"
-#include "driver/gateway/file_download.h"
-#include "driver/http/http_transport.h"
 
 namespace halcyra {
 namespace {
@@ -153,6 +155,12 @@ TEST_F(WinInetExchange, RefusedConnectionFailsWithTheLibraryText) {
   EXPECT_EQ(outcome.status_code, 0);
   EXPECT_EQ(outcome.error_message, TransportErrorMessage(outcome.error_code));
   EXPECT_FALSE(outcome.error_message.empty()) << outcome.error_code;
+  // The text the host is shown: the platform's message, trimmed, then the code.
+  std::string shown = THttpClient::InternetErrorText(outcome.error_code);
+  EXPECT_TRUE(shown.ends_with(" (код ошибки=" + std::to_string(outcome.error_code) + ")")) << shown;
+  EXPECT_GT(shown.find(" (код"), 0u) << shown;
+  EXPECT_NE(shown[shown.find(" (код") - 1], '.') << shown;
+  EXPECT_EQ(THttpClient::InternetErrorText(99999), " (код ошибки=99999)");
 }
 
 TEST_F(WinInetExchange, BodyAndHeaderLinesBeyondTheirCapsFail) {
