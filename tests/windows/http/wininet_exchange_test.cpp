@@ -130,14 +130,14 @@ TEST_F(WinInetExchange, UntrustedCertificateFailsAndSaysWhyEvenWithAnExtraBundle
 }
 
 TEST_F(WinInetExchange, SilentServerTimesOutAfterTheReceiveWait) {
-  Control("/control/fault", "slow*1=20");
+  Control("/control/fault", "slow*1=6");
   TransportRequest request;
   request.secure = true;
   request.object = kPointInfo;
   request.settings.receive_timeout = std::chrono::seconds(2);
   ByteStream body;
   TransportOutcome outcome = Run(request, body);
-  // Without the wait the answer would come after 20 s and succeed. Windows names the failure a
+  // Without the wait the answer would come after 6 s and succeed. Windows names the failure a
   // time-out (12002); Wine reports the connection it dropped (12030).
   EXPECT_TRUE(outcome.error_code == 12002 || outcome.error_code == 12030) << outcome.error_code;
   EXPECT_FALSE(outcome.error_message.empty());
