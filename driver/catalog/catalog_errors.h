@@ -35,7 +35,8 @@ class SystemError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// "System Error.  Code: <n>.\r\n<message>" for an errno value.
+// "System Error.  Code: <n>.\r\n<message>" for the system's error code: errno, on Windows
+// GetLastError().
 SystemError MakeSystemError(int code);
 
 // A file that cannot be opened for reading.

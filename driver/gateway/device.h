@@ -8,8 +8,6 @@
 // The one class is split over several files by concern: device.cpp (lifecycle, headers, folders),
 // device_messages.cpp (signing, sending, verifying, parsing), device_payments.cpp,
 // device_templates.cpp, device_point_info.cpp, device_receipts.cpp, device_catalog.cpp.
-#include <sys/types.h>
-#include <time.h>
 #include <vesk.h>
 
 #include <cstdint>
@@ -30,6 +28,7 @@
 #include "driver/http/http_client.h"
 #include "driver/signing/crypt_library.h"
 #include "driver/support/ansi_text.h"
+#include "driver/support/file_status.h"
 
 namespace halcyra {
 
@@ -231,11 +230,7 @@ class TDevice : public THttpClient {
   // The kept secret key and what its file was when it was read; closed before the library goes.
   struct KeyFileStamp {
     std::string path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
+    FileIdentity identity;
     bool operator==(const KeyFileStamp& other) const;
   };
   CryptKeyHandle kept_secret_key_{};

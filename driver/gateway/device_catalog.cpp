@@ -1,31 +1,18 @@
 // The provider catalog and the category tree: download, access filter, loading.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "driver/catalog/catalog_errors.h"
 #include "driver/gateway/device.h"
 #include "driver/gateway/device_guard.h"
 #include "driver/gateway/file_download.h"
 #include "driver/gateway/gateway_hosts.h"
+#include "driver/support/file_status.h"
 
 namespace halcyra {
 namespace {
 
-bool FileExists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
+bool FileExists(const std::string& path) { return NameStatus(path).has_value(); }
 
-// The platform's read-only attribute is the owner's write permission here.
 void ClearReadOnly(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) throw MakeSystemError(errno);
-  if (!S_ISREG(info.st_mode)) throw MakeSystemError(EINVAL);
-  if ((info.st_mode & S_IWUSR) == 0 && ::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0) {
-    throw MakeSystemError(errno);
-  }
+  if (const int error = MakeWritable(path); error != 0) throw MakeSystemError(error);
 }
 
 }  // namespace
@@ -46,7 +33,7 @@ bool TDevice::LoadProviders(bool AUpdate, IDownloadProgress* progress) {
     FServiceProviders.LoadFromFile(catalog);
     FProvidersGroups.LoadFromFile(DataFile(kGroupFileName));
     if (download && !FilterProviders()) {
-      ::unlink(catalog.c_str());
+      RemoveName(catalog);
       return false;
     }
     return true;

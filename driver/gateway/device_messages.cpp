@@ -1,6 +1,4 @@
 // Signing, sending, verifying and parsing of gateway messages.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "driver/gateway/device_guard.h"
 #include "driver/gateway/form_coding.h"
 #include "driver/gateway/gateway_texts.h"
+#include "driver/support/file_status.h"
 
 namespace halcyra {
 namespace {
@@ -18,10 +17,7 @@ constexpr int kSoftwareEngine = CRYPT_ENGINE_SOFTWARE;
 constexpr int kTokenEngine = CRYPT_ENGINE_ETOKEN;
 
 // A regular file, not a link planted in the shared data folder.
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
+bool IsRegularFile(const std::string& path) { return IsPlainFile(path); }
 
 // Keeps the lines between the first "BEGIN" and the last "END" after it. 1 when both are there;
 // otherwise the list is empty and the result is the index whose access failed (0 or -1).
@@ -67,23 +63,14 @@ bool TDevice::OpenSecretKey(CryptKeyHandle& key) {
 }
 
 bool TDevice::KeyFileStamp::operator==(const KeyFileStamp& other) const {
-  return path == other.path && device == other.device && inode == other.inode && size == other.size &&
-         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-         changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  return path == other.path && identity == other.identity;
 }
 
 bool TDevice::OpenKeptSecretKey(CryptKeyHandle& key) {
   // Taken before the file is read: a file replaced meanwhile differs from it next time.
   KeyFileStamp file;
   file.path = DataFile(kSecretKeyFileName);
-  struct stat info {};
-  if (::lstat(file.path.c_str(), &info) == 0) {
-    file.device = info.st_dev;
-    file.inode = info.st_ino;
-    file.size = info.st_size;
-    file.modified = info.st_mtim;
-    file.changed = info.st_ctim;
-  }
+  if (const auto status = NameStatus(file.path)) file.identity = status->identity;
   if (kept_secret_key_.key == nullptr || !(file == kept_secret_key_file_)) {
     ForgetSecretKey();
     AnsiText path = ToAnsi(file.path);

@@ -1,26 +1,26 @@
 // Receipt texts from XML receipt templates.
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "driver/catalog/xml_file.h"
 #include "driver/gateway/device.h"
 #include "driver/gateway/gateway_texts.h"
 #include "driver/gateway/receipt_text.h"
+#include "driver/support/file_status.h"
+#include "driver/support/path_text.h"
 
 namespace halcyra {
 namespace {
 
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
+bool IsRegularFile(const std::string& path) { return IsPlainFile(path); }
 
 // The catalog names a provider's template, and the catalog comes from the network: only a
 // relative name without ".." may pick a file, so it can never reach outside the folders below.
 bool IsPlainRelativeName(const std::string& name) {
-  if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) return false;
-  for (const auto& part : std::filesystem::path(name)) {
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  // A root in any form the system knows ("/x", and on Windows also "C:x", "\\x") is refused.
+  const std::filesystem::path path = PathFromUtf8(name);
+  if (path.has_root_path()) return false;
+  for (const auto& part : path) {
     if (part == "..") return false;
   }
   return true;

@@ -1,16 +1,16 @@
 #include "driver/gateway/session_number.h"
 
-#include <sys/random.h>
-
 #include <chrono>
 #include <cstdio>
+
+#include "driver/support/system_random.h"
 
 namespace halcyra {
 namespace {
 
 uint32_t SystemSeed() {
   uint32_t seed = 0;
-  if (getrandom(&seed, sizeof seed, 0) == static_cast<ssize_t>(sizeof seed)) return seed;
+  if (SystemRandomBytes({reinterpret_cast<uint8_t*>(&seed), sizeof seed})) return seed;
   // Without the random source the clock still tells two processes apart most of the time.
   return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }

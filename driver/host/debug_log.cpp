@@ -1,17 +1,10 @@
 #include "driver/host/debug_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <filesystem>
 
-#include "driver/host/driver_error.h"
+#include "driver/host/debug_log_file.h"
 #include "driver/host/module_files.h"
-#include "driver/support/folders.h"
 #include "driver/support/local_time.h"
 #include "driver/support/module_info.h"
 
@@ -39,39 +32,17 @@ LocalTime ToLocal(std::chrono::system_clock::time_point time) {
   return local;
 }
 
-std::string ErrnoText(int error) { return std::strerror(error); }
-
-void EnsureFolder(const std::string& folder) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) throw DriverError("Не удалось создать папку отладочного лога " + folder + ": " + ec.message());
-  if (!IsOpenToAllUsers(folder)) OpenToAllUsers(folder);
-}
-
-// Appends the whole line with one write so that concurrent writers cannot split it.
-void AppendLine(const std::string& file, const std::string& line) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) throw DriverError("Не удалось открыть файл отладочного лога " + file + ": " + ErrnoText(errno));
-  ssize_t written;
-  do {
-    written = ::write(fd, line.data(), line.size());
-  } while (written < 0 && errno == EINTR);
-  const int write_error = errno;
-  const int closed = ::close(fd);
-  if (written != static_cast<ssize_t>(line.size())) {
-    throw DriverError("Не удалось записать в файл отладочного лога " + file + ": " +
-                      (written < 0 ? ErrnoText(write_error) : std::string("запись не полная")));
-  }
-  if (closed != 0) throw DriverError("Не удалось закрыть файл отладочного лога " + file + ": " + ErrnoText(errno));
-}
-
 }  // namespace
 
 TDebugLog::TDebugLog(Clock clock) : clock_(std::move(clock)) {}
 
 std::string TDebugLog::DebugLogFolder() {
-  const std::string module = std::filesystem::path(halcyra::ModuleFileName(true)).stem().string();
-  return CommonDataFolder() + module + "/";
+  // The name without its extension, taken as text: a path object would read it in the 8-bit
+  // code page on Windows.
+  std::string module = halcyra::ModuleFileName(true);
+  const size_t dot = module.rfind('.');
+  if (dot != std::string::npos && dot > 0) module.resize(dot);
+  return CommonDataFolder() + module + kDebugLogDelimiter;
 }
 
 std::string TDebugLog::FileName(const std::string& folder, std::chrono::system_clock::time_point time) {
@@ -94,8 +65,8 @@ void TDebugLog::WriteLine(std::string_view instanceId, std::string_view caption,
   line += "\r\n";
 
   const std::string folder = DebugLogFolder();
-  EnsureFolder(folder);
-  AppendLine(FileName(folder, now), line);
+  PrepareDebugLogFolder(folder);
+  AppendDebugLine(FileName(folder, now), line);
 }
 
 }  // namespace halcyra

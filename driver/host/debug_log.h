@@ -19,7 +19,7 @@ class TDebugLog {
   // then CR LF. Raises DriverError when the folder or the file cannot be prepared or written.
   void WriteLine(std::string_view instanceId, std::string_view caption, std::string_view text, bool raw) const;
 
-  // CommonDataFolder + the driver module's file name without extension + "/".
+  // CommonDataFolder + the driver module's file name without extension + the delimiter.
   static std::string DebugLogFolder();
   // The folder's file of the day of `time` (local time).
   static std::string FileName(const std::string& folder, std::chrono::system_clock::time_point time);

@@ -6,30 +6,15 @@
 
 #include "driver/log/base_log.h"
 #include "driver/log/log.h"
-#include "driver/log/wide_text_win.h"
+#include "driver/support/wide_text.h"
 
 namespace halcyra {
-namespace log_win {
 
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
+namespace {
 
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                       nullptr);
-  if (size <= 0) return {};
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
-  return utf8;
-}
+std::wstring Wide(std::string_view utf8) { return WideFromUtf8(utf8); }
 
+// Characters the code page lacks become its replacement character.
 std::string Ansi(std::string_view utf8) {
   const std::wstring wide = Wide(utf8);
   if (wide.empty()) return {};
@@ -40,12 +25,6 @@ std::string Ansi(std::string_view utf8) {
   WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), size, nullptr, nullptr);
   return ansi;
 }
-
-}  // namespace log_win
-
-namespace {
-
-using log_win::Wide;
 
 class Handle {
  public:
@@ -87,7 +66,7 @@ std::string ExecutablePath() {
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return {};
-    if (length < path.size()) return log_win::Utf8(std::wstring_view(path.data(), length));
+    if (length < path.size()) return Utf8FromWide(std::wstring_view(path.data(), length));
     if (path.size() >= 32768) return {};
     path.resize(path.size() * 2);
   }
@@ -108,7 +87,7 @@ void CreateLogFolder(const std::string& folder) {
   // The parents first, then this one; the root and drive stop the climb by failing quietly.
   const size_t parent = path.find_last_of(L"\\/");
   if (parent == std::wstring::npos || parent == 0) return;
-  CreateLogFolder(log_win::Utf8(path.substr(0, parent)));
+  CreateLogFolder(Utf8FromWide(path.substr(0, parent)));
   CreateDirectoryW(path.c_str(), nullptr);
 }
 
@@ -136,7 +115,7 @@ bool AppendToLogFile(const std::string& folder, const std::string& name, const s
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid() || !Is(file.get(), false)) return false;
   // The file holds the system's 8-bit code page, as the platform's own tools read it.
-  const std::string bytes = log_win::Ansi(text());
+  const std::string bytes = Ansi(text());
   size_t done = 0;
   while (done < bytes.size()) {
     const size_t left = bytes.size() - done;

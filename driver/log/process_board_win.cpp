@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/log/log_platform.h"
-#include "driver/log/wide_text_win.h"
+#include "driver/support/wide_text.h"
 
 namespace halcyra {
 namespace {
@@ -100,7 +100,7 @@ std::string TMutexNamer::GetMutexForThisInstance(const std::string& aBaseMutexNa
 }
 
 TMutex::TMutex(std::string aName, bool aInitialOwner) : FName(std::move(aName)) {
-  HANDLE mutex = CreateMutexW(nullptr, aInitialOwner ? TRUE : FALSE, log_win::Wide(FName).c_str());
+  HANDLE mutex = CreateMutexW(nullptr, aInitialOwner ? TRUE : FALSE, WideFromUtf8(FName).c_str());
   // With an existing mutex the initial ownership is not granted: another holder keeps it.
   FAlreadyExists = mutex == nullptr || GetLastError() == ERROR_ALREADY_EXISTS;
   if (mutex != nullptr && FAlreadyExists && !OwnedByUs(mutex)) {
@@ -178,6 +178,6 @@ std::optional<FolderRecord> ReadFolderRecord() {
   return record;
 }
 
-void WithdrawFolderRecord() { UnregisterClassW(log_win::Wide(kFolderClassName).c_str(), ThisModule()); }
+void WithdrawFolderRecord() { UnregisterClassW(WideFromUtf8(kFolderClassName).c_str(), ThisModule()); }
 
 }  // namespace halcyra

@@ -3,13 +3,13 @@
 #include <filesystem>
 
 #include "driver/support/module_info.h"
+#include "driver/support/path_text.h"
 
 namespace halcyra {
 
 std::string CryptLibraryPath(std::string_view folder) {
-  std::string path = folder.empty() ? std::filesystem::path(ModulePath()).parent_path().string() : std::string(folder);
-  if (path.empty() || path.back() != '/') path += '/';
-  return path + kCryptLibraryFileName;
+  const std::filesystem::path base = folder.empty() ? PathFromUtf8(ModulePath()).parent_path() : PathFromUtf8(folder);
+  return Utf8FromPath(base / kCryptLibraryFileName);
 }
 
 void LoadCryptLibrary(CryptLibraryHandle& handle, std::string_view folder) {

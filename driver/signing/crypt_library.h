@@ -10,7 +10,11 @@
 
 namespace halcyra {
 
+#if defined(_WIN32)
+inline constexpr const char* kCryptLibraryFileName = "libvesk.dll";
+#else
 inline constexpr const char* kCryptLibraryFileName = "libvesk.so";
+#endif
 inline constexpr const char* kCryptLibraryNotFoundText = "Библиотека libvesk.dll не обнаружена";
 inline constexpr const char* kCryptLibraryVersionText = "Неверная версия библиотеки libvesk.dll";
 

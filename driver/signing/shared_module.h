@@ -25,7 +25,7 @@ class SharedModule {
 
  private:
   explicit SharedModule(void* handle) : handle_(handle) {}
-  void* handle_ = nullptr;  // from dlopen
+  void* handle_ = nullptr;  // from dlopen, on Windows LoadLibraryExW
 };
 
 }  // namespace halcyra

@@ -1,6 +1,6 @@
 #pragma once
 // Special folders of the equipment family. Every returned folder ends with the platform's
-// delimiter: '/', on Windows '\\'. On Windows the ids are the shell's own (SHGetFolderPathW), 80 is
+// delimiter: '/', on Windows '\'. On Windows the ids are the shell's own (SHGetFolderPathW), 80 is
 // the temporary folder, and HALCYRA_DATA_ROOT stands in for 35 there too.
 //
 // Shell folder ids understood by GetFolder:

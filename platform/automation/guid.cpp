@@ -1,10 +1,6 @@
 #include "platform/automation/guid.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <stdexcept>
 
 namespace automation {
 namespace {
@@ -66,22 +62,6 @@ std::optional<Guid> Guid::Parse(std::string_view text) {
     bytes[next++] = static_cast<uint8_t>(high * 16 + low);
     i += 2;
   }
-  return FromTextOrderBytes(bytes);
-}
-
-Guid Guid::Generate() {
-  std::array<uint8_t, 16> bytes{};
-  size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("random bytes for an identifier are unavailable");
-    }
-    filled += static_cast<size_t>(n);
-  }
-  bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
-  bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // variant 1
   return FromTextOrderBytes(bytes);
 }
 

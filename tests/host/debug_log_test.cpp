@@ -7,6 +7,7 @@
 #include <map>
 #include <regex>
 
+#include "driver/host/driver_error.h"
 #include "driver/support/folder_access.h"
 #include "tests/host/host_fixture.h"
 
@@ -59,6 +60,16 @@ TEST_F(DebugLogTest, AnExistingFileIsAppendedTo) {
   std::ofstream(file, std::ios::binary) << "earlier line\r\n";
   log.WriteLine("{ID}", "c", "t", false);
   EXPECT_EQ(ReadFile(file), "earlier line\r\n2024.12.31 23:59:59.999 Inst.: {ID}\tc: \tt\r\n");
+}
+
+// The data folder is writable by every user: a link planted as the day's file is not followed.
+TEST_F(DebugLogTest, ALinkInPlaceOfTheFileIsNotFollowed) {
+  std::filesystem::create_directories(LogFolder());
+  const std::string target = data_root_ + "/elsewhere.txt";
+  std::ofstream(target, std::ios::binary) << "kept";
+  std::filesystem::create_symlink(target, LogFolder() + "Debug_2024.12.31.log");
+  EXPECT_THROW(log.WriteLine("{ID}", "c", "t", false), DriverError);
+  EXPECT_EQ(ReadFile(target), "kept");
 }
 
 TEST_F(DebugLogTest, TimesBeforeTheEpochSecondKeepTheirMilliseconds) {

@@ -18,7 +18,11 @@ std::string answer;
 
 }  // namespace
 
+#ifdef _WIN32
+#define EXPORTED extern "C" __declspec(dllexport)
+#else
 #define EXPORTED extern "C" [[gnu::visibility("default")]]
+#endif
 
 #ifdef LOG_AT_LOAD
 [[gnu::constructor]] static void LoadModule() {

@@ -7,10 +7,26 @@ set(log_win_sources
 # board).
 add_executable(log_board_probe log/board_probe.cpp ${log_win_sources})
 target_include_directories(log_board_probe PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(log_board_probe PRIVATE user32 advapi32)
+target_link_libraries(log_board_probe PRIVATE driver_support user32 advapi32)
 
 windows_test(log_platform_test
   SOURCES log/board_test.cpp log/log_file_test.cpp ${log_win_sources}
-  LIBS user32 advapi32)
+  LIBS driver_support user32 advapi32)
 add_dependencies(log_platform_test log_board_probe)
 target_compile_definitions(log_platform_test PRIVATE BOARD_PROBE="Z:$<TARGET_FILE:log_board_probe>")
+
+# The whole base log: the test program is the host; two small modules built from the Linux
+# tests' module source share its folder through the board.
+foreach(module log_module_one log_module_two)
+  add_library(${module} SHARED ${tests}/log/log_test_module.cpp)
+  set_target_properties(${module} PROPERTIES PREFIX "")
+  target_link_libraries(${module} PRIVATE driver_log driver_support)
+  target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR})
+endforeach()
+windows_test(log_base_test
+  SOURCES log/base_log_test.cpp
+  LIBS driver_log driver_support)
+add_dependencies(log_base_test log_module_one log_module_two)
+target_compile_definitions(log_base_test PRIVATE
+  MODULE_ONE="Z:$<TARGET_FILE:log_module_one>"
+  MODULE_TWO="Z:$<TARGET_FILE:log_module_two>")
