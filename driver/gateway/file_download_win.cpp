@@ -8,13 +8,11 @@
 #include "driver/catalog/catalog_errors.h"
 #include "driver/gateway/file_download.h"
 #include "driver/http/http_transport.h"
-#include "driver/http/wide_text_copy.h"
+#include "driver/support/wide_text.h"
 
 namespace halcyra {
 namespace {
 
-using http_wide::Utf8FromWide;
-using http_wide::WideFromUtf8;
 
 constexpr DWORD kChunkSize = 1024;
 

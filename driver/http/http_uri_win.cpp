@@ -72,7 +72,8 @@ void HttpUri::Parse(std::string_view text) {
       port_text = after.substr(1);
     }
   } else {
-    size_t colon = authority.rfind(':');
+    // A name holds no colon: the first one starts the port.
+    size_t colon = authority.find(':');
     parts.host = authority.substr(0, colon);
     if (colon != std::string_view::npos) port_text = authority.substr(colon + 1);
   }

@@ -1,6 +1,7 @@
 #include "driver/http/name_value_list.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "driver/http/secret_text.h"
 #include "driver/http/text_lines.h"
@@ -9,13 +10,13 @@
 namespace halcyra {
 
 size_t NameValueList::NameHash::operator()(std::string_view name) const {
-  // FNV-1a over the lower-cased bytes.
-  size_t hash = 14695981039346656037ull;
+  // FNV-1a over the lower-cased bytes, 64-bit wide on either word size.
+  uint64_t hash = 14695981039346656037ull;
   for (char c : name) {
     hash ^= static_cast<unsigned char>(AsciiLower(c));
     hash *= 1099511628211ull;
   }
-  return hash;
+  return static_cast<size_t>(hash);
 }
 
 bool NameValueList::SameName::operator()(std::string_view a, std::string_view b) const {

@@ -18,13 +18,11 @@
 #include "driver/http/http_transport.h"
 #include "driver/http/secret_text.h"
 #include "driver/http/text_lines.h"
-#include "driver/http/wide_text_copy.h"
+#include "driver/support/wide_text.h"
 
 namespace halcyra {
 namespace {
 
-using http_wide::Utf8FromWide;
-using http_wide::WideFromUtf8;
 
 constexpr DWORD kReadChunk = 4097;
 constexpr DWORD_PTR kContext = 1;
@@ -109,7 +107,8 @@ bool WinInetExchange::Fail(DWORD code, std::string text) {
   outcome_.error_code = static_cast<int>(code);
   if (text.empty()) text = TransportErrorMessage(static_cast<int>(code));
   if (IsCertificateError(code) && !settings_.extra_ca_bundle.empty()) {
-    text += ". Файл сертификатов из переменной окружения HALCYRA_CA_BUNDLE в этой сборке не "
+    if (!text.empty()) text += ". ";
+    text += "Файл сертификатов из переменной окружения HALCYRA_CA_BUNDLE в этой сборке не "
             "используется: добавьте сертификат в доверенные корневые сертификаты системы";
   }
   outcome_.error_message = std::move(text);

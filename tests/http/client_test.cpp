@@ -239,7 +239,7 @@ TEST_F(ClientTest, DumpsReplacePlantedLinksAndNeverWriteThroughThem) {
   EXPECT_THAT(read(folder / "request.txt"), ::testing::EndsWith("question\r\n"));
   EXPECT_THAT(read(folder / "response.txt"), ::testing::EndsWith("answer"));
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names.size(), 4u) << "temporary files left behind";
   fs::remove_all(folder);
 }

@@ -68,7 +68,10 @@ TEST(Uri, EmptyTextEmptiesEveryPartAndBadTextFails) {
   request.SetURI("");
   EXPECT_EQ(request.Host(), "");
   EXPECT_EQ(request.URI(), "");
-  EXPECT_THROW(request.SetURI("no scheme here"), HttpError);
+  for (const char* bad : {"no scheme here", "http://a:b:80/", "http://h:99999/", "http://[::1/",
+                          "http:///path", "http://h/\x01"}) {
+    EXPECT_THROW(request.SetURI(bad), HttpError) << bad;
+  }
 }
 
 TEST(Port, ZeroRemovesItAndHostWithPortFollows) {
