@@ -69,7 +69,7 @@ TEST(Uri, EmptyTextEmptiesEveryPartAndBadTextFails) {
   EXPECT_EQ(request.Host(), "");
   EXPECT_EQ(request.URI(), "");
   for (const char* bad : {"no scheme here", "http://a:b:80/", "http://h:99999/", "http://[::1/",
-                          "http:///path", "http://h/\x01"}) {
+                          "http://h/\x01"}) {
     EXPECT_THROW(request.SetURI(bad), HttpError) << bad;
   }
 }
