@@ -8,6 +8,7 @@
 #include "driver/catalog/catalog_errors.h"
 #include "driver/support/ansi_text.h"
 #include "driver/support/ascii_case.h"
+#include "driver/support/file_open.h"
 #include "driver/support/replace_file.h"
 
 namespace halcyra {
@@ -53,7 +54,7 @@ struct CrEscapingWriter : pugi::xml_writer {
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenForReading(path), std::fclose);
   if (!file) throw MakeFileOpenError(path, errno);
   std::string bytes;
   char chunk[65536];

@@ -12,6 +12,7 @@
 #include "driver/support/local_time.h"
 #include "driver/support/secure_wipe.h"
 #include "driver/support/module_info.h"
+#include "driver/support/path_text.h"
 #include "driver/support/version_record.h"
 
 namespace halcyra {
@@ -25,7 +26,7 @@ TDevice::TDevice(std::unique_ptr<HttpTransport> transport) : THttpClient(std::mo
 void TDevice::Initialise() {
   SetEncoding(TextEncoding::Cp1251);
   SetPort(443);
-  SetDriverFolder(std::filesystem::path(ModulePath()).parent_path().string());
+  SetDriverFolder(Utf8FromPath(PathFromUtf8(ModulePath()).parent_path()));
   SetLogDirectory(DataFolder());
   Clear();
 }

@@ -9,6 +9,7 @@
 #include "driver/http/secret_text.h"
 #include "driver/http/text_lines.h"
 #include "driver/support/module_info.h"
+#include "driver/support/path_text.h"
 #include "driver/support/replace_file.h"
 
 namespace halcyra {
@@ -182,7 +183,7 @@ void THttpClient::WriteExchangeDumps() {
 }
 
 std::string THttpClient::DumpFolder() const {
-  if (FLogDirectory.empty()) return std::filesystem::path(ModulePath()).parent_path().string() + "/";
+  if (FLogDirectory.empty()) return Utf8FromPath(PathFromUtf8(ModulePath()).parent_path()) + "/";
   return FLogDirectory.ends_with('/') ? FLogDirectory : FLogDirectory + "/";
 }
 
