@@ -1,9 +1,6 @@
 # The driver module itself: a sale through st_halcyrav41.dll, driven by the platform's script
 # host against the Linux gateway emulator and the Linux tools beside it (vesk makes the point's
 # key, eqhost scrambles the passphrase).
-add_executable(trust_certificate driver/trust_certificate.cpp)
-target_link_libraries(trust_certificate PRIVATE crypt32)
-
 if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND HALCYRA_GATEWAY_EMULATOR)
   get_filename_component(linux_bin ${HALCYRA_GATEWAY_EMULATOR} DIRECTORY)
   add_test(NAME driver_script_sale

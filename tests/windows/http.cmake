@@ -27,7 +27,8 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND HALCYRA_GATEWAY_EMULATOR)
     list(GET run 1 filter)
     add_test(NAME ${name}
       COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/http/with_emulator.sh ${HALCYRA_GATEWAY_EMULATOR}
-              ${tests}/libvesk_keys/data/public_petrov.txt $<TARGET_FILE:http_wininet_test>
+              ${tests}/libvesk_keys/data/public_petrov.txt $<TARGET_FILE:trust_certificate>
+              $<TARGET_FILE:http_wininet_test>
               --gtest_brief=1 --gtest_filter=${filter})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   endforeach()

@@ -1,6 +1,6 @@
 // The WinINet exchange and the catalog download against the Linux gateway emulator, which the
-// wrapper script starts and describes in HALCYRA_TEST_* variables. The emulator's self-signed
-// certificate is made a trusted root of the test's Wine prefix first, as an installer would.
+// wrapper script starts and describes in HALCYRA_TEST_* variables; the wrapper has made the
+// emulator's self-signed certificate a trusted root of the test's Wine prefix, as an installer would.
 // The driver's headers come first: the platform's header defines DELETE as a macro.
 #include "driver/catalog/catalog_errors.h"
 #include "driver/gateway/file_download.h"
@@ -8,7 +8,6 @@
 #include "driver/http/http_transport.h"
 
 #include <windows.h>
-#include <wincrypt.h>
 
 #include <gtest/gtest.h>
 
@@ -33,28 +32,8 @@ std::string ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The PEM certificate as a trusted root of the current user.
-void TrustCertificate(const std::string& pem_path) {
-  std::string pem = ReadAll(pem_path);
-  ASSERT_FALSE(pem.empty()) << pem_path;
-  DWORD size = 0;
-  ASSERT_TRUE(CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
-                                   nullptr, &size, nullptr, nullptr));
-  std::string der(size, '\0');
-  ASSERT_TRUE(CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
-                                   reinterpret_cast<BYTE*>(der.data()), &size, nullptr, nullptr));
-  HCERTSTORE store = CertOpenSystemStoreW(0, L"ROOT");
-  ASSERT_NE(store, nullptr);
-  BOOL added = CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING,
-                                                reinterpret_cast<const BYTE*>(der.data()), size,
-                                                CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-  CertCloseStore(store, 0);
-  ASSERT_TRUE(added) << GetLastError();
-}
-
 class WinInetExchange : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { TrustCertificate(Environment("HALCYRA_TEST_CERTIFICATE")); }
   void TearDown() override { Control("/control/clear", ""); }
 
   static TransportOutcome Run(TransportRequest& request, ByteStream& body) {
