@@ -12,6 +12,7 @@
 
 #include <windows.h>
 #include <oleauto.h>
+#include <dispex.h>
 
 #include <cwchar>
 #include <string>
@@ -209,6 +210,20 @@ TEST(ExportedObject, NamesAndValuesReachTheRuntimeObject) {
   EXPECT_EQ(object.references, 0u);
 }
 
+// Script hosts may hand the result slot over uninitialised: it is written, never freed first.
+TEST(ExportedObject, TheResultSlotIsOutputOnly) {
+  RuntimeObject object;
+  ::IDispatch* exported = ExportObject(DispatchPtr(&object));
+  PlatformVariant argument;
+  ToPlatform(Variant(int32_t(5)), &argument.value);
+  VARIANT answer;
+  answer.vt = 0x7FFF;  // no type at all: freeing it would fail
+  ASSERT_EQ(CallPlatform(exported, L"Echo", {argument.value}, &answer, nullptr), S_OK);
+  EXPECT_EQ(FromPlatform(answer), Variant(int32_t(5)));
+  VariantClear(&answer);
+  EXPECT_EQ(exported->Release(), 0u);
+}
+
 TEST(ExportedObject, FailureTextReachesTheCaller) {
   RuntimeObject object;
   ::IDispatch* exported = ExportObject(DispatchPtr(&object));
@@ -258,6 +273,70 @@ TEST(ExportedObject, ReferencedArgumentsAreWrittenBack) {
   }
   exported->Release();
   EXPECT_EQ(object.references, 0u);
+}
+
+// A script engine's object: names answered through IDispatchEx only, as Wine's VBScript classes
+// do; otherwise the host object above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class ScriptObject final : public ::IDispatchEx {
+ public:
+  ::HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    static constexpr ::IID kDispatchEx{0xA6EF9860, 0xC720, 0x11D0, {0x93, 0x37, 0x00, 0xA0, 0xC9, 0x0D, 0xCA, 0xA9}};
+    if (IsEqualIID(iid, ::IID_IUnknown) || IsEqualIID(iid, ::IID_IDispatch) || IsEqualIID(iid, kDispatchEx)) {
+      AddRef();
+      *object = this;
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references; }
+  ::HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return host.GetTypeInfoCount(count); }
+  ::HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, ::LCID, ::ITypeInfo**) override { return E_NOTIMPL; }
+  ::HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, ::LCID, ::DISPID*) override { return E_NOTIMPL; }
+  ::HRESULT STDMETHODCALLTYPE Invoke(::DISPID id, REFIID iid, ::LCID lcid, WORD flags, ::DISPPARAMS* params,
+                                   VARIANT* result, ::EXCEPINFO* failure, UINT* argErr) override {
+    return host.Invoke(id, iid, lcid, flags, params, result, failure, argErr);
+  }
+  ::HRESULT STDMETHODCALLTYPE GetDispID(BSTR name, DWORD, ::DISPID* id) override {
+    LPOLESTR names[] = {name};
+    const HRESULT result = host.GetIDsOfNames(IID_NULL, names, 1, 0, id);
+    return result == DISP_E_UNKNOWNNAME ? DISP_E_MEMBERNOTFOUND : result;
+  }
+  ::HRESULT STDMETHODCALLTYPE InvokeEx(::DISPID, ::LCID, WORD, ::DISPPARAMS*, VARIANT*, ::EXCEPINFO*,
+                                     ::IServiceProvider*) override {
+    return E_NOTIMPL;
+  }
+  ::HRESULT STDMETHODCALLTYPE DeleteMemberByName(BSTR, DWORD) override { return E_NOTIMPL; }
+  ::HRESULT STDMETHODCALLTYPE DeleteMemberByDispID(::DISPID) override { return E_NOTIMPL; }
+  ::HRESULT STDMETHODCALLTYPE GetMemberProperties(::DISPID, DWORD, DWORD*) override { return E_NOTIMPL; }
+  ::HRESULT STDMETHODCALLTYPE GetMemberName(::DISPID, BSTR*) override { return E_NOTIMPL; }
+  ::HRESULT STDMETHODCALLTYPE GetNextDispID(DWORD, ::DISPID, ::DISPID*) override { return E_NOTIMPL; }
+  ::HRESULT STDMETHODCALLTYPE GetNameSpaceParent(::IUnknown**) override { return E_NOTIMPL; }
+
+  HostObject host;
+  ULONG references = 1;  // the test's own
+};
+#pragma GCC diagnostic pop
+
+TEST(ImportedObject, NamesOfAScriptObjectAreFoundThroughIDispatchEx) {
+  ScriptObject script;
+  {
+    DispatchPtr imported = ImportObject(&script);
+    ASSERT_TRUE(imported);
+    automation::DISPID id = 0;
+    const char* unknown[] = {"Vanish"};
+    EXPECT_EQ(imported->GetIDsOfNames(Guid{}, unknown, 1, 0, &id), DISP_E_UNKNOWNNAME);
+    const char* answer[] = {"ANSWER"};
+    ASSERT_EQ(imported->GetIDsOfNames(Guid{}, answer, 1, 0, &id), S_OK);
+    automation::DISPPARAMS none;
+    Variant result;
+    ASSERT_EQ(imported->Invoke(id, Guid{}, 0, 1, &none, &result, nullptr, nullptr), S_OK);
+    EXPECT_EQ(result, Variant(int32_t(42)));
+  }
+  EXPECT_EQ(script.references, 1u);
 }
 
 TEST(ImportedObject, TheRuntimeCallsAHostObject) {
