@@ -95,27 +95,6 @@ void TMutex::Unlink() {
   if (FHandle >= 0) ::shm_unlink(ObjectName(FName).c_str());
 }
 
-std::string TMutex::ToString() const {
-  return "Mutex: [" + FName + "] Owner: " + (FOwner ? "True" : "False") +
-         " AlreadyExists: " + (FAlreadyExists ? "True" : "False");
-}
-
-FolderRecord MakeFolderRecord(const std::string& folder) {
-  FolderRecord record{};
-  size_t length = std::min(folder.size(), kFolderRecordText);
-  // Do not leave half a character behind.
-  if (length < folder.size()) {
-    while (length > 0 && (static_cast<unsigned char>(folder[length]) & 0xC0) == 0x80) --length;
-  }
-  std::memcpy(record.data(), folder.data(), length);
-  return record;
-}
-
-std::string FolderRecordText(const FolderRecord& record) {
-  const auto end = std::find(record.begin(), record.begin() + kFolderRecordText, '\0');
-  return std::string(record.begin(), end);
-}
-
 bool PublishFolderRecord(const FolderRecord& record) {
   const std::string name = ObjectName(TMutexNamer::GetMutexForThisInstance(kFolderRecordBase));
   int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

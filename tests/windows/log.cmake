@@ -1,6 +1,7 @@
 # The base log's platform layer: named mutexes, the window-class board, the daily file.
 set(log_win_sources
   ${PROJECT_SOURCE_DIR}/driver/log/process_board_win.cpp
+  ${PROJECT_SOURCE_DIR}/driver/log/process_board_text.cpp
   ${PROJECT_SOURCE_DIR}/driver/log/log_platform_win.cpp)
 
 # A second process for what a process shares with others (the locks) and what it does not (the
