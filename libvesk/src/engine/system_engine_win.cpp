@@ -360,26 +360,7 @@ const char* SystemContainerName(const CryptKeyHandle& handle) {
 }
 
 void InstallSystemEngine(CryptEngine& row) {
-    row = CryptEngine{};
-    row.id = CRYPT_ENGINE_SYSTEM;
-    row.present = 1;
-    row.control = [](int, const ControlArguments&) { return CRYPT_ERR_UNSUPPORTED; };
-    row.open_secret = OpenSecret;
-    row.close_secret = Close;
-    row.open_public = OpenPublic;
-    row.close_public = Close;
-    row.sign = Sign;
-    row.verify = Verify;
-    row.export_secret = [](KeyRecord&, const CryptKeyHandle&) { return CRYPT_ERR_UNSUPPORTED; };
-    row.export_public = [](KeyRecord&, const CryptKeyHandle&) { return CRYPT_ERR_UNSUPPORTED; };
-    row.import_secret = [](const KeyRecord&) { return CRYPT_ERR_UNSUPPORTED; };
-    row.import_public = [](const KeyRecord&) { return CRYPT_ERR_UNSUPPORTED; };
-    row.generate = [](CryptKeyHandle&, CryptKeyHandle&, int) { return CRYPT_ERR_UNSUPPORTED; };
-    row.random = Random;
-    row.public_encrypt = PublicEncrypt;
-    row.private_decrypt = PrivateDecrypt;
+    FillSystemEngineRow(row, {OpenSecret, OpenPublic, Close, Sign, Verify, Random, PublicEncrypt, PrivateDecrypt});
 }
-
-void RemoveSystemEngine(CryptEngine& row) { row = CryptEngine{}; }
 
 }  // namespace vesk
