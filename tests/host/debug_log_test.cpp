@@ -75,6 +75,7 @@ struct RetentionCase {
   const char* retention;  // HALCYRA_LOG_RETENTION_DAYS, or null
   std::vector<std::string> removed;
   std::vector<std::string> kept;
+  friend void PrintTo(const RetentionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DebugLogRetention : public DebugLogTest, public testing::WithParamInterface<RetentionCase> {};
