@@ -46,16 +46,6 @@ Status OpenFailure(int error) {
 
 std::string SystemErrorText(int code) { return std::strerror(code); }
 
-NativeHandle& NativeHandle::operator=(NativeHandle&& other) noexcept {
-  if (this != &other) {
-    reset();
-    value_ = other.release();
-  }
-  return *this;
-}
-
-intptr_t NativeHandle::release() { return std::exchange(value_, kInvalid); }
-
 void NativeHandle::reset() {
   if (valid()) ::close(Fd(release()));
 }

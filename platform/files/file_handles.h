@@ -41,15 +41,25 @@ class NativeHandle {
   NativeHandle() = default;
   explicit NativeHandle(intptr_t value) : value_(value) {}
   NativeHandle(NativeHandle&& other) noexcept : value_(other.release()) {}
-  NativeHandle& operator=(NativeHandle&& other) noexcept;
+  NativeHandle& operator=(NativeHandle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      value_ = other.release();
+    }
+    return *this;
+  }
   NativeHandle(const NativeHandle&) = delete;
   NativeHandle& operator=(const NativeHandle&) = delete;
   ~NativeHandle() { reset(); }
 
   bool valid() const { return value_ != kInvalid; }
   intptr_t get() const { return value_; }
-  intptr_t release();
-  void reset();
+  intptr_t release() {
+    const intptr_t value = value_;
+    value_ = kInvalid;
+    return value;
+  }
+  void reset();  // closes the handle
   static constexpr intptr_t kInvalid = -1;
 
  private:

@@ -84,16 +84,6 @@ std::string SystemErrorText(int code) {
   return text.empty() ? "error " + std::to_string(code) : Utf8FromWide(text);
 }
 
-NativeHandle& NativeHandle::operator=(NativeHandle&& other) noexcept {
-  if (this != &other) {
-    reset();
-    value_ = other.release();
-  }
-  return *this;
-}
-
-intptr_t NativeHandle::release() { return std::exchange(value_, kInvalid); }
-
 void NativeHandle::reset() {
   if (valid()) CloseHandle(Native(release()));
 }
@@ -129,17 +119,26 @@ Status Folder::Open(const std::string& path, Folder& out) {
   return {};
 }
 
+namespace {
+
+// Opens `path` with CreateFileW and keeps it when it is a regular file.
+Status OpenRegular(const std::wstring& path, DWORD access, DWORD disposition, NativeHandle& out, FileFacts& facts) {
+  HANDLE handle = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Status::System(static_cast<int>(GetLastError()));
+  NativeHandle held(Value(handle));
+  if (Status status = RegularFacts(handle, facts); !status) return status;
+  out = std::move(held);
+  return {};
+}
+
+}  // namespace
+
 Status File::OpenForReading(const Folder& folder, std::string_view name, File& out) {
   out = File();
   std::wstring path;
   if (Status status = WideName(folder, name, path); !status) return status;
-  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Status::System(static_cast<int>(GetLastError()));
-  NativeHandle held(Value(handle));
-  if (Status status = RegularFacts(handle, out.facts_); !status) return status;
-  out.handle_ = std::move(held);
-  return {};
+  return OpenRegular(path, GENERIC_READ | READ_CONTROL, OPEN_EXISTING, out.handle_, out.facts_);
 }
 
 Status File::OpenForAppend(const Folder& folder, std::string_view name, unsigned, File& out) {
@@ -149,17 +148,12 @@ Status File::OpenForAppend(const Folder& folder, std::string_view name, unsigned
   // Append access: each write lands at the end, also when another process appends too; read
   // access for taking turns. Made exclusively first, so that the caller learns a new file began.
   constexpr DWORD kAccess = GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE;
-  constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
-  HANDLE handle = CreateFileW(path.c_str(), kAccess, kShareAll, nullptr, CREATE_NEW, kFlags, nullptr);
-  const bool created = handle != INVALID_HANDLE_VALUE;
-  if (!created && GetLastError() == ERROR_FILE_EXISTS)
-    handle = CreateFileW(path.c_str(), kAccess, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Status::System(static_cast<int>(GetLastError()));
-  NativeHandle held(Value(handle));
-  if (Status status = RegularFacts(handle, out.facts_); !status) return status;
+  Status status = OpenRegular(path, kAccess, CREATE_NEW, out.handle_, out.facts_);
+  const bool created = static_cast<bool>(status);
+  if (!created && status.error == ERROR_FILE_EXISTS)
+    status = OpenRegular(path, kAccess, OPEN_EXISTING, out.handle_, out.facts_);
   out.facts_.created = created;
-  out.handle_ = std::move(held);
-  return {};
+  return status;
 }
 
 Status File::CreateNew(const Folder& folder, std::string_view name, unsigned, File& out) {

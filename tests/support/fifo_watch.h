@@ -25,10 +25,13 @@ class FifoWatch {
     watcher_ = std::thread([this, patience] {
       std::unique_lock lock(mutex_);
       if (cv_.wait_for(lock, patience, [this] { return done_; })) return;
-      // Opening both ends never blocks, and completes the waiting open of either kind.
-      const int fd = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-      freed_ = true;
-      if (fd >= 0) ::close(fd);
+      // Opening both ends never blocks, and completes the waiting open of either kind; a
+      // waiter that comes back for the next line is freed again.
+      do {
+        const int fd = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        freed_ = true;
+        if (fd >= 0) ::close(fd);
+      } while (!cv_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; }));
     });
   }
   ~FifoWatch() {

@@ -20,10 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempFolder;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 unsigned ModeOf(const fs::path& path) {
   struct stat info {};
@@ -85,7 +81,7 @@ TEST_P(PlantedName, IsNeitherAppendedToNorWaitedOn) {
 TEST_P(PlantedName, IsReplacedNeverWrittenThrough) {
   ASSERT_TRUE(ReplaceFile(at_.string(), "new", kSharedFileMode, false) || fs::is_directory(at_));
   if (fs::is_directory(at_)) return;  // a folder cannot be replaced by a file: its own test
-  EXPECT_EQ(Read(at_), "new");
+  EXPECT_EQ(test::FileText(at_), "new");
   EXPECT_FALSE(fs::is_symlink(at_));
 }
 
@@ -141,7 +137,7 @@ TEST(FileKit, WrittenFilesGetTheirModeWhateverTheUmask) {
   EXPECT_TRUE(created);
   ASSERT_TRUE(AppendToFile(open, "2026-03-05.log", "two\n", kSharedFileMode, &created));
   EXPECT_FALSE(created);
-  EXPECT_EQ(Read(folder.path() / "2026-03-05.log"), "one\ntwo\n");
+  EXPECT_EQ(test::FileText(folder.path() / "2026-03-05.log"), "one\ntwo\n");
   EXPECT_EQ(ModeOf(folder.path() / "2026-03-05.log"), 0660u);
 
   // A file an older version left readable by everyone is narrowed by its owner's next write.
@@ -169,7 +165,7 @@ TEST(FileKit, ListsAndRemovesRegularFilesOnly) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.log", "b.log"}));
   ASSERT_TRUE(RemoveFromFolder(open, "link.log"));
-  EXPECT_EQ(Read(folder.path() / "a.log"), "a");
+  EXPECT_EQ(test::FileText(folder.path() / "a.log"), "a");
 }
 
 // ---- trust ----

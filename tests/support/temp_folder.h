@@ -3,6 +3,8 @@
 // environment variables set for a scope.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -26,6 +28,12 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The whole file, empty when it cannot be read.
+inline std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class ScopedEnvironment {
  public:
