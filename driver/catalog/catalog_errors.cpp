@@ -4,6 +4,13 @@
 
 namespace halcyra {
 
+XmlTooManyNodesError::XmlTooManyNodesError(size_t maxNodes)
+    : std::runtime_error("В XML-документе больше " + std::to_string(maxNodes) + " узлов"), maxNodes(maxNodes) {}
+
+CatalogTooLargeError::CatalogTooLargeError(const std::string& path, size_t maxNodes)
+    : std::runtime_error("Файл каталога «" + path + "» слишком велик: в нём больше " + std::to_string(maxNodes) +
+                         " узлов XML") {}
+
 SystemError MakeSystemError(int code) {
   if (code == 0) return SystemError("A call to an OS function failed");
   return SystemError("System Error.  Code: " + std::to_string(code) + ".\r\n" + SystemErrorText(code));

@@ -1,6 +1,7 @@
 #pragma once
 // Errors raised by the catalog model, its XML files and the parameter formatting. Each carries
 // the exact text the host is shown.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +14,20 @@ inline constexpr const char* kFieldFormatErrorText = "Ошибка при фор
 class XmlStructureError : public std::runtime_error {
  public:
   XmlStructureError() : std::runtime_error(kXmlStructureErrorText) {}
+};
+
+// A document with more nodes than a catalog may hold, refused before it is parsed. The file's
+// reader names the file (CatalogTooLargeError).
+class XmlTooManyNodesError : public std::runtime_error {
+ public:
+  explicit XmlTooManyNodesError(size_t maxNodes);
+  size_t maxNodes;
+};
+
+// The same, naming the file: "Файл каталога «PATH» слишком велик: в нём больше N узлов XML".
+class CatalogTooLargeError : public std::runtime_error {
+ public:
+  CatalogTooLargeError(const std::string& path, size_t maxNodes);
 };
 
 // A text that should have held a decimal integer.

@@ -23,7 +23,9 @@ void TServiceProviders::LoadFromFile(const std::string& fileName) {
   pugi::xml_document document;  // points into `bytes`
   try {
     bytes = ReadWholeFile(fileName);
-    if (!ParseXmlInPlace(bytes, document)) throw XmlStructureError();
+    if (!ParseCatalogFileBytes(fileName, bytes, document, kMaxCatalogNodes)) throw XmlStructureError();
+  } catch (const CatalogTooLargeError&) {
+    throw;
   } catch (const std::exception&) {
     throw XmlStructureError();
   }

@@ -14,8 +14,9 @@ namespace halcyra {
 
 class TServiceProviders {
  public:
-  // Empties the list and reads the file. Any failure, the file's absence included, raises
-  // XmlStructureError; the list then holds the providers read before the failure.
+  // Empties the list and reads the file. A file of more nodes than kMaxCatalogNodes raises
+  // CatalogTooLargeError; any other failure, the file's absence included, XmlStructureError; the
+  // list then holds the providers read before the failure.
   void LoadFromFile(const std::string& fileName);
   // Empties the list and adds a provider for every enabled child element of the root.
   void LoadFromXML(const pugi::xml_document& document);

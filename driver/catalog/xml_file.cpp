@@ -69,7 +69,24 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool ParseXml(std::string_view bytes, pugi::xml_document& document) {
+size_t XmlNodeBound(std::string_view bytes) {
+  size_t nodes = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '=' || (bytes[i] == '<' && (i + 1 == bytes.size() || bytes[i + 1] != '/'))) ++nodes;
+  }
+  return nodes;
+}
+
+namespace {
+
+void CheckNodeBound(std::string_view bytes, size_t maxNodes) {
+  if (XmlNodeBound(bytes) > maxNodes) throw XmlTooManyNodesError(maxNodes);
+}
+
+}  // namespace
+
+bool ParseXml(std::string_view bytes, pugi::xml_document& document, size_t maxNodes) {
+  CheckNodeBound(bytes, maxNodes);
   pugi::xml_parse_result result;
   if (IsCp1251(DeclaredEncoding(bytes))) {
     std::string utf8 = FromAnsiBytes(bytes);
@@ -80,7 +97,8 @@ bool ParseXml(std::string_view bytes, pugi::xml_document& document) {
   return result && document.document_element();
 }
 
-bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document) {
+bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document, size_t maxNodes) {
+  CheckNodeBound(bytes, maxNodes);
   pugi::xml_encoding encoding = pugi::encoding_auto;
   if (IsCp1251(DeclaredEncoding(bytes))) {
     bytes = FromAnsiBytes(bytes);
@@ -88,6 +106,15 @@ bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document) {
   }
   pugi::xml_parse_result result = document.load_buffer_inplace(bytes.data(), bytes.size(), kParseFlags, encoding);
   return result && document.document_element();
+}
+
+bool ParseCatalogFileBytes(const std::string& fileName, std::string& bytes, pugi::xml_document& document,
+                           size_t maxNodes) {
+  try {
+    return ParseXmlInPlace(bytes, document, maxNodes);
+  } catch (const XmlTooManyNodesError& e) {
+    throw CatalogTooLargeError(fileName, e.maxNodes);
+  }
 }
 
 std::string XmlToString(const pugi::xml_document& document) {
