@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "driver/catalog/service_providers.h"
+#include "driver/support/file_status.h"
 #include "tests/gateway/gateway_fixture.h"
 
 namespace halcyra::test {
@@ -84,6 +87,18 @@ TEST_F(CatalogLockTest, HostsSharingTheDataFolderEachLoadACompleteFilteredCatalo
   TServiceProviders saved;
   saved.LoadFromFile(DataFolder() + "operators.xml");
   EXPECT_TRUE(HoldsTheFilteredList(saved));
+}
+
+// Something planted at the lock's name stops the step before anything is downloaded or read.
+TEST_F(CatalogLockTest, AnUnusableLockFileFailsTheLoadNamingIt) {
+  Gateway().On(kPointInfoPath, Answer(PointInfoLines("01001")));
+  EnableDevice();
+  const std::string lock = DataFolder() + "catalog.lock";
+  std::filesystem::create_directory(lock);
+  EXPECT_FALSE(device->LoadProviders(true, nullptr));
+  EXPECT_EQ(device->LastResultDescription(),
+            "Не удалось открыть файл блокировки каталога «" + lock + "»: " + SystemErrorText(EISDIR));
+  EXPECT_TRUE(CatalogHost().Seen().empty());
 }
 
 }  // namespace
