@@ -32,6 +32,10 @@ std::string DeclaredEncoding(std::string_view bytes) {
   return declaration.substr(pos + 1, end - pos - 1);
 }
 
+void CheckNodeBound(std::string_view bytes, size_t maxNodes) {
+  if (XmlNodeBound(bytes) > maxNodes) throw XmlTooManyNodesError(maxNodes);
+}
+
 // pugixml knows no Cyrillic code page; such documents are turned into UTF-8 first.
 bool IsCp1251(std::string_view encoding) { return encoding == "windows-1251" || encoding == "cp1251"; }
 
@@ -76,14 +80,6 @@ size_t XmlNodeBound(std::string_view bytes) {
   }
   return nodes;
 }
-
-namespace {
-
-void CheckNodeBound(std::string_view bytes, size_t maxNodes) {
-  if (XmlNodeBound(bytes) > maxNodes) throw XmlTooManyNodesError(maxNodes);
-}
-
-}  // namespace
 
 bool ParseXml(std::string_view bytes, pugi::xml_document& document, size_t maxNodes) {
   CheckNodeBound(bytes, maxNodes);
