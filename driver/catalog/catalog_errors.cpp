@@ -4,12 +4,21 @@
 
 namespace halcyra {
 
-XmlTooManyNodesError::XmlTooManyNodesError(size_t maxNodes)
-    : std::runtime_error("В XML-документе больше " + std::to_string(maxNodes) + " узлов"), maxNodes(maxNodes) {}
+namespace {
 
-CatalogTooLargeError::CatalogTooLargeError(const std::string& path, size_t maxNodes)
-    : std::runtime_error("Файл каталога «" + path + "» слишком велик: в нём больше " + std::to_string(maxNodes) +
-                         " узлов XML") {}
+std::string MoreThan(const CatalogLimitError& limit) {
+  return "больше " + std::to_string(limit.limit) + " " + limit.what_counted;
+}
+
+}  // namespace
+
+CatalogLimitError::CatalogLimitError(size_t limit, const char* what)
+    : std::runtime_error("В документе каталога больше " + std::to_string(limit) + " " + what),
+      limit(limit),
+      what_counted(what) {}
+
+CatalogTooLargeError::CatalogTooLargeError(const std::string& path, const CatalogLimitError& cause)
+    : std::runtime_error("Файл каталога «" + path + "» слишком велик: в нём " + MoreThan(cause)) {}
 
 SystemError MakeSystemError(int code) {
   if (code == 0) return SystemError("A call to an OS function failed");

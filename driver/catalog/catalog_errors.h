@@ -16,19 +16,30 @@ class XmlStructureError : public std::runtime_error {
   XmlStructureError() : std::runtime_error(kXmlStructureErrorText) {}
 };
 
-// A document with more nodes than a catalog may hold, refused before it is parsed. The file's
-// reader names the file (CatalogTooLargeError).
-class XmlTooManyNodesError : public std::runtime_error {
+// A catalog document over one of its limits (nodes, providers, fields), refused before the
+// model is built; `what` names the counted things in Russian ("узлов XML", "операторов").
+class CatalogLimitError : public std::runtime_error {
  public:
-  explicit XmlTooManyNodesError(size_t maxNodes);
-  size_t maxNodes;
+  CatalogLimitError(size_t limit, const char* what);
+  size_t limit;
+  const char* what_counted;
 };
 
 // The same, naming the file: "Файл каталога «PATH» слишком велик: в нём больше N узлов XML".
 class CatalogTooLargeError : public std::runtime_error {
  public:
-  CatalogTooLargeError(const std::string& path, size_t maxNodes);
+  CatalogTooLargeError(const std::string& path, const CatalogLimitError& cause);
 };
+
+// Runs `read` on the named file; a CatalogLimitError it raises becomes CatalogTooLargeError.
+template <typename Read>
+void ReadCatalogFile(const std::string& fileName, Read&& read) {
+  try {
+    read();
+  } catch (const CatalogLimitError& e) {
+    throw CatalogTooLargeError(fileName, e);
+  }
+}
 
 // A text that should have held a decimal integer.
 class ConvertError : public std::runtime_error {

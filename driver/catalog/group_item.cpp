@@ -37,7 +37,9 @@ void TGroupItem::LoadFromFile(const std::string& fileName) {
   FItems.clear();
   std::string bytes = ReadWholeFile(fileName);
   pugi::xml_document document;  // points into `bytes`
-  if (!ParseCatalogFileBytes(fileName, bytes, document, kMaxCategoryNodes)) throw XmlStructureError();
+  ReadCatalogFile(fileName, [&] {
+    if (!ParseXmlInPlace(bytes, document, kMaxCategoryNodes)) throw XmlStructureError();
+  });
   LoadFromXML(document);
 }
 

@@ -33,7 +33,7 @@ std::string DeclaredEncoding(std::string_view bytes) {
 }
 
 void CheckNodeBound(std::string_view bytes, size_t maxNodes) {
-  if (XmlNodeBound(bytes) > maxNodes) throw XmlTooManyNodesError(maxNodes);
+  if (XmlNodeBound(bytes) > maxNodes) throw CatalogLimitError(maxNodes, "узлов XML");
 }
 
 // pugixml knows no Cyrillic code page; such documents are turned into UTF-8 first.
@@ -102,15 +102,6 @@ bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document, size_t ma
   }
   pugi::xml_parse_result result = document.load_buffer_inplace(bytes.data(), bytes.size(), kParseFlags, encoding);
   return result && document.document_element();
-}
-
-bool ParseCatalogFileBytes(const std::string& fileName, std::string& bytes, pugi::xml_document& document,
-                           size_t maxNodes) {
-  try {
-    return ParseXmlInPlace(bytes, document, maxNodes);
-  } catch (const XmlTooManyNodesError& e) {
-    throw CatalogTooLargeError(fileName, e.maxNodes);
-  }
 }
 
 std::string XmlToString(const pugi::xml_document& document) {

@@ -14,8 +14,8 @@ std::string ReadWholeFile(const std::string& path);
 // The most nodes (elements, attributes and other markup) a document may hold before it is
 // parsed: the document model costs a fixed size per node, so a file of many tiny nodes would
 // otherwise cost many times its own size. The provider list has some fifty nodes per provider,
-// the category tree two or three (a tag and its attributes): room for some 80 000 providers.
-inline constexpr size_t kMaxCatalogNodes = 4'000'000;
+// the category tree two or three (a tag and its attributes): room for some 20 000 providers.
+inline constexpr size_t kMaxCatalogNodes = 1'000'000;
 inline constexpr size_t kMaxCategoryNodes = 200'000;
 
 // An upper bound of the nodes of a document, found without parsing it: every start tag, comment,
@@ -24,16 +24,11 @@ inline constexpr size_t kMaxCategoryNodes = 200'000;
 size_t XmlNodeBound(std::string_view bytes);
 
 // False when the bytes are not a well-formed document with a root element. A document whose
-// node bound exceeds `maxNodes` is not parsed: XmlTooManyNodesError.
+// node bound exceeds `maxNodes` is not parsed: CatalogLimitError.
 bool ParseXml(std::string_view bytes, pugi::xml_document& document, size_t maxNodes = kMaxCatalogNodes);
 
 // The same without a copy: the document points into `bytes`, which must outlive it.
 bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document, size_t maxNodes = kMaxCatalogNodes);
-
-// ParseXmlInPlace for the bytes of the named catalog file: a document over the node bound raises
-// CatalogTooLargeError naming the file.
-bool ParseCatalogFileBytes(const std::string& fileName, std::string& bytes, pugi::xml_document& document,
-                           size_t maxNodes);
 
 std::string XmlToString(const pugi::xml_document& document);
 

@@ -1,6 +1,7 @@
 // What a catalog file costs on the heap, counted rather than timed (tests/support/alloc_meter.h
 // counts operator new and pugixml): a file over the node bound is refused at the cost of its
-// bytes, and one within it costs a small multiple of them at loading and as the host's groups.
+// bytes, one over the provider or field limits at the cost of its document model, and one within
+// them costs a small multiple of its bytes at loading and as the host's groups.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,19 @@ std::string AttributeFlood(size_t nodes) {
   return text + "/>";
 }
 
+// Providers, or fields of one provider, of the shortest elements there are.
+std::string TinyProviders(size_t count) {
+  std::string text = "<operators>";
+  for (size_t i = 0; i < count; ++i) text += "<o/>";
+  return text + "</operators>";
+}
+
+std::string TinyFields(size_t count) {
+  std::string text = "<operators><o><fields>";
+  for (size_t i = 0; i < count; ++i) text += "<f/>";
+  return text + "</fields></o></operators>";
+}
+
 void LoadCategory(const std::string& file) {
   TGroupItem root;
   root.LoadFromFile(file);
@@ -59,26 +73,33 @@ struct OversizeCase {
   const char* name;
   std::function<std::string()> bytes;
   std::function<void(const std::string&)> load;
-  size_t maxNodes;
+  std::string moreThan;  // the end of the error text
+  // Peak heap over file size: a file over the node bound is not parsed at all; one over a model
+  // limit costs its document model only.
+  double maxMultiple;
 };
 
 std::ostream& operator<<(std::ostream& out, const OversizeCase& c) { return out << c.name; }
 
-class CatalogOverNodeBound : public ::testing::TestWithParam<OversizeCase> {
+class CatalogOverItsLimits : public ::testing::TestWithParam<OversizeCase> {
  protected:
   static void SetUpTestSuite() { AllocMeter::Install(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, CatalogOverNodeBound,
+    Files, CatalogOverItsLimits,
     ::testing::Values(
         OversizeCase{"FlatCategory", [] { return FlatCategory(kMaxCategoryNodes + 4); }, LoadCategory,
-                     kMaxCategoryNodes},
+                     "больше 200000 узлов XML", 1.5},
         OversizeCase{"ProviderListOfAttributes", [] { return AttributeFlood(kMaxCatalogNodes + 1); },
-                     LoadProviderList, kMaxCatalogNodes}),
+                     LoadProviderList, "больше 1000000 узлов XML", 1.5},
+        OversizeCase{"TinyProviders", [] { return TinyProviders(kMaxProviders + 1); }, LoadProviderList,
+                     "больше 50000 операторов", 20},
+        OversizeCase{"TinyFields", [] { return TinyFields(kMaxFields + 1); }, LoadProviderList,
+                     "больше 200000 полей", 20}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_P(CatalogOverNodeBound, IsRefusedNamingTheFileAtTheCostOfItsBytes) {
+TEST_P(CatalogOverItsLimits, IsRefusedNamingTheFileBeforeItsModelIsBuilt) {
   TempFolder folder;
   const std::string bytes = GetParam().bytes();
   const std::string file = folder.Write("catalog.xml", bytes);
@@ -90,19 +111,19 @@ TEST_P(CatalogOverNodeBound, IsRefusedNamingTheFileAtTheCostOfItsBytes) {
       error = e.what();
     }
   });
-  EXPECT_EQ(error, "Файл каталога «" + file + "» слишком велик: в нём больше " + std::to_string(GetParam().maxNodes) +
-                       " узлов XML");
-  EXPECT_LE(peak, bytes.size() * 3 / 2) << "peak heap " << peak << " for " << bytes.size() << " bytes";
+  EXPECT_EQ(error, "Файл каталога «" + file + "» слишком велик: в нём " + GetParam().moreThan);
+  EXPECT_LE(static_cast<double>(peak), GetParam().maxMultiple * static_cast<double>(bytes.size()))
+      << "peak heap " << peak << " for " << bytes.size() << " bytes";
 }
 
-class CatalogWithinNodeBound : public ::testing::Test {
+class CatalogWithinItsLimits : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { AllocMeter::Install(); }
 };
 
 // The smallest nodes a category can have, as many as the bound lets through: the document model
 // and the tree cost a fixed size per node, which the bound keeps to a small multiple of the file.
-TEST_F(CatalogWithinNodeBound, FlatCategoryCostsASmallMultipleOfItsBytes) {
+TEST_F(CatalogWithinItsLimits, FlatCategoryCostsASmallMultipleOfItsBytes) {
   TempFolder folder;
   const std::string bytes = FlatCategory(kMaxCategoryNodes);
   const std::string file = folder.Write("category.xml", bytes);
