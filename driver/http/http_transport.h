@@ -28,8 +28,9 @@ struct TransportSettings {
   std::chrono::milliseconds transfer_budget{120'000};
   // The variable that sets transfer_budget, named in the text of an exchange that overran it.
   const char* budget_variable = kTotalTimeoutVariable;
-  // Once the answer has begun, each stretch of speed_window must bring at least min_speed bytes
-  // a second on average; far below what a real reply or catalog download moves.
+  // Once the answer has begun, each stretch of speed_window (the receive time-out's length) must
+  // bring at least min_speed bytes a second on average; far below what a real reply or catalog
+  // download moves.
   size_t min_speed = 1024;
   std::chrono::milliseconds speed_window{30'000};
   // The largest piece the body is handed on in; 0 for the library's own.

@@ -37,6 +37,7 @@ TransportSettings TransportSettings::FromEnvironment() {
   TransportSettings settings;
   if (auto seconds = Seconds("HALCYRA_HTTP_CONNECT_TIMEOUT")) settings.connect_timeout = *seconds;
   if (auto seconds = Seconds("HALCYRA_HTTP_RECEIVE_TIMEOUT")) settings.receive_timeout = *seconds;
+  settings.speed_window = settings.receive_timeout;
   if (auto seconds = Seconds(kTotalTimeoutVariable)) settings.transfer_budget = *seconds;
   if (auto speed = PositiveWhole(kMinSpeedVariable, kMaxSpeed)) settings.min_speed = static_cast<size_t>(*speed);
   if (auto megabytes = PositiveWhole("HALCYRA_HTTP_MAX_BODY_MB", kMaxBodyMegabytes)) {
