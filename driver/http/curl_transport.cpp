@@ -139,7 +139,7 @@ class Reception {
 
   // An empty body never reaches AddBody: the sink learns of the answer here.
   void Finish() {
-    if (!begun_) Begin();
+    if (!begun_) Begin(true);
   }
 
   const std::string& headers() const { return headers_.text(); }
@@ -149,12 +149,15 @@ class Reception {
 
  private:
   // The first body bytes: the final headers are complete, so the length is known or never will be.
-  void Begin() {
+  // `empty`: the transfer is over without body bytes, so a declared length (of a HEAD answer)
+  // is nothing to make room for.
+  void Begin(bool empty = false) {
     begun_ = true;
     long status = 0;
     curl_off_t length = -1;
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (empty && length > 0) length = 0;
     sink_.Begin(static_cast<int32_t>(status), static_cast<int64_t>(length));
   }
 

@@ -260,7 +260,9 @@ bool WinInetExchange::ReadBody() {
     }
     if (end != length_text) declared = static_cast<long long>(value);
   }
-  if (!ToSink([&] { sink_.Begin(outcome_.status_code, declared); })) return false;
+  // A HEAD answer declares the length of a body it does not carry.
+  const bool head = request_.method == "HEAD";
+  if (!ToSink([&] { sink_.Begin(outcome_.status_code, head && declared > 0 ? 0 : declared); })) return false;
   const DWORD chunk_size =
       settings_.receive_chunk > 0 ? static_cast<DWORD>(std::min<size_t>(settings_.receive_chunk, kReadChunk)) : kReadChunk;
   uint8_t chunk[kReadChunk];
@@ -285,7 +287,7 @@ bool WinInetExchange::ReadBody() {
     }
   }
   // A connection closed before the announced length is a broken transfer, not a body.
-  if (declared >= 0 && request_.method != "HEAD" && body_bytes != static_cast<uint64_t>(declared)) {
+  if (declared >= 0 && !head && body_bytes != static_cast<uint64_t>(declared)) {
     return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
   }
   return true;
