@@ -206,11 +206,9 @@ class Pace {
 int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto* pace = static_cast<Pace*>(user);
   // The sink's progress may raise: the reason is kept like any callback's.
-  CallbackFailure& failure = pace->failure();
-  return GuardedCallback(failure, [&] { return pace->Progress(received, sent) ? size_t{1} : kCallbackAbort; }) ==
-                 kCallbackAbort
-             ? 1
-             : 0;
+  const size_t going = GuardedCallback(
+      pace->failure(), [&] { return pace->Progress(received, sent) ? size_t{1} : kCallbackAbort; });
+  return going == kCallbackAbort ? 1 : 0;
 }
 
 size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {

@@ -253,12 +253,15 @@ TEST_F(CatalogTest, PlainHttpOnlyWhenAskedForAndWithAWarningAtEachDownload) {
   ScopedEnvironment asked("HALCYRA_CATALOG_PLAIN_HTTP", "1");
   auto warnings = std::make_shared<WarningRecorder>();
   TBaseLogger::Singleton()->AddWriter(warnings);
+  // The recorder goes with the logger, whatever the test's outcome.
+  struct LoggerRelease {
+    ~LoggerRelease() { TBaseLogger::FreeSingleton(); }
+  } release;
   ASSERT_TRUE(device->LoadProviders(true, nullptr)) << device->LastResultDescription();
   EXPECT_EQ(plain.Seen().size(), 2u);
   ASSERT_EQ(warnings->lines.size(), 2u);
   for (const std::string& line : warnings->lines) EXPECT_THAT(line, HasSubstr("HALCYRA_CATALOG_PLAIN_HTTP"));
   EXPECT_THAT(warnings->lines[0], HasSubstr("http://" + plain.HostPort() + kProviderListPath));
-  TBaseLogger::FreeSingleton();
 }
 
 // A catalog that declares 100 MB and drips ten bytes a second; the limits are set small through

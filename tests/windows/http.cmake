@@ -5,7 +5,7 @@ windows_test(http_model_test
   LIBS driver_http)
 
 windows_test(http_client_test
-  SOURCES ${tests}/http/client_test.cpp
+  SOURCES ${tests}/http/client_test.cpp ${tests}/http/transfer_clock_test.cpp
   LIBS driver_http driver_support)
 # Left out: the module's folder through /proc, links planted with POSIX calls, libcurl's codes.
 # The platform's codes are checked against a live exchange below.
