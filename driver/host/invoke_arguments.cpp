@@ -58,8 +58,9 @@ TArgumentArray BuildArgumentArray(const DISPPARAMS& params) {
 }
 
 std::string RefusedArgumentsText() {
-  return ResultCodeText(kResultBadInput, "") + ": вложенность массивов глубже " +
-         std::to_string(NestingLimits{}.depth) + " уровней";
+  const NestingLimits limits;
+  return ResultCodeText(kResultBadInput, "") + ": массивы вложены глубже " + std::to_string(limits.depth) +
+         " уровней или содержат больше " + std::to_string(limits.elements) + " элементов";
 }
 
 void WriteBackArguments(const SafeArray& args, DISPPARAMS& params, TWriteBack which) {
