@@ -5,12 +5,25 @@
 
 namespace halcyra {
 
+void TDevice::CheckTemplateMasks(const std::string& AProviderId, const TParamsArray& AFields) const {
+  // A template is paid later through the same masks; one they refuse is refused now. The value is
+  // kept as given: the payment reduces it.
+  const TServiceProvider* provider = FServiceProviders.GetProvider(AProviderId);
+  if (provider == nullptr) return;
+  for (const TParam& pair : AFields) {
+    if (const TField* field = provider->GetField(pair.Key)) field->MaskedData(pair.Value);
+  }
+}
+
 bool TDevice::AddTemplate(const std::string& APhone, const std::string& AProviderId,
                           const std::string& AName, const TParamsArray& AFields,
                           std::string& ATemplateID) {
   ATemplateID.clear();
   if (!CheckEnabled()) return false;
   Clear();
+  // Named by their keys here: past this point they are one FIELDS line.
+  if (!AcceptInputParams(AFields)) return false;
+  CheckTemplateMasks(AProviderId, AFields);
   SetMsgField("CMD", "ADD");
   SetMsgField("CARD_NUMBER", "NEW");
   SetMsgField("PROVIDER_ID", AProviderId);
