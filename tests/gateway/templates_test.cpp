@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "driver/catalog/field.h"
 #include "driver/gateway/form_coding.h"
 #include "driver/support/ansi_text.h"
 #include "tests/gateway/gateway_fixture.h"
@@ -42,6 +43,23 @@ TEST_F(TemplatesTest, AddWithoutFieldsSendsNoFieldsLine) {
   ASSERT_TRUE(device->AddTemplate("79161234567", "205", "Пусто", {}, id));
   EXPECT_THAT(OwnFields(), ElementsAre("CMD=ADD", "CARD_NUMBER=NEW", "PROVIDER_ID=205",
                                        "TEMPLATE_NAME=Пусто", "CARDHOLDER_PHONE=79161234567"));
+}
+
+// A template is paid later through the provider's masks: one they refuse is refused now, one they
+// take is kept as given.
+TEST_F(TemplatesTest, FieldsGoThroughTheProvidersMasks) {
+  LoadTestCatalog();
+  Gateway().On(kTemplatePath, Answer({"ERROR=0", "CARD_NUMBER=7"}));
+  std::string id;
+  try {
+    device->AddTemplate("79161234567", "101", "Мой", {{"NUMBER", "91612"}}, id);
+    ADD_FAILURE() << "no mask error";
+  } catch (const FieldMaskError& error) {
+    EXPECT_STREQ(error.what(), "Значение поля «NUMBER» не соответствует маске +7(XXX)XXX-XX-XX");
+  }
+  EXPECT_TRUE(SeenAt(kTemplatePath).empty());
+  ASSERT_TRUE(device->AddTemplate("79161234567", "101", "Мой", {{"NUMBER", "+7(916)123-45-67"}}, id));
+  EXPECT_EQ(OwnFields().back(), "FIELDS=NUMBER:+7(916)123-45-67");
 }
 
 TEST_F(TemplatesTest, AGatewayRefusalLeavesTheIdEmpty) {
