@@ -203,6 +203,8 @@ class TDevice : public THttpClient {
   bool AcceptInputValue(std::string_view name, std::string_view value);
   // Every key and value of a host's list, each named by its key.
   bool AcceptInputParams(const TParamsArray& params);
+  // AcceptInputParams, and no ":" or "|" in a key or value of the fields text.
+  bool AcceptTemplateFields(const TParamsArray& AFields);
   // Raises FieldMaskError for a template field the provider's mask of that field refuses.
   void CheckTemplateMasks(const std::string& AProviderId, const TParamsArray& AFields) const;
   // The last check before signing, whatever path a value came by: every message line is text.

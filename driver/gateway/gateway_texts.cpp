@@ -98,6 +98,10 @@ std::string ControlCharacterText(std::string_view field) {
   return "Значение поля «" + ControlCharactersAsSpaces(field) + "» содержит управляющие символы";
 }
 
+std::string FieldSeparatorText(std::string_view field) {
+  return "Значение поля «" + std::string(field) + "» содержит разделитель «:» или «|»";
+}
+
 std::string ListIndexErrorText(int index) {
   return "List index out of bounds (" + std::to_string(index) + ")";
 }

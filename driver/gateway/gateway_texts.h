@@ -33,6 +33,9 @@ inline constexpr const char* kMessageTooLongText = "Подписанное со�
 // A host's or customer's value that holds a control character; `field` names it.
 std::string ControlCharacterText(std::string_view field);
 
+// A template field whose key or value holds ":" or "|", the delimiters of the fields text.
+std::string FieldSeparatorText(std::string_view field);
+
 // The text of a failed access to a missing line of the reply, as the list reports it.
 std::string ListIndexErrorText(int index);
 

@@ -62,6 +62,33 @@ TEST_F(TemplatesTest, FieldsGoThroughTheProvidersMasks) {
   EXPECT_EQ(OwnFields().back(), "FIELDS=NUMBER:+7(916)123-45-67");
 }
 
+// ":" and "|" delimit the pairs of the fields text: in a key or value they would make pairs of
+// their own.
+struct SeparatorCase {
+  const char* name;
+  TParam field;
+};
+
+void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.name; }
+
+class TemplateSeparatorTest : public TemplatesTest, public ::testing::WithParamInterface<SeparatorCase> {};
+
+TEST_P(TemplateSeparatorTest, AFieldHoldingADelimiterIsRefusedAndNothingIsSent) {
+  Gateway().On(kTemplatePath, Answer({"ERROR=0", "CARD_NUMBER=7"}));
+  std::string id;
+  EXPECT_FALSE(device->AddTemplate("79161234567", "205", "Мой", {{"REGION", "77"}, GetParam().field}, id));
+  EXPECT_EQ(device->LastResultDescription(),
+            "Значение поля «" + GetParam().field.Key + "» содержит разделитель «:» или «|»");
+  EXPECT_TRUE(SeenAt(kTemplatePath).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, TemplateSeparatorTest,
+                         ::testing::Values(SeparatorCase{"PairInAValue", {"ACCOUNT", "1|ACCOUNT:999"}},
+                                           SeparatorCase{"ColonInAValue", {"ACCOUNT", "12:30"}},
+                                           SeparatorCase{"ColonInAKey", {"ACC:OUNT", "1"}},
+                                           SeparatorCase{"BarInAKey", {"ACC|OUNT", "1"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TemplatesTest, AGatewayRefusalLeavesTheIdEmpty) {
   Gateway().On(kTemplatePath,
                Answer({"ERROR=51", "CARD_NUMBER=9", "ERRMSG=" + FormEncode(ToAnsi("Нет такого клиента").bytes())}));
