@@ -36,6 +36,14 @@ std::function<bool(TDevice&)> AddTemplate(std::string phone, std::string provide
   };
 }
 
+// Switching on again after a setting changed: the point information request carries it.
+std::function<bool(TDevice&)> EnableWith(void (TDevice::*set)(std::string), std::string value) {
+  return [=](TDevice& device) {
+    (device.*set)(value);
+    return device.Enable();
+  };
+}
+
 std::vector<InjectionCase> InjectionCases() {
   return {
       // A parameter no mask reduces goes into a request property as it is.
@@ -77,24 +85,14 @@ std::vector<InjectionCase> InjectionCases() {
        },
        "CARDHOLDER_PHONE"},
       // Settings reach every message among its base fields, and the request's User-Agent.
-      {"SubDealerSetting",
-       [](TDevice& device) {
-         device.SetSubDealerCode("15\r\nAMOUNT_ALL=1");
-         return device.Enable();
-       },
-       "SD"},
+      {"SubDealerSetting", EnableWith(&TDevice::SetSubDealerCode, "15\r\nAMOUNT_ALL=1"), "SD"},
       {"AccessPointSetting",
        [](TDevice& device) {
          device.SetAccessPointCode("512\n");
          return Check({})(device);
        },
        "AP"},
-      {"OperatorSetting",
-       [](TDevice& device) {
-         device.SetOperatorCode("9\r\nOP=10");
-         return device.Enable();
-       },
-       "OP"},
+      {"OperatorSetting", EnableWith(&TDevice::SetOperatorCode, "9\r\nOP=10"), "OP"},
   };
 }
 
