@@ -42,7 +42,7 @@ class TField {
   void SaveToXML(pugi::xml_node element) const;
 
   // The value reduced by the mask, then rearranged by the format (each step only when set).
-  // Raises FieldFormatError for a value the format cannot take.
+  // Raises FieldMaskError as MaskedData does, FieldFormatError for a value the format cannot take.
   std::string GetFieldData(std::string_view value) const;
   // The value reduced by the mask (MaskedValue), the value itself without one. Raises
   // FieldMaskError for a value the mask does not take.
