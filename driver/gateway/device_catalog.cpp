@@ -21,8 +21,8 @@ void ClearReadOnly(const std::string& path) {
 }
 
 // Hosts of one machine share the data folder: one at a time checks, downloads, filters, saves and
-// reads the catalog, so that none reads a file another is replacing or has not filtered yet. The
-// wait is bounded by more than a download takes.
+// reads the catalog, so that none reads a file another is replacing or has not filtered yet. A
+// host that would wait longer than a real refresh takes fails instead of hanging at switch-on.
 constexpr const char* kCatalogLockFileName = "catalog.lock";
 constexpr std::chrono::seconds kCatalogLockTimeout{300};
 
