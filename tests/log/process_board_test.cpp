@@ -14,7 +14,7 @@
 namespace halcyra {
 namespace {
 
-std::string RecordObject() { return "/" + TMutexNamer::GetMutexForThisInstance(kFolderRecordBase); }
+std::string RecordObject() { return BoardObjectName(TMutexNamer::GetMutexForThisInstance(kFolderRecordBase), 0); }
 
 TEST(ProcessBoard, NamesCarryTheProcessIdInUpperCaseHexadecimal) {
   char pid[16];
@@ -79,7 +79,35 @@ TEST(ProcessBoard, RecordThatOthersCouldWriteIsIgnored) {
   ASSERT_EQ(::fchmod(fd, 0666), 0);
   ::close(fd);
   EXPECT_FALSE(ReadFolderRecord());
+  // Not ours any more: withdrawing leaves it alone.
   WithdrawFolderRecord();
+  EXPECT_EQ(::access(("/dev/shm" + RecordObject()).c_str(), F_OK), 0);
+  ::shm_unlink(RecordObject().c_str());
+}
+
+TEST(ProcessBoard, PlantedNameMovesTheLockToTheNextOne) {
+  const std::string name = TMutexNamer::GetMutexForThisInstance("_halcyra.test.planted");
+  const int planted = ::shm_open(BoardObjectName(name, 0).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(planted, 0);
+  ASSERT_EQ(::fchmod(planted, 0666), 0);
+  ::close(planted);
+  {
+    TMutex first(name, true);
+    TMutex second(name, true);
+    EXPECT_TRUE(first.Usable());
+    EXPECT_TRUE(first.Owner());
+    EXPECT_TRUE(second.AlreadyExists());
+    first.Unlink();
+  }
+  EXPECT_EQ(::access(("/dev/shm" + BoardObjectName(name, 1)).c_str(), F_OK), -1);
+  EXPECT_EQ(::access(("/dev/shm" + BoardObjectName(name, 0)).c_str(), F_OK), 0);
+  ::shm_unlink(BoardObjectName(name, 0).c_str());
+}
+
+TEST(ProcessBoard, NamesCarryTheUserAndTheSlot) {
+  const std::string uid = std::to_string(::geteuid());
+  EXPECT_EQ(BoardObjectName("lock_00ABCD", 0), "/lock_00ABCD_u" + uid);
+  EXPECT_EQ(BoardObjectName("lock_00ABCD", 3), "/lock_00ABCD_u" + uid + ".3");
 }
 
 TEST(ProcessBoard, ShortRecordIsIgnored) {
