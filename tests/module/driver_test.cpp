@@ -177,7 +177,7 @@ TEST_F(GatewaySettingsTest, SwitchingOnUnscramblesThePassphraseIntoEightBitText)
     driver->SetSettingValue("AccessPointCode", Variant("AP"));
     TGatewaySettings settings;
     driver->ReadGatewaySettings(settings);
-    EXPECT_EQ(settings.SecretKeyPassphrase, c.expected) << c.stored;
+    EXPECT_EQ(settings.SecretKeyPassphrase.view(), c.expected) << c.stored;
     EXPECT_EQ(settings.LineLen, 32);
     EXPECT_EQ(settings.AccessPointCode, "AP");
     EXPECT_FALSE(settings.LogEnabled);
