@@ -25,6 +25,12 @@ void SecretBytes::Append(char byte) {
   bytes_.push_back('\0');
 }
 
+void SecretBytes::Truncate(std::size_t size) noexcept {
+  if (size >= this->size()) return;
+  SecureWipe(bytes_.data() + size, bytes_.size() - size);
+  bytes_.resize(size + 1);
+}
+
 void SecretBytes::Clear() noexcept {
   if (!bytes_.empty()) SecureWipe(bytes_.data(), bytes_.size());
   bytes_.clear();

@@ -40,6 +40,8 @@ class SecretBytes {
   void Append(char byte);
   // Room for `size` bytes without moving (each move takes new pages).
   void Reserve(std::size_t size) { bytes_.reserve(size + 1); }
+  // Keeps the first `size` bytes, wiping the rest.
+  void Truncate(std::size_t size) noexcept;
   // Wipes the bytes held; the storage stays for the next value.
   void Clear() noexcept;
 

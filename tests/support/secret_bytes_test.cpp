@@ -109,6 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
                     2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SecretBytes, TruncateWipesWhatItDrops) {
+  SecretBytes secret("passphrase\r");
+  const char* storage = secret.data();
+  secret.Truncate(4);
+  EXPECT_EQ(secret.view(), "pass");
+  EXPECT_EQ(secret.c_str()[4], '\0');
+  for (std::size_t i = 4; i < 12; ++i) EXPECT_EQ(storage[i], '\0') << i;
+  secret.Truncate(10);  // longer than held: nothing changes
+  EXPECT_EQ(secret.view(), "pass");
+}
+
 TEST(SecretBytes, ClearWipesTheBytesAndKeepsTheStorage) {
   Releases releases;
   SecretBytes secret("passphrase");
