@@ -1,16 +1,12 @@
-// The secret-bytes type: its pages stay out of core dumps, and every byte it held is zero by the
-// time its storage goes back, however the storage goes.
+// The secret-bytes type: every byte it held is zero by the time its storage goes back, however
+// the storage goes. (Its pages' flags: secret_pages_test.cpp.)
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <sys/resource.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "driver/support/secret_bytes.h"
-#include "tests/support/process_memory.h"
 
 namespace halcyra::test {
 namespace {
@@ -28,25 +24,6 @@ TEST(SecretBytes, HoldsTheBytesZeroTerminated) {
   EXPECT_EQ(moved.view(), bytes);
   EXPECT_TRUE(secret.empty());  // NOLINT(bugprone-use-after-move): moved-from is empty
   EXPECT_STREQ(SecretBytes().c_str(), "");
-}
-
-TEST(SecretBytes, StorageIsKeptOutOfCoreDumps) {
-  SecretBytes secret("passphrase");
-  const auto mapping = MappingOf(secret.data());
-  ASSERT_TRUE(mapping);
-  EXPECT_TRUE(mapping->Has("dd")) << "VmFlags of its pages lack dd";
-  // The pages are the secret's own: nothing else shares them.
-  EXPECT_NE(MappingOf(&secret)->start, mapping->start);
-}
-
-TEST(SecretBytes, StorageIsLockedWhereTheSystemAllows) {
-  rlimit limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_MEMLOCK, &limit), 0);
-  if (limit.rlim_cur < (1u << 20)) GTEST_SKIP() << "RLIMIT_MEMLOCK below 1 MiB";
-  SecretBytes secret("passphrase");
-  const auto mapping = MappingOf(secret.data());
-  ASSERT_TRUE(mapping);
-  EXPECT_TRUE(mapping->Has("lo")) << "VmFlags of its pages lack lo";
 }
 
 // What the release observer saw: each storage given back, and whether it was all zero.
