@@ -49,6 +49,9 @@ struct Finding {
 class SecretResidueTest : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer's heap and shadow are terabytes of reserved memory, too much to search";
+#endif
     const fs::path& root = folder_.path();
     Set("HALCYRA_DATA_ROOT", (root / "data").string());
     Set("AUTOMATION_CLASS_REGISTRY", (root / "classes.reg").string());

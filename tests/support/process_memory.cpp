@@ -69,6 +69,8 @@ std::vector<Mapping> ReadMappings() {
       if (mappings.empty()) continue;
       std::istringstream flags(line.substr(8));
       for (std::string flag; flags >> flag;) mappings.back().flags.insert(flag);
+    } else if (line.rfind("Rss:", 0) == 0) {
+      if (!mappings.empty()) mappings.back().residentKiB = std::stoull(line.substr(4));
     } else if (line.find(':') > line.find(' ') && ParseRange(line, mapping)) {
       mappings.push_back(std::move(mapping));
     }
@@ -94,7 +96,7 @@ Sightings FindMasked(std::string_view masked, unsigned char mask) {
   std::vector<Mapping> mappings = ReadMappings();
   std::stable_partition(mappings.begin(), mappings.end(), [](const Mapping& m) { return !m.Has("dd"); });
   for (const Mapping& mapping : mappings) {
-    if (mapping.Readable() && mapping.permissions[1] == 'w' && mapping.name != "[vvar]") {
+    if (mapping.Readable() && mapping.permissions[1] == 'w' && mapping.residentKiB > 0 && mapping.name != "[vvar]") {
       Search(memory, mapping, masked, mask, found);
     }
   }

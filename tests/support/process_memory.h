@@ -18,6 +18,7 @@ struct Mapping {
   std::string permissions;  // "rw-p"
   std::string name;         // file, "[heap]", "[stack]", or empty
   std::set<std::string> flags;  // VmFlags: "dd" (not dumped), "lo" (locked), ...
+  std::size_t residentKiB = 0;  // Rss
 
   bool Readable() const { return !permissions.empty() && permissions[0] == 'r'; }
   bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
@@ -34,7 +35,7 @@ struct Sightings {
 };
 
 // Looks for a text given masked (each byte XORed with `mask`), so that the search itself never
-// holds it in the clear. Writable mappings only: that is where copies live.
+// holds it in the clear. Writable mappings with resident pages only: that is where copies live.
 Sightings FindMasked(std::string_view masked, unsigned char mask);
 
 }  // namespace halcyra::test
