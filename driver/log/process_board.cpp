@@ -23,7 +23,6 @@ bool Trusted(int fd) {
 
 struct OpenedObject {
   int fd = -1;
-  int slot = 0;
   bool created = false;
 };
 
@@ -33,11 +32,11 @@ OpenedObject OpenTrusted(const std::string& name, int flags) {
   for (int slot = 0; slot < kBoardNameSlots; ++slot) {
     const std::string object = BoardObjectName(name, slot);
     int fd = ::shm_open(object.c_str(), flags | O_CREAT | O_EXCL, 0600);
-    if (fd >= 0) return {fd, slot, true};
+    if (fd >= 0) return {fd, true};
     if (errno != EEXIST) continue;
     fd = ::shm_open(object.c_str(), flags, 0);
     if (fd < 0) continue;
-    if (Trusted(fd)) return {fd, slot, false};
+    if (Trusted(fd)) return {fd, false};
     ::close(fd);
   }
   return {};
@@ -51,6 +50,15 @@ SlotState StateOf(const std::string& object) {
   const bool ours = Trusted(fd);
   ::close(fd);
   return ours ? SlotState::Ours : SlotState::Foreign;
+}
+
+// Every name of `name` that holds one of ours: only this process uses its names, so each is this
+// process's or was left by a dead one with its id.
+void UnlinkOurs(const std::string& name) {
+  for (int slot = 0; slot < kBoardNameSlots; ++slot) {
+    const std::string object = BoardObjectName(name, slot);
+    if (StateOf(object) == SlotState::Ours) ::shm_unlink(object.c_str());
+  }
 }
 
 // This process's record object: the first of its names that is not someone else's.
@@ -101,7 +109,6 @@ std::string TMutexNamer::GetMutexForThisInstance(const std::string& aBaseMutexNa
 TMutex::TMutex(std::string aName, bool aInitialOwner) : FName(std::move(aName)) {
   const OpenedObject opened = OpenTrusted(FName, O_RDWR | O_CLOEXEC);
   FHandle = opened.fd;
-  FSlot = opened.slot;
   if (FHandle < 0) {
     FAlreadyExists = false;
   } else if (aInitialOwner) {
@@ -126,7 +133,8 @@ void TMutex::Release() {
 }
 
 void TMutex::Unlink() {
-  if (FHandle >= 0) ::shm_unlink(BoardObjectName(FName, FSlot).c_str());
+  // A planted name before ours may have gone since: every one of ours goes, not only our slot.
+  UnlinkOurs(FName);
 }
 
 bool PublishFolderRecord(const FolderRecord& record) {
@@ -165,8 +173,6 @@ std::optional<FolderRecord> ReadFolderRecord() {
   return result;
 }
 
-void WithdrawFolderRecord() {
-  if (const std::optional<std::string> name = RecordObject(false)) ::shm_unlink(name->c_str());
-}
+void WithdrawFolderRecord() { UnlinkOurs(TMutexNamer::GetMutexForThisInstance(kFolderRecordBase)); }
 
 }  // namespace halcyra

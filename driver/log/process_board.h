@@ -71,7 +71,6 @@ class TMutex {
   bool FOwner = false;
   bool FAlreadyExists = false;
   intptr_t FHandle = -1;  // a descriptor or a handle; -1 when not open
-  int FSlot = 0;          // of BoardObjectName, when open
 };
 
 // The lock that serializes the flushes of all modules of this process.

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -345,6 +346,8 @@ class PlantedObjects {
   std::vector<std::string> names_;
 };
 
+const std::vector<const char*> kAllBoardObjects = {kHostMutexBase, kCacheMutexBase, kFolderRecordBase};
+
 class PlantedBoardTest : public BaseLogTest, public ::testing::WithParamInterface<PlantedCase> {};
 
 TEST_P(PlantedBoardTest, LogStillGoesIntoTheHostFolder) {
@@ -362,9 +365,20 @@ TEST_P(PlantedBoardTest, LogStillGoesIntoTheHostFolder) {
     EXPECT_EQ(FolderRecordText(*record), folder.substr(0, folder.size() - 1) + ".log");
     EXPECT_TRUE(TLogCacheMutex().Usable());
   }
+  // Stopping leaves none of ours behind, past the planted names too.
+  StopLogSystem();
+  for (const char* base : kAllBoardObjects) {
+    for (int slot = 0; slot < kBoardNameSlots; ++slot) {
+      const std::string object = BoardObjectName(TMutexNamer::GetMutexForThisInstance(base), slot);
+      const int fd = ::shm_open(object.c_str(), O_RDONLY, 0);
+      if (fd < 0) continue;
+      struct stat info {};
+      ::fstat(fd, &info);
+      ::close(fd);
+      EXPECT_TRUE(info.st_uid != ::geteuid() || (info.st_mode & 0077) != 0) << object << " left behind";
+    }
+  }
 }
-
-const std::vector<const char*> kAllBoardObjects = {kHostMutexBase, kCacheMutexBase, kFolderRecordBase};
 
 INSTANTIATE_TEST_SUITE_P(
     BaseLog, PlantedBoardTest,

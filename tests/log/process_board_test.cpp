@@ -104,6 +104,46 @@ TEST(ProcessBoard, PlantedNameMovesTheLockToTheNextOne) {
   ::shm_unlink(BoardObjectName(name, 0).c_str());
 }
 
+// Another user's object in the first name, gone again before we clean up.
+class PassingPlant {
+ public:
+  explicit PassingPlant(const std::string& name) : object_(BoardObjectName(name, 0)) {
+    const int fd = ::shm_open(object_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::fchmod(fd, 0666), 0);
+    ::close(fd);
+  }
+  void Leave() { ::shm_unlink(object_.c_str()); }
+  ~PassingPlant() { Leave(); }
+
+ private:
+  std::string object_;
+};
+
+bool Exists(const std::string& name, int slot) {
+  return ::access(("/dev/shm" + BoardObjectName(name, slot)).c_str(), F_OK) == 0;
+}
+
+TEST(ProcessBoard, OursPastAPlantedNameGoEvenWhenThePlantHasGone) {
+  const std::string record = TMutexNamer::GetMutexForThisInstance(kFolderRecordBase);
+  PassingPlant recordPlant(record);
+  ASSERT_TRUE(PublishFolderRecord(MakeFolderRecord("/logs/moved.log")));
+  ASSERT_TRUE(Exists(record, 1));
+  recordPlant.Leave();
+  WithdrawFolderRecord();
+  EXPECT_FALSE(Exists(record, 1));
+
+  const std::string lock = TMutexNamer::GetMutexForThisInstance("_halcyra.test.passing");
+  PassingPlant lockPlant(lock);
+  TMutex held(lock, true);
+  ASSERT_TRUE(Exists(lock, 1));
+  lockPlant.Leave();
+  // As the log's stop does it: a new object of the name removes it.
+  TMutex(lock, false).Unlink();
+  EXPECT_FALSE(Exists(lock, 1));
+  EXPECT_FALSE(Exists(lock, 0));
+}
+
 TEST(ProcessBoard, NamesCarryTheUserAndTheSlot) {
   const std::string uid = std::to_string(::geteuid());
   EXPECT_EQ(BoardObjectName("lock_00ABCD", 0), "/lock_00ABCD_u" + uid);

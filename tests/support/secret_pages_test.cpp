@@ -20,6 +20,9 @@ TEST(SecretBytes, StorageIsKeptOutOfCoreDumps) {
 }
 
 TEST(SecretBytes, StorageIsLockedWhereTheSystemAllows) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer makes mlock a no-op";
+#endif
   rlimit limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_MEMLOCK, &limit), 0);
   if (limit.rlim_cur < (1u << 20)) GTEST_SKIP() << "RLIMIT_MEMLOCK below 1 MiB";
