@@ -62,7 +62,8 @@ class TMutex {
   // "Mutex: [name] Owner: True AlreadyExists: False"
   std::string ToString() const;
 
-  // Removes the name (holders keep their lock); a later TMutex of that name is a new lock.
+  // Removes every one of our objects under the name (holders keep their lock); a later TMutex of
+  // that name is a new lock.
   // Windows removes a name with its last handle by itself: nothing to do there.
   void Unlink();
 
