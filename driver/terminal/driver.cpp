@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "driver/catalog/catalog_errors.h"
+#include "driver/catalog/field.h"
 #include "driver/device/device_setting_ids.h"
 #include "driver/device/result_codes/result_codes.h"
 #include "driver/gateway/device.h"
@@ -250,6 +251,7 @@ int32_t TDriver::AuthorizeService(const std::string& ServiceCode, double, double
   ResultDescription.clear();
   const auto params = ParamsFromArray(Params);
   if (!params) return kResultBadInput;
+  if (!GatewayEnabled()) return kResultNotEnabled;
   int64_t sum = 0, sumAll = 0;
   if (!ReadInData([&] {
         sum = FixedPointAmount(Sum).units;
@@ -369,6 +371,9 @@ bool TDriver::GatewayCall(Call&& call) {
   } catch (const FieldFormatError& e) {
     FDevice->SetLastResultDescription(e.what());
     return false;
+  } catch (const FieldMaskError& e) {
+    FDevice->SetLastResultDescription(e.what());
+    return false;
   }
 }
 
@@ -387,7 +392,12 @@ int32_t TDriver::EnableGateway(const TGatewaySettings& Settings) {
   device.SetUseEToken(Settings.UseEToken);
   device.SetRecLineLength(Settings.LineLen);
   if (!GatewayCall([&] { return device.Enable(); })) return kResultUnknownError;
-  if (!GatewayCall([&] { return device.LoadProviders(Settings.UpdateProviders, nullptr); })) return kResultUnknownError;
+  if (!GatewayCall([&] { return device.LoadProviders(Settings.UpdateProviders, nullptr); })) {
+    // The device stays off, so the client must too: a client left on would sell without a catalog
+    // check having passed. Its last description still holds the catalog's text.
+    DisableGateway();
+    return kResultUnknownError;
+  }
   return kResultOk;
 }
 

@@ -35,6 +35,7 @@ void FormatOwnTexts(const TServiceProviders& catalog) {
         try {
           field.GetFieldData(*value);
         } catch (const FieldFormatError&) {
+        } catch (const FieldMaskError&) {
         }
       }
     }
