@@ -61,14 +61,14 @@ void UnlinkOurs(const std::string& name) {
   }
 }
 
-// This process's record object: the first of its names that is not someone else's.
-std::optional<std::string> RecordObject(bool freeOneToo) {
-  const std::string name = TMutexNamer::GetMutexForThisInstance(kFolderRecordBase);
+std::string RecordName() { return TMutexNamer::GetMutexForThisInstance(kFolderRecordBase); }
+
+// This process's record object: the first of its names that holds one of ours. A planted name
+// before it that has gone meanwhile does not hide it.
+std::optional<std::string> OurRecordObject() {
   for (int slot = 0; slot < kBoardNameSlots; ++slot) {
-    std::string object = BoardObjectName(name, slot);
-    const SlotState state = StateOf(object);
-    if (state == SlotState::Ours) return object;
-    if (state == SlotState::Free) return freeOneToo ? std::optional(object) : std::nullopt;
+    std::string object = BoardObjectName(RecordName(), slot);
+    if (StateOf(object) == SlotState::Ours) return object;
   }
   return std::nullopt;
 }
@@ -138,21 +138,24 @@ void TMutex::Unlink() {
 }
 
 bool PublishFolderRecord(const FolderRecord& record) {
-  const std::optional<std::string> name = RecordObject(true);
-  if (!name) return false;
-  // One of ours there already was left by a dead process with our id: only the host, holding
-  // the host lock, publishes.
-  ::shm_unlink(name->c_str());
-  const int fd = ::shm_open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool written = ::ftruncate(fd, static_cast<off_t>(record.size())) == 0 && WriteAll(fd, record.data(), record.size());
-  ::close(fd);
-  if (!written) ::shm_unlink(name->c_str());
-  return written;
+  // Any of ours there was left by a dead process with our id: only the host, holding the host
+  // lock, publishes.
+  UnlinkOurs(RecordName());
+  for (int slot = 0; slot < kBoardNameSlots; ++slot) {
+    const std::string object = BoardObjectName(RecordName(), slot);
+    const int fd = ::shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) continue;
+    const bool written =
+        ::ftruncate(fd, static_cast<off_t>(record.size())) == 0 && WriteAll(fd, record.data(), record.size());
+    ::close(fd);
+    if (!written) ::shm_unlink(object.c_str());
+    return written;
+  }
+  return false;
 }
 
 std::optional<FolderRecord> ReadFolderRecord() {
-  const std::optional<std::string> name = RecordObject(false);
+  const std::optional<std::string> name = OurRecordObject();
   if (!name) return std::nullopt;
   const int fd = ::shm_open(name->c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
@@ -173,6 +176,6 @@ std::optional<FolderRecord> ReadFolderRecord() {
   return result;
 }
 
-void WithdrawFolderRecord() { UnlinkOurs(TMutexNamer::GetMutexForThisInstance(kFolderRecordBase)); }
+void WithdrawFolderRecord() { UnlinkOurs(RecordName()); }
 
 }  // namespace halcyra

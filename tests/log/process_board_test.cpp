@@ -124,12 +124,15 @@ bool Exists(const std::string& name, int slot) {
   return ::access(("/dev/shm" + BoardObjectName(name, slot)).c_str(), F_OK) == 0;
 }
 
-TEST(ProcessBoard, OursPastAPlantedNameGoEvenWhenThePlantHasGone) {
+TEST(ProcessBoard, OursPastAPlantedNameStayFoundAndGoWhenThePlantHasGone) {
   const std::string record = TMutexNamer::GetMutexForThisInstance(kFolderRecordBase);
   PassingPlant recordPlant(record);
   ASSERT_TRUE(PublishFolderRecord(MakeFolderRecord("/logs/moved.log")));
   ASSERT_TRUE(Exists(record, 1));
   recordPlant.Leave();
+  const auto found = ReadFolderRecord();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(FolderRecordText(*found), "/logs/moved.log");
   WithdrawFolderRecord();
   EXPECT_FALSE(Exists(record, 1));
 
