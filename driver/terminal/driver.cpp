@@ -16,6 +16,7 @@
 #include "driver/terminal/fixed_point_amount.h"
 #include "driver/terminal/in_data.h"
 #include "driver/terminal/information_box.h"
+#include "driver/terminal/service_groups.h"
 #include "driver/terminal/template_in_data.h"
 
 namespace halcyra {
@@ -219,29 +220,9 @@ int32_t TDriver::GetServiceParams(const std::string& ServiceCode, int32_t, Varia
   return kResultOk;
 }
 
-namespace {
-
-// A list of category nodes as the host's nested arrays; empty (unassigned) for no nodes.
-Variant GroupArray(const std::vector<TGroupItem>& items) {
-  if (items.empty()) return Variant();
-  const auto n = static_cast<uint32_t>(items.size());
-  automation::SafeArray nodes({{4, 0}, {n, 0}});
-  for (uint32_t i = 0; i < n; ++i) {
-    const TGroupItem& item = items[i];
-    const auto k = static_cast<int32_t>(i);
-    nodes.At({0, k}) = Variant(static_cast<int32_t>(item.FGroupItemType));
-    nodes.At({1, k}) = Variant(item.FId);
-    nodes.At({2, k}) = Variant(item.FName);
-    if (item.FGroupItemType == TGroupItemType::group) nodes.At({3, k}) = GroupArray(item.FItems);
-  }
-  return Variant(std::move(nodes));
-}
-
-}  // namespace
-
 int32_t TDriver::GetServiceGroups(int32_t, Variant& Groups, std::string& ResultDescription) {
   ResultDescription.clear();
-  Groups = GroupArray(FDevice->ProvidersGroups().FItems);
+  Groups = ServiceGroupsValue(FDevice->ProvidersGroups().FItems);
   return kResultOk;
 }
 
