@@ -344,11 +344,6 @@ TEST_F(MessagesTest, SwitchOffWipesThePassphrase) {
   EXPECT_EQ(device->LastResultDescription(), "Не заполнены параметры драйвера");
 }
 
-unsigned ModeOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
 
 TEST_F(MessagesTest, DebugDumpsLandInTheDataFolder) {
   device->SetLogEnabled(true);
@@ -359,8 +354,8 @@ TEST_F(MessagesTest, DebugDumpsLandInTheDataFolder) {
   EXPECT_THAT(request, StartsWith("POST https://" + Gateway().HostPort() + kPointInfoPath));
   EXPECT_THAT(ReadFile(DataFolder() + "response.txt"), HasSubstr("BEGIN"));
   // Signed requests and customers' accounts: the group's to read, nobody else's.
-  EXPECT_EQ(ModeOf(DataFolder() + "request.txt"), 0660u);
-  EXPECT_EQ(ModeOf(DataFolder() + "response.txt"), 0660u);
+  EXPECT_EQ(FileMode(DataFolder() + "request.txt"), 0660u);
+  EXPECT_EQ(FileMode(DataFolder() + "response.txt"), 0660u);
 }
 
 // Another local user replaced pubkeys.key with her own key under the same serial, and the

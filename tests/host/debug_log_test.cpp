@@ -43,11 +43,6 @@ TEST_F(DebugLogTest, LineFormatOfNormalAndRawLines) {
             "2024.12.31 23:59:59.999 Inst.: {ID}\t: \t\r\n");
 }
 
-unsigned ModeOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
 
 TEST_F(DebugLogTest, FolderIsNamedAfterTheModuleAndOpenToItsGroupOnly) {
   const mode_t oldMask = ::umask(0);  // the creator's umask decides nothing
@@ -55,9 +50,9 @@ TEST_F(DebugLogTest, FolderIsNamedAfterTheModuleAndOpenToItsGroupOnly) {
   ::umask(oldMask);
   EXPECT_EQ(LogFolder(), data_root_ + "/host_test/");
   EXPECT_TRUE(IsOpenToGroup(LogFolder()));
-  EXPECT_EQ(ModeOf(LogFolder()) & 0777, 0770u);
+  EXPECT_EQ(test::FileMode(LogFolder()) & 0777, 0770u);
   // The lines hold customers' accounts: the group reads them, nobody else.
-  EXPECT_EQ(ModeOf(LogFolder() + "Debug_2024.12.31.log"), 0660u);
+  EXPECT_EQ(test::FileMode(LogFolder() + "Debug_2024.12.31.log"), 0660u);
 }
 
 // Another user's FIFO as the day's file held the host in open() for ever.

@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 using test::TempFolder;
 
 
-unsigned ModeOf(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
 
 // The umask of a scope.
 class ScopedUmask {
@@ -138,18 +133,18 @@ TEST(FileKit, WrittenFilesGetTheirModeWhateverTheUmask) {
   ASSERT_TRUE(AppendToFile(open, "2026-03-05.log", "two\n", kSharedFileMode, &created));
   EXPECT_FALSE(created);
   EXPECT_EQ(test::FileText(folder.path() / "2026-03-05.log"), "one\ntwo\n");
-  EXPECT_EQ(ModeOf(folder.path() / "2026-03-05.log"), 0660u);
+  EXPECT_EQ(test::FileMode(folder.path() / "2026-03-05.log"), 0660u);
 
   // A file an older version left readable by everyone is narrowed by its owner's next write.
   std::ofstream(folder.path() / "old.log") << "old\n";
   fs::permissions(folder.path() / "old.log", fs::perms(0666));
   ASSERT_TRUE(AppendToFile(open, "old.log", "new\n", kSharedFileMode));
-  EXPECT_EQ(ModeOf(folder.path() / "old.log"), 0660u);
+  EXPECT_EQ(test::FileMode(folder.path() / "old.log"), 0660u);
 
   ASSERT_TRUE(ReplaceFile((folder.path() / "secret.key").string(), "key", kPrivateFileMode, true));
-  EXPECT_EQ(ModeOf(folder.path() / "secret.key"), 0600u);
+  EXPECT_EQ(test::FileMode(folder.path() / "secret.key"), 0600u);
   ASSERT_TRUE(ReplaceFile((folder.path() / "request.txt").string(), "dump", kSharedFileMode, false));
-  EXPECT_EQ(ModeOf(folder.path() / "request.txt"), 0660u);
+  EXPECT_EQ(test::FileMode(folder.path() / "request.txt"), 0660u);
 }
 
 TEST(FileKit, ListsAndRemovesRegularFilesOnly) {

@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 using test::ScopedEnvironment;
 using test::TempFolder;
 
-mode_t ModeOf(const fs::path& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
 
 // The stored access lists and the change time: all an unchanged folder must keep.
 struct AccessSnapshot {
@@ -72,7 +67,7 @@ TEST_F(Folders, BaseLogFolderIsCreatedAndOpenedToItsGroupOnly) {
   EXPECT_EQ(logs, root_.string() + "/OktalEquipment/LOGs/");
   ASSERT_TRUE(fs::is_directory(logs));
   EXPECT_TRUE(IsOpenToGroup(logs));
-  EXPECT_EQ(ModeOf(logs), 02770u);
+  EXPECT_EQ(test::FileMode(logs), 02770u);
 
   // New files and folders inherit the group's access and nothing for others, whatever the
   // creator's umask.
@@ -81,8 +76,8 @@ TEST_F(Folders, BaseLogFolderIsCreatedAndOpenedToItsGroupOnly) {
   ::close(fd);
   fs::create_directory(logs + "inner");
   ::umask(oldMask);
-  EXPECT_EQ(ModeOf(logs + "day.log"), 0660u);
-  EXPECT_EQ(ModeOf(logs + "inner"), 02770u);
+  EXPECT_EQ(test::FileMode(logs + "day.log"), 0660u);
+  EXPECT_EQ(test::FileMode(logs + "inner"), 02770u);
   EXPECT_TRUE(IsOpenToGroup(logs + "inner"));
 }
 
@@ -96,10 +91,10 @@ TEST_F(Folders, AFolderOpenToEveryoneIsClosedToOthers) {
   EXPECT_FALSE(IsOpenToGroup(logs.string()));
   BaseLogFolder();
   EXPECT_TRUE(IsOpenToGroup(logs.string()));
-  EXPECT_EQ(ModeOf(logs) & 0007, 0u);
+  EXPECT_EQ(test::FileMode(logs) & 0007, 0u);
   const int fd = ::open((logs / "new.log").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666);
   ::close(fd);
-  EXPECT_EQ(ModeOf(logs / "new.log") & 0007, 0u);
+  EXPECT_EQ(test::FileMode(logs / "new.log") & 0007, 0u);
 }
 
 TEST_F(Folders, FolderAlreadyOpenKeepsItsAccessListsUnchanged) {
@@ -132,8 +127,8 @@ TEST_F(Folders, OpeningAClosedFolderOrFile) {
   OpenToGroup(file);
   EXPECT_TRUE(IsOpenToGroup(folder));
   EXPECT_TRUE(IsOpenToGroup(file));
-  EXPECT_EQ(ModeOf(folder), 02770u);
-  EXPECT_EQ(ModeOf(file), 0660u);  // files are not made executable
+  EXPECT_EQ(test::FileMode(folder), 02770u);
+  EXPECT_EQ(test::FileMode(file), 0660u);  // files are not made executable
 }
 
 TEST_F(Folders, OpeningAMissingFolderRaisesTheSystemError) {
@@ -154,7 +149,7 @@ TEST_F(Folders, PerUserAndTemporaryFolders) {
     ScopedEnvironment data("XDG_DATA_HOME", xdg.string());
     EXPECT_EQ(GetFolder(kFolderAppData, true), xdg.string() + "/");
     EXPECT_TRUE(fs::is_directory(xdg));
-    EXPECT_EQ(ModeOf(xdg), 0700u);  // the user's own, whatever the umask
+    EXPECT_EQ(test::FileMode(xdg), 0700u);  // the user's own, whatever the umask
   }
   {
     ScopedEnvironment data("XDG_DATA_HOME", "relative/ignored");

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh folder below the temporary folder, removed with everything in it at scope end, and
 // environment variables set for a scope.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,13 @@ class TempFolder {
 inline std::string FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The permission bits of the name itself (a link is not followed).
+inline unsigned FileMode(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return 0xFFFFFFFFu;
+  return info.st_mode & 07777;
 }
 
 class ScopedEnvironment {
