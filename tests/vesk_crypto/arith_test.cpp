@@ -102,6 +102,8 @@ TEST_F(Arith, MontgomeryKernelsMatchOpenSslForEveryLength) {
         EXPECT_EQ(r, MontgomeryProduct(a, b, m));
         mp::MontMulAdx(r.data(), unreduced.data(), b.data(), mod);
         EXPECT_EQ(r, MontgomeryProduct(Mod(unreduced, m), b, m));
+        mp::MontSqrAdx(r.data(), a.data(), mod);
+        EXPECT_EQ(r, MontgomeryProduct(a, a, m));
       }
     }
   }

@@ -71,9 +71,8 @@ void MontSqrPortable(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
 }
 
 void MontSqr(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
-  // The ADX multiplication beats the squaring in C.
   if (ActiveMontKernel() != MontKernel::Portable) {
-    MontMulAdx(r, a, a, mod);
+    MontSqrAdx(r, a, mod);
   } else {
     MontSqrPortable(r, a, mod);
   }
