@@ -13,26 +13,37 @@ namespace vesk::mp::adx {
 
 // t[0..N) += a[0..N) * b; returns the carry limb. Exact: t + a * b < 2^(64(N+1)), so the carry
 // fits one limb. CF carries the low halves into t, OF the previous high half; mulx touches
-// neither flag, so both chains run interleaved through one unrolled pass.
+// neither flag, so both chains run interleaved through one unrolled pass. The high halves go
+// to two registers in turn, so that none has to be moved aside.
 template <size_t N>
 VESK_ADX_INLINE Limb AddMulRow(Limb* t, const Limb* a, Limb b) {
-  Limb carry;
-  asm("xorl %k[carry], %k[carry]\n\t"  // carry = 0; clears CF and OF
+  Limb low, highEven, carry;  // carry: the high half of the odd products, then the carry out
+  asm("xorl %k[carry], %k[carry]\n\t"  // no high half yet; clears CF and OF
       ".set vesk_row_offset, 0\n\t"
-      ".rept %c[n]\n\t"
-      "mulxq vesk_row_offset(%[a]), %%r8, %%r9\n\t"
-      "adcxq vesk_row_offset(%[t]), %%r8\n\t"
-      "adoxq %[carry], %%r8\n\t"
-      "movq %%r8, vesk_row_offset(%[t])\n\t"
-      "movq %%r9, %[carry]\n\t"
-      ".set vesk_row_offset, vesk_row_offset + 8\n\t"
+      ".rept %c[n] >> 1\n\t"
+      "mulxq vesk_row_offset(%[a]), %[low], %[highEven]\n\t"
+      "adcxq vesk_row_offset(%[t]), %[low]\n\t"
+      "adoxq %[carry], %[low]\n\t"
+      "movq %[low], vesk_row_offset(%[t])\n\t"
+      "mulxq vesk_row_offset + 8(%[a]), %[low], %[carry]\n\t"
+      "adcxq vesk_row_offset + 8(%[t]), %[low]\n\t"
+      "adoxq %[highEven], %[low]\n\t"
+      "movq %[low], vesk_row_offset + 8(%[t])\n\t"
+      ".set vesk_row_offset, vesk_row_offset + 16\n\t"
       ".endr\n\t"
-      "movl $0, %%r8d\n\t"  // mov leaves the flags alone
-      "adcxq %%r8, %[carry]\n\t"
-      "adoxq %%r8, %[carry]\n\t"
-      : [carry] "=&r"(carry)
+      ".if %c[n] & 1\n\t"
+      "mulxq vesk_row_offset(%[a]), %[low], %[highEven]\n\t"
+      "adcxq vesk_row_offset(%[t]), %[low]\n\t"
+      "adoxq %[carry], %[low]\n\t"
+      "movq %[low], vesk_row_offset(%[t])\n\t"
+      "movq %[highEven], %[carry]\n\t"
+      ".endif\n\t"
+      "movl $0, %k[low]\n\t"  // mov leaves the flags alone
+      "adcxq %[low], %[carry]\n\t"
+      "adoxq %[low], %[carry]\n\t"
+      : [carry] "=&r"(carry), [low] "=&r"(low), [highEven] "=&r"(highEven)
       : [t] "r"(t), [a] "r"(a), "d"(b), [n] "i"(N)
-      : "r8", "r9", "cc", "memory");
+      : "cc", "memory");
   return carry;
 }
 
