@@ -1,6 +1,7 @@
 #include "libvesk/src/engine/software_engine.h"
 
 #include "libvesk/src/core/wiped_buffer.h"
+#include "libvesk/src/crypto/mont_kernel.h"
 #include "libvesk/src/crypto/pkcs1.h"
 #include "libvesk/src/crypto/rsa.h"
 #include "libvesk/src/crypto/rsa_keygen.h"
@@ -76,7 +77,20 @@ bool HasMaterial(const Key& key) {
     return key.bits != 0 && !IsAllZero(key.modulus, sizeof key.modulus);
 }
 
+// The name with its terminating zero into the caller's buffer; its length.
+int KernelName(const ControlArguments& arguments) {
+    auto* output = reinterpret_cast<char*>(arguments.values[0]);
+    const intptr_t size = arguments.values[1];
+    if (output == nullptr || size <= 0) return CRYPT_ERR_ARGS;
+    const char* name = mp::MontKernelName(mp::ActiveMontKernel());
+    const size_t length = std::strlen(name);
+    if (length >= static_cast<size_t>(size)) return CRYPT_ERR_MEMORY;
+    std::memcpy(output, name, length + 1);
+    return static_cast<int>(length);
+}
+
 int Control(int code, const ControlArguments& arguments) {
+    if (code == CRYPT_CTRL_KERNEL_NAME && arguments.count >= 2) return KernelName(arguments);
     if (code != CRYPT_CTRL_KEY_BITS || arguments.count < 1) return CRYPT_ERR_UNSUPPORTED;
     const auto* handle = reinterpret_cast<const CryptKeyHandle*>(arguments.values[0]);
     if (handle == nullptr) return CRYPT_ERR_UNSUPPORTED;
