@@ -47,6 +47,36 @@ VESK_ADX_INLINE Limb AddMulRow(Limb* t, const Limb* a, Limb b) {
   return carry;
 }
 
+// t[0..N) = a[0..N) * b; returns the carry limb. One carry chain: each low half plus the
+// previous high half; the first row of a product, so that t need not be cleared first.
+template <size_t N>
+VESK_ADX_INLINE Limb MulRow(Limb* t, const Limb* a, Limb b) {
+  Limb low, highEven, carry;  // as in AddMulRow
+  asm("xorl %k[carry], %k[carry]\n\t"  // no high half yet; clears CF
+      ".set vesk_row_offset, 0\n\t"
+      ".rept %c[n] >> 1\n\t"
+      "mulxq vesk_row_offset(%[a]), %[low], %[highEven]\n\t"
+      "adcxq %[carry], %[low]\n\t"
+      "movq %[low], vesk_row_offset(%[t])\n\t"
+      "mulxq vesk_row_offset + 8(%[a]), %[low], %[carry]\n\t"
+      "adcxq %[highEven], %[low]\n\t"
+      "movq %[low], vesk_row_offset + 8(%[t])\n\t"
+      ".set vesk_row_offset, vesk_row_offset + 16\n\t"
+      ".endr\n\t"
+      ".if %c[n] & 1\n\t"
+      "mulxq vesk_row_offset(%[a]), %[low], %[highEven]\n\t"
+      "adcxq %[carry], %[low]\n\t"
+      "movq %[low], vesk_row_offset(%[t])\n\t"
+      "movq %[highEven], %[carry]\n\t"
+      ".endif\n\t"
+      "movl $0, %k[low]\n\t"  // mov leaves the flags alone
+      "adcxq %[low], %[carry]\n\t"
+      : [carry] "=&r"(carry), [low] "=&r"(low), [highEven] "=&r"(highEven)
+      : [t] "r"(t), [a] "r"(a), "d"(b), [n] "i"(N)
+      : "cc", "memory");
+  return carry;
+}
+
 // Montgomery reduction of the 2N-limb t in place: row i adds q * m at limb i, clearing t[i].
 // Its carry goes into limb i + N with `over`, what overflowed from that limb in row i - 1.
 // Returns the last overflow: the result is over * R + t[N..2N).

@@ -20,10 +20,11 @@ template <size_t N>
 struct MontMulAdxKernel {
   __attribute__((target("bmi2,adx"))) static void Run(Limb* r, const Limb* a, const Limb* b, const Limb* m,
                                                       Limb m0inv) {
-    // Product: row i adds a * b[i] at limb i; its carry lands in limb i + N, which no earlier
-    // row reached.
-    Limb t[2 * N] = {};
-    for (size_t i = 0; i < N; ++i) t[i + N] = adx::AddMulRow<N>(t + i, a, b[i]);
+    // Product: row 0 writes a * b[0]; row i adds a * b[i] at limb i, over limbs earlier rows
+    // wrote; its carry lands in limb i + N, which no earlier row reached.
+    Limb t[2 * N];
+    t[N] = adx::MulRow<N>(t, a, b[0]);
+    for (size_t i = 1; i < N; ++i) t[i + N] = adx::AddMulRow<N>(t + i, a, b[i]);
     // (a * b + Q * m) / R < m + m for a < R, b < m: one conditional subtraction.
     const Limb over = adx::ReduceRows<N>(t, m, m0inv);
     adx::SubtractModulusOnce<N>(r, t + N, over, m);

@@ -12,12 +12,22 @@
 namespace vesk::mp {
 namespace {
 
-// Cross products a[i] * a[j], i < j, into the zeroed t: row i adds a[i+1..N) * a[i] at limb
-// 2i + 1 and ends at limb i + N - 1; its carry goes into limb i + N, which no earlier row
-// reached.
+// Cross products a[i] * a[j], i < j: row 0 writes a[1..N) * a[0] at limb 1; row i > 0 adds
+// a[i+1..N) * a[i] at limb 2i + 1, over limbs row i - 1 wrote, and ends at limb i + N - 1.
+// The carry of row i goes into limb i + N, which no earlier row reached. Limbs 0 and 2N - 1
+// hold no cross product.
 template <size_t N, size_t... I>
-VESK_ADX_INLINE void AddCrossProducts(Limb* t, const Limb* a, std::index_sequence<I...>) {
+VESK_ADX_INLINE void CrossProducts(Limb* t, const Limb* a, std::index_sequence<0, I...>) {
+  t[0] = 0;
+  t[N] = adx::MulRow<N - 1>(t + 1, a + 1, a[0]);
   ((t[I + N] = adx::AddMulRow<N - 1 - I>(t + 2 * I + 1, a + I + 1, a[I])), ...);
+  t[2 * N - 1] = 0;
+}
+
+template <size_t N>
+VESK_ADX_INLINE void CrossProducts(Limb* t, const Limb*, std::index_sequence<>) {
+  t[0] = 0;
+  t[1] = 0;
 }
 
 // t = 2t + the squares a[i]^2 at limb 2i: CF carries the doubling, OF the squares. The sum is
@@ -49,8 +59,8 @@ VESK_ADX_INLINE void DoubleAndAddSquares(Limb* t, const Limb* a) {
 template <size_t N>
 struct MontSqrAdxKernel {
   __attribute__((target("bmi2,adx"))) static void Run(Limb* r, const Limb* a, const Limb* m, Limb m0inv) {
-    Limb t[2 * N] = {};
-    AddCrossProducts<N>(t, a, std::make_index_sequence<N - 1>{});
+    Limb t[2 * N];
+    CrossProducts<N>(t, a, std::make_index_sequence<N - 1>{});
     DoubleAndAddSquares<N>(t, a);
     // (a^2 + Q * m) / R < m + m for a < m: one conditional subtraction.
     const Limb over = adx::ReduceRows<N>(t, m, m0inv);
