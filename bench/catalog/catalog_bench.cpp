@@ -11,13 +11,13 @@
 #include <vector>
 #include <string>
 
-#include "bench/catalog/alloc_meter.h"
+#include "tests/support/alloc_meter.h"
 #include "driver/catalog/service_providers.h"
 
 namespace {
 
 using namespace halcyra;
-using halcyra::bench::AllocMeter;
+using halcyra::test::AllocMeter;
 
 constexpr int kProviders = 10000;
 

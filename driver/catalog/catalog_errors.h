@@ -1,6 +1,7 @@
 #pragma once
 // Errors raised by the catalog model, its XML files and the parameter formatting. Each carries
 // the exact text the host is shown.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,31 @@ class XmlStructureError : public std::runtime_error {
  public:
   XmlStructureError() : std::runtime_error(kXmlStructureErrorText) {}
 };
+
+// A catalog document over one of its limits (nodes, providers, fields), refused before the
+// model is built; `what` names the counted things in Russian ("узлов XML", "операторов").
+class CatalogLimitError : public std::runtime_error {
+ public:
+  CatalogLimitError(size_t limit, const char* what);
+  size_t limit;
+  const char* what_counted;
+};
+
+// The same, naming the file: "Файл каталога «PATH» слишком велик: в нём больше N узлов XML".
+class CatalogTooLargeError : public std::runtime_error {
+ public:
+  CatalogTooLargeError(const std::string& path, const CatalogLimitError& cause);
+};
+
+// Runs `read` on the named file; a CatalogLimitError it raises becomes CatalogTooLargeError.
+template <typename Read>
+void ReadCatalogFile(const std::string& fileName, Read&& read) {
+  try {
+    read();
+  } catch (const CatalogLimitError& e) {
+    throw CatalogTooLargeError(fileName, e);
+  }
+}
 
 // A text that should have held a decimal integer.
 class ConvertError : public std::runtime_error {

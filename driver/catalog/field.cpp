@@ -79,8 +79,18 @@ void TField::SaveToXML(pugi::xml_node element) const {
   for (const TEnumItem& item : FEnum) item.SaveToXML(items.append_child("item"));
 }
 
+FieldMaskError::FieldMaskError(std::string_view field, std::string_view mask)
+    : std::runtime_error("Значение поля «" + std::string(field) + "» не соответствует маске " + std::string(mask)) {}
+
+std::string TField::MaskedData(std::string_view value) const {
+  if (FMask.empty()) return std::string(value);
+  std::optional<std::string> masked = MaskedValue(value, FMask);
+  if (!masked) throw FieldMaskError(FId, FMask);
+  return std::move(*masked);
+}
+
 std::string TField::GetFieldData(std::string_view value) const {
-  std::string data = FMask.empty() ? std::string(value) : ApplyMask(value, FMask);
+  std::string data = MaskedData(value);
   return FFormat.empty() ? data : ApplyFormat(data, FFormat);
 }
 

@@ -2,6 +2,7 @@
 // One input field of a provider and the allowed values of an enumerated field.
 #include <pugixml.hpp>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,12 @@ enum class TFieldType { number = 0, number_float = 1, text = 2, enum_ = 3 };
 // "number" exactly, then the prefixes "number:float" and "enum"; anything else is text.
 TFieldType FieldTypeFromText(std::string_view text);
 const char* FieldTypeText(TFieldType type);
+
+// A customer's value that fits neither its field's mask nor the mask's count of positions.
+class FieldMaskError : public std::runtime_error {
+ public:
+  FieldMaskError(std::string_view field, std::string_view mask);
+};
 
 class TEnumItem {
  public:
@@ -35,7 +42,11 @@ class TField {
   void SaveToXML(pugi::xml_node element) const;
 
   // The value reduced by the mask, then rearranged by the format (each step only when set).
+  // Raises FieldMaskError as MaskedData does, FieldFormatError for a value the format cannot take.
   std::string GetFieldData(std::string_view value) const;
+  // The value reduced by the mask (MaskedValue), the value itself without one. Raises
+  // FieldMaskError for a value the mask does not take.
+  std::string MaskedData(std::string_view value) const;
 
   std::string FName;
   int32_t FMinSize = 0;

@@ -26,6 +26,10 @@ TGroupItem::TGroupItem(const pugi::xml_node& element, int depth) : FId(AttrText(
 
 void TGroupItem::AddChildren(const pugi::xml_node& element, int depth) {
   if (depth > kMaxDepth) throw XmlStructureError();
+  // Sized once: growing by doubling would hold up to three times the children at a time.
+  size_t children = 0;
+  ForEachChildElement(element, [&children](const pugi::xml_node&) { ++children; });
+  FItems.reserve(FItems.size() + children);
   ForEachChildElement(element, [this, depth](const pugi::xml_node& child) { FItems.push_back(TGroupItem(child, depth)); });
 }
 
@@ -33,7 +37,9 @@ void TGroupItem::LoadFromFile(const std::string& fileName) {
   FItems.clear();
   std::string bytes = ReadWholeFile(fileName);
   pugi::xml_document document;  // points into `bytes`
-  if (!ParseXmlInPlace(bytes, document)) throw XmlStructureError();
+  ReadCatalogFile(fileName, [&] {
+    if (!ParseXmlInPlace(bytes, document, kMaxCategoryNodes)) throw XmlStructureError();
+  });
   LoadFromXML(document);
 }
 

@@ -17,7 +17,8 @@ class TGroupItem {
   explicit TGroupItem(const pugi::xml_node& element) : TGroupItem(element, 0) {}
 
   // Replaces the children by the nodes of the group file. A file that cannot be opened raises
-  // the file error; anything else raises XmlStructureError.
+  // the file error, one of more nodes than kMaxCategoryNodes CatalogTooLargeError; anything else
+  // raises XmlStructureError.
   void LoadFromFile(const std::string& fileName);
   // Replaces the children by the child elements of the document's root.
   void LoadFromXML(const pugi::xml_document& document);

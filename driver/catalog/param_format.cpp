@@ -1,5 +1,7 @@
 #include "driver/catalog/param_format.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "driver/catalog/catalog_errors.h"
@@ -30,6 +32,32 @@ std::vector<std::string_view> SplitChars(std::string_view text) {
   return chars;
 }
 
+bool IsPosition(std::string_view maskChar) { return maskChar == "X" || maskChar == "*"; }
+
+bool IsAsciiAlnum(std::string_view c) {
+  return c.size() == 1 && ((c[0] >= '0' && c[0] <= '9') || (c[0] >= 'A' && c[0] <= 'Z') || (c[0] >= 'a' && c[0] <= 'z'));
+}
+
+// Every decoration character of the mask stands at its place in the value.
+bool LaidOutAsMask(const std::vector<std::string_view>& value, const std::vector<std::string_view>& mask) {
+  for (size_t i = 0; i < mask.size(); ++i) {
+    if (!IsPosition(mask[i]) && (i >= value.size() || value[i] != mask[i])) return false;
+  }
+  return true;
+}
+
+// As many characters as the mask has positions, none of them one of the mask's marks.
+bool OnlySignificant(const std::vector<std::string_view>& value, const std::vector<std::string_view>& mask) {
+  const auto positions = static_cast<size_t>(std::count_if(mask.begin(), mask.end(), IsPosition));
+  if (value.size() != positions) return false;
+  std::vector<std::string_view> marks;
+  std::copy_if(mask.begin(), mask.end(), std::back_inserter(marks),
+               [](std::string_view c) { return !IsPosition(c) && !IsAsciiAlnum(c); });
+  std::sort(marks.begin(), marks.end());
+  return std::none_of(value.begin(), value.end(),
+                      [&](std::string_view c) { return std::binary_search(marks.begin(), marks.end(), c); });
+}
+
 // The 1-based position a placeholder names, checked against the value's length.
 size_t PlaceholderPosition(std::string_view index, size_t valueLength) {
   int32_t position = 0;
@@ -52,9 +80,18 @@ std::string ApplyMask(std::string_view value, std::string_view mask) {
   std::vector<std::string_view> maskChars = SplitChars(mask);
   std::string result;
   for (size_t i = 0; i < maskChars.size() && i < valueChars.size(); ++i) {
-    if (maskChars[i] == "X" || maskChars[i] == "*") result += valueChars[i];
+    if (IsPosition(maskChars[i])) result += valueChars[i];
   }
   return result;
+}
+
+std::optional<std::string> MaskedValue(std::string_view value, std::string_view mask) {
+  if (value.empty()) return std::string();
+  const std::vector<std::string_view> valueChars = SplitChars(value);
+  const std::vector<std::string_view> maskChars = SplitChars(mask);
+  if (LaidOutAsMask(valueChars, maskChars)) return ApplyMask(value, mask);
+  if (OnlySignificant(valueChars, maskChars)) return std::string(value);
+  return std::nullopt;
 }
 
 std::string ApplyFormat(std::string_view value, std::string_view format) {

@@ -15,19 +15,37 @@ namespace {
 // Only an `enabled` holding the integer 0 leaves a provider out.
 bool IsEnabled(const pugi::xml_node& element) { return StrToIntDef(ChildNumberView(element, "enabled"), 1) != 0; }
 
+// The providers of a document, and their fields, counted before any is built: a provider or a
+// field costs hundreds of bytes in the model however short its element is.
+size_t CheckedProviderCount(const pugi::xml_node& root) {
+  size_t providers = 0;
+  size_t fields = 0;
+  ForEachChildElement(root, [&](const pugi::xml_node& element) {
+    ++providers;
+    ForEachChildElement(element.child("fields"), [&fields](const pugi::xml_node&) { ++fields; });
+  });
+  if (providers > kMaxProviders) throw CatalogLimitError(kMaxProviders, "операторов");
+  if (fields > kMaxFields) throw CatalogLimitError(kMaxFields, "полей");
+  return providers;
+}
+
 }  // namespace
 
 void TServiceProviders::LoadFromFile(const std::string& fileName) {
   Clear();
   std::string bytes;
   pugi::xml_document document;  // points into `bytes`
-  try {
-    bytes = ReadWholeFile(fileName);
-    if (!ParseXmlInPlace(bytes, document)) throw XmlStructureError();
-  } catch (const std::exception&) {
-    throw XmlStructureError();
-  }
-  LoadFromXML(document);
+  ReadCatalogFile(fileName, [&] {
+    try {
+      bytes = ReadWholeFile(fileName);
+      if (!ParseXmlInPlace(bytes, document, kMaxCatalogNodes)) throw XmlStructureError();
+    } catch (const CatalogLimitError&) {
+      throw;
+    } catch (const std::exception&) {
+      throw XmlStructureError();
+    }
+    LoadFromXML(document);
+  });
 }
 
 void TServiceProviders::LoadFromXML(const pugi::xml_document& document) {
@@ -35,9 +53,12 @@ void TServiceProviders::LoadFromXML(const pugi::xml_document& document) {
   try {
     pugi::xml_node root = document.document_element();
     if (!root) throw XmlStructureError();
+    FItems.reserve(CheckedProviderCount(root));
     ForEachChildElement(root, [this](const pugi::xml_node& element) {
       if (IsEnabled(element)) FItems.push_back(std::make_unique<TServiceProvider>(element));
     });
+  } catch (const CatalogLimitError&) {
+    throw;
   } catch (const std::exception&) {
     throw XmlStructureError();
   }

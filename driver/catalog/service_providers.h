@@ -12,12 +12,18 @@
 
 namespace halcyra {
 
+// The most providers, and fields of all providers together, a catalog may hold (CatalogLimitError).
+inline constexpr size_t kMaxProviders = 50'000;
+inline constexpr size_t kMaxFields = 200'000;
+
 class TServiceProviders {
  public:
-  // Empties the list and reads the file. Any failure, the file's absence included, raises
+  // Empties the list and reads the file. A file over kMaxCatalogNodes, kMaxProviders or kMaxFields
+  // raises CatalogTooLargeError; any other failure, the file's absence included,
   // XmlStructureError; the list then holds the providers read before the failure.
   void LoadFromFile(const std::string& fileName);
-  // Empties the list and adds a provider for every enabled child element of the root.
+  // Empties the list and adds a provider for every enabled child element of the root. More
+  // providers or fields than the limits raise CatalogLimitError, before any provider is built.
   void LoadFromXML(const pugi::xml_document& document);
   // Replaces the file; raises SystemError when the old file cannot be deleted or the new one
   // written.

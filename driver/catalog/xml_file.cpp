@@ -32,6 +32,10 @@ std::string DeclaredEncoding(std::string_view bytes) {
   return declaration.substr(pos + 1, end - pos - 1);
 }
 
+void CheckNodeBound(std::string_view bytes, size_t maxNodes) {
+  if (XmlNodeBound(bytes) > maxNodes) throw CatalogLimitError(maxNodes, "узлов XML");
+}
+
 // pugixml knows no Cyrillic code page; such documents are turned into UTF-8 first.
 bool IsCp1251(std::string_view encoding) { return encoding == "windows-1251" || encoding == "cp1251"; }
 
@@ -69,7 +73,16 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool ParseXml(std::string_view bytes, pugi::xml_document& document) {
+size_t XmlNodeBound(std::string_view bytes) {
+  size_t nodes = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '=' || (bytes[i] == '<' && (i + 1 == bytes.size() || bytes[i + 1] != '/'))) ++nodes;
+  }
+  return nodes;
+}
+
+bool ParseXml(std::string_view bytes, pugi::xml_document& document, size_t maxNodes) {
+  CheckNodeBound(bytes, maxNodes);
   pugi::xml_parse_result result;
   if (IsCp1251(DeclaredEncoding(bytes))) {
     std::string utf8 = FromAnsiBytes(bytes);
@@ -80,7 +93,8 @@ bool ParseXml(std::string_view bytes, pugi::xml_document& document) {
   return result && document.document_element();
 }
 
-bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document) {
+bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document, size_t maxNodes) {
+  CheckNodeBound(bytes, maxNodes);
   pugi::xml_encoding encoding = pugi::encoding_auto;
   if (IsCp1251(DeclaredEncoding(bytes))) {
     bytes = FromAnsiBytes(bytes);

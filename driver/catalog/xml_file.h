@@ -1,6 +1,7 @@
 #pragma once
 // Catalog XML documents to and from bytes and files. Written documents are UTF-8 with a
 // byte-order mark and no XML declaration; read documents may also be declared windows-1251.
+#include <cstddef>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -10,11 +11,24 @@ namespace halcyra {
 // The whole file; raises SystemError "Cannot open file ..." when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
-// False when the bytes are not a well-formed document with a root element.
-bool ParseXml(std::string_view bytes, pugi::xml_document& document);
+// The most nodes (elements, attributes and other markup) a document may hold before it is
+// parsed: the document model costs a fixed size per node, so a file of many tiny nodes would
+// otherwise cost many times its own size. The provider list has some fifty nodes per provider,
+// the category tree two or three (a tag and its attributes): room for some 20 000 providers.
+inline constexpr size_t kMaxCatalogNodes = 1'000'000;
+inline constexpr size_t kMaxCategoryNodes = 200'000;
+
+// An upper bound of the nodes of a document, found without parsing it: every start tag, comment,
+// processing instruction or declaration opens with "<" not followed by "/", every attribute has
+// its "=".
+size_t XmlNodeBound(std::string_view bytes);
+
+// False when the bytes are not a well-formed document with a root element. A document whose
+// node bound exceeds `maxNodes` is not parsed: CatalogLimitError.
+bool ParseXml(std::string_view bytes, pugi::xml_document& document, size_t maxNodes = kMaxCatalogNodes);
 
 // The same without a copy: the document points into `bytes`, which must outlive it.
-bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document);
+bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document, size_t maxNodes = kMaxCatalogNodes);
 
 std::string XmlToString(const pugi::xml_document& document);
 

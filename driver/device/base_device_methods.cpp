@@ -8,6 +8,7 @@
 #include "driver/host/array_items.h"
 #include "driver/support/ascii_case.h"
 #include "driver/host/driver_error.h"
+#include "driver/host/settings_table.h"
 #include "platform/automation/errors.h"
 
 namespace halcyra {
@@ -160,13 +161,12 @@ int32_t TBaseDevice::SetSettingsMethod(Variant& InData, Variant&, int32_t, std::
 }
 
 void TBaseDevice::ApplySettings(const SafeArray& Table) {
-  for (int64_t i = Table.LowerBound(2); i <= Table.UpperBound(2); ++i) {
-    const int32_t setting = static_cast<int32_t>(i);
-    const std::string id = Table.At({0, setting}).ToText();
-    if (!HasSetting(Settings(), id)) continue;
+  ForEachSettingColumn(Table, [&](int32_t column) {
+    const std::string id = SettingColumnID(Table, column);
+    if (!HasSetting(Settings(), id)) return;
     // The value as the host sent it, references followed: nothing may point into host storage.
-    SetSettingValue(id, Table.At({1, setting}).Value());
-  }
+    SetSettingValue(id, SettingField(Table, kSettingValueField, column).Value());
+  });
 }
 
 int32_t TBaseDevice::CheckHealthMethod(Variant&, Variant&, int32_t, std::string& ResultDescription) {

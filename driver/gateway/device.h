@@ -198,6 +198,17 @@ class TDevice : public THttpClient {
   // Runs `operation` with failures caught into LastResultDescription; false on failure.
   template <typename Operation>
   bool Guarded(Operation&& operation);
+  // False with a text naming `name` when `value` holds a control character: a line break would
+  // add fields of its own to the signed message.
+  bool AcceptInputValue(std::string_view name, std::string_view value);
+  // Every key and value of a host's list, each named by its key.
+  bool AcceptInputParams(const TParamsArray& params);
+  // AcceptInputParams, and no ":" or "|" in a key or value of the fields text.
+  bool AcceptTemplateFields(const TParamsArray& AFields);
+  // Raises FieldMaskError for a template field the provider's mask of that field refuses.
+  void CheckTemplateMasks(const std::string& AProviderId, const TParamsArray& AFields) const;
+  // The last check before signing, whatever path a value came by: every message line is text.
+  bool MessageIsText();
   std::string NewDate() const;
   const std::string& UserAgentVersion() const;
   bool SignInto(const AnsiText& message, CryptKeyHandle& key, int size, std::string& document);

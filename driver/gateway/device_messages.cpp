@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/catalog/int_text.h"
+#include "driver/gateway/control_characters.h"
 #include "driver/gateway/device.h"
 #include "driver/gateway/device_guard.h"
 #include "driver/gateway/form_coding.h"
@@ -189,9 +190,29 @@ void TDevice::ParseReply(const std::string& reply) {
   if (missing != 1) throw GatewayError(ListIndexErrorText(missing));
 }
 
+bool TDevice::AcceptInputValue(std::string_view name, std::string_view value) {
+  if (!HasControlCharacter(value)) return true;
+  FLastResultDescription = ControlCharacterText(name);
+  return false;
+}
+
+bool TDevice::AcceptInputParams(const TParamsArray& params) {
+  return std::all_of(params.begin(), params.end(), [this](const TParam& param) {
+    return AcceptInputValue(param.Key, param.Key) && AcceptInputValue(param.Key, param.Value);
+  });
+}
+
+bool TDevice::MessageIsText() {
+  return std::all_of(FMsgFields.Lines().begin(), FMsgFields.Lines().end(), [this](const std::string& line) {
+    return AcceptInputValue(std::string_view(line).substr(0, line.find('=')), line);
+  });
+}
+
 bool TDevice::CheckReplyError() {
   return Guarded([&] {
-    std::string message = FromAnsiBytes(FormDecode(ToAnsi(GetReplyField("ERRMSG")).bytes()));
+    // The decoded text goes to the host as it is shown: a line break or escape there is noise.
+    std::string message = ControlCharactersAsSpaces(
+        FromAnsiBytes(FormDecode(ToAnsi(GetReplyField("ERRMSG")).bytes())));
     int32_t code = -1;
     std::string error = GetReplyField("ERROR");
     if (auto parsed = ParseInt32(error)) code = *parsed;
@@ -202,6 +223,7 @@ bool TDevice::CheckReplyError() {
 
 bool TDevice::SendMessage(const std::string& url, bool checkError) {
   return Guarded([&] {
+    if (!MessageIsText()) return false;
     SetURI(url);
     AnsiText message = ToAnsi(FMsgFields.Text());
     std::string signed_text;

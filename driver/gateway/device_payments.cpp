@@ -51,6 +51,7 @@ bool TDevice::SendProviderRequest(TSvcMethod kind, const std::string& ProviderId
                                   const std::string& Session, const TParamsArray& Params,
                                   int64_t Sum, int64_t SumAll) {
   Clear();
+  if (!AcceptInputParams(Params)) return false;
   FCurrentProvider = FServiceProviders.GetProvider(ProviderId);
   if (FCurrentProvider == nullptr) {
     FLastResultDescription = kProviderNotFoundText;
@@ -74,7 +75,13 @@ bool TDevice::CheckPayment(const std::string& ProviderId, int64_t Sum, int64_t S
   Session.clear();
   if (!CheckEnabled()) return false;
   if (!SendProviderRequest(TSvcMethod::check, ProviderId, {}, Params, Sum, SumAll)) return false;
-  Session = GetReplyField("SESSION");
+  // The session goes back out in the payment and to the host: only the gateway's own form.
+  std::string replied = GetReplyField("SESSION");
+  if (!replied.empty() && !TSessionGenerator::IsSessionText(replied)) {
+    FLastResultDescription = kBadReplyText;
+    return false;
+  }
+  Session = std::move(replied);
   return true;
 }
 

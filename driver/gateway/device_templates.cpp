@@ -2,8 +2,34 @@
 #include "driver/gateway/device.h"
 #include "driver/gateway/device_guard.h"
 #include "driver/gateway/gateway_hosts.h"
+#include "driver/gateway/gateway_texts.h"
 
 namespace halcyra {
+
+bool TDevice::AcceptTemplateFields(const TParamsArray& AFields) {
+  // Named by their keys here: past this point they are one FIELDS line, whose pairs ":" and "|"
+  // delimit, so either of them in a key or value would make pairs of its own.
+  if (!AcceptInputParams(AFields)) return false;
+  for (const TParam& pair : AFields) {
+    for (std::string_view text : {std::string_view(pair.Key), std::string_view(pair.Value)}) {
+      if (text.find_first_of(":|") != std::string_view::npos) {
+        FLastResultDescription = FieldSeparatorText(pair.Key);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void TDevice::CheckTemplateMasks(const std::string& AProviderId, const TParamsArray& AFields) const {
+  // A template is paid later through the same masks; one they refuse is refused now. The value is
+  // kept as given: the payment reduces it.
+  const TServiceProvider* provider = FServiceProviders.GetProvider(AProviderId);
+  if (provider == nullptr) return;
+  for (const TParam& pair : AFields) {
+    if (const TField* field = provider->GetField(pair.Key)) field->MaskedData(pair.Value);
+  }
+}
 
 bool TDevice::AddTemplate(const std::string& APhone, const std::string& AProviderId,
                           const std::string& AName, const TParamsArray& AFields,
@@ -11,6 +37,8 @@ bool TDevice::AddTemplate(const std::string& APhone, const std::string& AProvide
   ATemplateID.clear();
   if (!CheckEnabled()) return false;
   Clear();
+  if (!AcceptTemplateFields(AFields)) return false;
+  CheckTemplateMasks(AProviderId, AFields);
   SetMsgField("CMD", "ADD");
   SetMsgField("CARD_NUMBER", "NEW");
   SetMsgField("PROVIDER_ID", AProviderId);

@@ -53,14 +53,19 @@ std::string TemplateUrl(bool testMode) {
          (testMode ? "/cgi-bin/halcychange/index_ru_demo.cgi" : "/cgi-bin/halcychange/index.cgi");
 }
 
-std::string ProviderListUrl() {
-  return "http://" + ConfiguredHost(kCatalogHostVariable, kDefaultCatalogHost) +
-         "/xml_cfg/ru_operators.xml";
+bool CatalogOverPlainHttp() {
+  const char* value = std::getenv(kCatalogPlainHttpVariable);
+  return value != nullptr && std::string_view(value) == "1";
 }
 
-std::string CategoryTreeUrl() {
-  return "http://" + ConfiguredHost(kCatalogHostVariable, kDefaultCatalogHost) +
-         "/xml_cfg/ru_category.xml";
+// The scheme and host of the catalog's files.
+static std::string CatalogOrigin() {
+  return (CatalogOverPlainHttp() ? "http://" : "https://") +
+         ConfiguredHost(kCatalogHostVariable, kDefaultCatalogHost);
 }
+
+std::string ProviderListUrl() { return CatalogOrigin() + "/xml_cfg/ru_operators.xml"; }
+
+std::string CategoryTreeUrl() { return CatalogOrigin() + "/xml_cfg/ru_category.xml"; }
 
 }  // namespace halcyra

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "driver/gateway/control_characters.h"
+
 namespace halcyra {
 namespace {
 
@@ -90,6 +92,15 @@ static_assert(std::is_sorted(std::begin(kGatewayErrors), std::end(kGatewayErrors
                              [](const CodeText& a, const CodeText& b) { return a.code < b.code; }));
 
 }  // namespace
+
+std::string ControlCharacterText(std::string_view field) {
+  // The name may be the offending text itself (a host's key), so it is shown without them.
+  return "Значение поля «" + ControlCharactersAsSpaces(field) + "» содержит управляющие символы";
+}
+
+std::string FieldSeparatorText(std::string_view field) {
+  return "Значение поля «" + std::string(field) + "» содержит разделитель «:» или «|»";
+}
 
 std::string ListIndexErrorText(int index) {
   return "List index out of bounds (" + std::to_string(index) + ")";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace halcyra {
 
@@ -28,6 +29,12 @@ inline constexpr const char* kCurrencyText = "Руб.";
 inline constexpr const char* kBadEscapeText = "Неверная кодировка текста ошибки в ответе сервера";
 // A signed request that no buffer the client allows can hold.
 inline constexpr const char* kMessageTooLongText = "Подписанное сообщение слишком велико";
+
+// A host's or customer's value that holds a control character; `field` names it.
+std::string ControlCharacterText(std::string_view field);
+
+// A template field whose key or value holds ":" or "|", the delimiters of the fields text.
+std::string FieldSeparatorText(std::string_view field);
 
 // The text of a failed access to a missing line of the reply, as the list reports it.
 std::string ListIndexErrorText(int index);

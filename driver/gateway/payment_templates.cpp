@@ -5,13 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include "driver/gateway/gateway_texts.h"
+#include "driver/gateway/json_nesting.h"
 
 namespace halcyra {
 namespace {
 
 using nlohmann::json;
 
-// Deeper nesting than a template list has is refused before it can exhaust the stack.
+// Deeper nesting than a template list has is refused before the parser sees it. Not through the
+// parser's callback: its DOM builder then rescans the list at every template it closes.
 constexpr int kMaxJsonDepth = 16;
 
 // A member read as text: strings as they are, numbers and booleans by their JSON text, a
@@ -87,11 +89,8 @@ TTemplatesArray ParseTemplateList(std::string_view text) {
   TTemplatesArray templates;
   if (text.empty()) return templates;
   try {
-    json::parser_callback_t limit_depth = [](int depth, json::parse_event_t, json&) {
-      if (depth > kMaxJsonDepth) throw GatewayError(kJsonErrorText);
-      return true;
-    };
-    json list = json::parse(text.begin(), text.end(), limit_depth);
+    if (!JsonNestingWithin(text, kMaxJsonDepth)) throw GatewayError(kJsonErrorText);
+    json list = json::parse(text.begin(), text.end());
     if (!list.is_array()) throw GatewayError(kJsonErrorText);
     for (const json& element : list) {
       if (!element.is_object()) throw GatewayError(kJsonErrorText);

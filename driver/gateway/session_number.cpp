@@ -1,5 +1,6 @@
 #include "driver/gateway/session_number.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -28,6 +29,10 @@ std::string TSessionGenerator::SessionText(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%.10u", value);
   return text;
+}
+
+bool TSessionGenerator::IsSessionText(std::string_view text) {
+  return text.size() == 10 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace halcyra

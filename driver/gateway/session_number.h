@@ -4,6 +4,7 @@
 // exactly 10 decimal digits.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace halcyra {
 
@@ -21,6 +22,8 @@ class TSessionGenerator {
 
   // "%.10u": ten digits with leading zeros.
   static std::string SessionText(uint32_t value);
+  // Exactly ten ASCII digits, the form of every session.
+  static bool IsSessionText(std::string_view text);
 
  private:
   uint32_t state_;

@@ -4,6 +4,7 @@
 
 #include "driver/device/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
+#include "driver/host/driver_error.h"
 #include "driver/support/ascii_case.h"
 #include "driver/host/exception_text.h"
 #include "driver/host/invoke_arguments.h"
@@ -64,6 +65,7 @@ void TBaseObject::AddSpecificMethod(std::string_view Name, TPublicMethod Handler
 // ---- automation entry points ----
 
 HRESULT TBaseObject::GetTypeInfoCount(uint32_t* count) {
+  if (!HomeApartment().IsCurrentThread()) return RefuseForeignThread("GetTypeInfoCount");
   if (!count) return E_INVALIDARG;
   *count = 0;
   return S_OK;
@@ -71,11 +73,13 @@ HRESULT TBaseObject::GetTypeInfoCount(uint32_t* count) {
 
 HRESULT TBaseObject::GetTypeInfo(uint32_t, LCID, ITypeInfo** typeInfo) {
   if (typeInfo) *typeInfo = nullptr;
+  if (!HomeApartment().IsCurrentThread()) return RefuseForeignThread("GetTypeInfo");
   return E_NOTIMPL;
 }
 
 HRESULT TBaseObject::GetIDsOfNames(const Guid&, const char* const* Names, uint32_t NameCount, LCID,
                                    DISPID* DispIDs) {
+  if (!HomeApartment().IsCurrentThread()) return RefuseForeignThread("GetIDsOfNames");
   if (!Names || !DispIDs || NameCount == 0) return E_INVALIDARG;
   DispIDs[0] = DISPID_UNKNOWN;
   if (!Names[0]) return E_INVALIDARG;
@@ -115,32 +119,51 @@ bool TBaseObject::IsKnownDispID(DISPID DispID) const {
 
 HRESULT TBaseObject::Invoke(DISPID DispID, const Guid&, LCID, uint16_t Flags, DISPPARAMS* Params,
                             Variant* VarResult, EXCEPINFO* ExcepInfo, uint32_t*) {
+  if (!HomeApartment().IsCurrentThread()) return RefuseForeignThread("Invoke DispID=" + std::to_string(DispID));
   if (DispID >= kMaxDispID || !(Flags & DISPATCH_METHOD)) return E_FAIL;
   if (!IsKnownDispID(DispID)) return DISP_E_MEMBERNOTFOUND;
   if (!Params || (Params->cArgs > 0 && !Params->rgvarg)) return E_INVALIDARG;
+  // The host may drop its last reference inside a callback of this call ("Init" asking the
+  // equipment manager); the object stays whole until the call has answered.
+  const ComPtr<TBaseObject> self(this);
   // Decided before the handler runs: it may rebind its own entry.
-  const TWriteBack writeBack = IsPublicCall(DispID) ? TWriteBack::OutDataOnly : TWriteBack::AllArguments;
+  const bool isPublic = IsPublicCall(DispID);
+  const TWriteBack writeBack = isPublic ? TWriteBack::OutDataOnly : TWriteBack::AllArguments;
   try {
-    SafeArray args = BuildArgumentArray(*Params);
+    TArgumentArray args = BuildArgumentArray(*Params);
+    if (args.Refused && !isPublic) throw BadInputError(RefusedArgumentsText());
     Variant result;
-    const HRESULT hr = DispatchCall(DispID, args, result);
+    const HRESULT hr = DispatchCall(DispID, args.Values, args.Refused, result);
     if (hr != S_OK) return hr;
     // The result goes first: an argument that cannot take its value must not cost the caller
     // the outcome of a handler that ran (a sale).
     if (VarResult) *VarResult = std::move(result);
-    WriteBackArguments(args, *Params, writeBack);
+    WriteBackArguments(args.Values, *Params, writeBack);
     return S_OK;
+  } catch (const BadInputError&) {
+    ReportException(ExcepInfo, kResultBadInput);
+    return DISP_E_EXCEPTION;
   } catch (...) {
-    ReportException(ExcepInfo);
+    ReportException(ExcepInfo, kResultUnknownError);
     return DISP_E_EXCEPTION;
   }
 }
 
-void TBaseObject::ReportException(EXCEPINFO* ExcepInfo) {
+HRESULT TBaseObject::RefuseForeignThread(std::string_view EntryPoint) {
+  try {
+    WriteDebugLog("WRONG THREAD", std::string(EntryPoint) + ": вызов из чужого потока отклонён (" +
+                                      HomeApartment().ForeignCallText() + ")");
+  } catch (...) {
+    // Refused all the same; the line is only a record.
+  }
+  return RPC_E_WRONG_THREAD;
+}
+
+void TBaseObject::ReportException(EXCEPINFO* ExcepInfo, int32_t Code) {
   const ExceptionText error = DescribeCurrentException();
   if (ExcepInfo) {
     *ExcepInfo = EXCEPINFO{};
-    ExcepInfo->scode = kResultUnknownError;
+    ExcepInfo->scode = Code;
     ExcepInfo->bstrDescription = error.message;
     ExcepInfo->bstrSource = error.className;
   }
@@ -152,7 +175,7 @@ void TBaseObject::ReportException(EXCEPINFO* ExcepInfo) {
   }
 }
 
-HRESULT TBaseObject::DispatchCall(DISPID DispID, SafeArray& Args, Variant& Result) {
+HRESULT TBaseObject::DispatchCall(DISPID DispID, SafeArray& Args, bool InputRefused, Variant& Result) {
   // Names and handlers are copied: a handler may re-enter the object, register methods, ask for
   // new extension names or replace OnExtMethod while it runs.
   if (IsExtensionCall(DispID)) {
@@ -161,20 +184,20 @@ HRESULT TBaseObject::DispatchCall(DISPID DispID, SafeArray& Args, Variant& Resul
                                                                    std::string& description) {
       return extension(name, in, out, timeOut, description);
     };
-    return PublicCall(name, handler, Args, Result);
+    return PublicCall(name, handler, Args, InputRefused, Result);
   }
   const TMethodStruct& entry = FMethodList[static_cast<size_t>(DispID)];
   const std::string name = entry.Name;
   if (entry.IsPublic) {
     const TPublicMethod handler = std::get<TPublicMethod>(entry.Method);
-    return PublicCall(name, handler, Args, Result);
+    return PublicCall(name, handler, Args, InputRefused, Result);
   }
   const TPrivateMethod handler = std::get<TPrivateMethod>(entry.Method);
   return PrivateCall(name, handler, Args, Result);
 }
 
 HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Handler, SafeArray& Args,
-                                Variant& Result) {
+                                bool InputRefused, Variant& Result) {
   Variant InData, OutData, TimeOut;
   UnpackArray(Args, {&InData, &OutData, &TimeOut});
   OutData = Variant();
@@ -188,11 +211,16 @@ HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Ha
     const int32_t timeOut = TimeOut.ToInt32();
     std::string description;
     int32_t code;
-    try {
-      code = Handler(InData, OutData, timeOut, description);
-    } catch (const std::exception& e) {
-      code = kResultUnknownError;
-      description = e.what();
+    if (InputRefused) {
+      code = kResultBadInput;
+      description = RefusedArgumentsText();
+    } else {
+      try {
+        code = Handler(InData, OutData, timeOut, description);
+      } catch (const std::exception& e) {
+        code = kResultUnknownError;
+        description = e.what();
+      }
     }
     if (code != kResultOk) {
       if (description.empty()) description = GetDriverResultDescription(code);

@@ -111,15 +111,19 @@ class TBaseObject : public automation::DispatchObject {
   bool IsKnownDispID(automation::DISPID DispID) const;
   bool IsExtensionCall(automation::DISPID DispID) const;
   bool IsPublicCall(automation::DISPID DispID) const;  // requires IsKnownDispID
-  automation::HRESULT DispatchCall(automation::DISPID DispID, automation::SafeArray& Args,
+  // Refuses a call arriving on another thread than the object's own, touching nothing that
+  // thread may be using; records it in the debug log.
+  automation::HRESULT RefuseForeignThread(std::string_view EntryPoint);
+  automation::HRESULT DispatchCall(automation::DISPID DispID, automation::SafeArray& Args, bool InputRefused,
                                    automation::Variant& Result);
   automation::HRESULT LookUpName(std::string_view Name, automation::DISPID& DispID);
+  // With InputRefused the handler does not run and the call answers 1004.
   automation::HRESULT PublicCall(const std::string& Name, const TPublicMethod& Handler, automation::SafeArray& Args,
-                                 automation::Variant& Result);
+                                 bool InputRefused, automation::Variant& Result);
   automation::HRESULT PrivateCall(const std::string& Name, const TPrivateMethod& Handler,
                                   automation::SafeArray& Args, automation::Variant& Result);
   automation::Variant ErrorOutData(int32_t Code, const std::string& Description) const;
-  void ReportException(automation::EXCEPINFO* ExcepInfo);
+  void ReportException(automation::EXCEPINFO* ExcepInfo, int32_t Code);
   std::string TraceText(const automation::Variant& Value) const;
   std::string TraceArrayText(const automation::SafeArray& Args) const;
 

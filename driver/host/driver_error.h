@@ -11,4 +11,10 @@ class DriverError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Input refused before any handler ran; the host learns it as result code 1004.
+class BadInputError : public DriverError {
+ public:
+  using DriverError::DriverError;
+};
+
 }  // namespace halcyra

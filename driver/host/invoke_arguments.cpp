@@ -6,6 +6,7 @@
 #include "driver/device/result_codes/result_codes.h"
 #include "driver/host/driver_error.h"
 #include "platform/automation/variant.h"
+#include "platform/automation/variant_nesting.h"
 
 namespace halcyra {
 namespace {
@@ -37,16 +38,29 @@ void WriteBack(const Variant& argument, const Variant& value) {
 
 }  // namespace
 
-SafeArray BuildArgumentArray(const DISPPARAMS& params) {
+TArgumentArray BuildArgumentArray(const DISPPARAMS& params) {
   if (params.cArgs > SafeArray::kMaxElements) throw DriverError(ResultCodeText(kResultBadInput, ""));
   std::vector<Variant> values;
   values.reserve(params.cArgs);
+  bool refused = false;
   for (uint32_t i = 0; i < params.cArgs; ++i) {
-    Variant value = params.rgvarg[params.cArgs - 1 - i].Value();
+    const Variant& argument = params.rgvarg[params.cArgs - 1 - i];
+    if (!WithinNestingLimits(argument)) {
+      refused = true;
+      values.emplace_back();
+      continue;
+    }
+    Variant value = argument.Value();
     if (value.vt() == VT_I2) value = Variant(value.ToInt32());
     values.push_back(std::move(value));
   }
-  return SafeArray::Vector(std::move(values));
+  return {SafeArray::Vector(std::move(values)), refused};
+}
+
+std::string RefusedArgumentsText() {
+  const NestingLimits limits;
+  return ResultCodeText(kResultBadInput, "") + ": массивы вложены глубже " + std::to_string(limits.depth) +
+         " уровней или содержат больше " + std::to_string(limits.elements) + " элементов";
 }
 
 void WriteBackArguments(const SafeArray& args, DISPPARAMS& params, TWriteBack which) {

@@ -1,14 +1,27 @@
 #pragma once
 // The argument array of a host call and the write-back of its elements into the caller's
 // references.
+#include <string>
+
 #include "platform/automation/dispatch.h"
 #include "platform/automation/safe_array.h"
 
 namespace halcyra {
 
+// The argument array of a call and whether some argument was refused.
+struct TArgumentArray {
+  automation::SafeArray Values;
+  // An argument nested beyond the runtime's limits (variant_nesting.h) is not copied: it
+  // stays EMPTY here, and the call answers result code 1004 without running its handler.
+  bool Refused = false;
+};
+
 // One-dimensional, lower bound 0, in the host's order (params holds them last-first). Every
 // argument is taken by value with references followed; 16-bit integers become 32-bit.
-automation::SafeArray BuildArgumentArray(const automation::DISPPARAMS& params);
+TArgumentArray BuildArgumentArray(const automation::DISPPARAMS& params);
+
+// The description a refused call answers with its code 1004.
+std::string RefusedArgumentsText();
 
 // Which arguments a call hands back. A public call returns OutData only: its InData and TimeOut
 // are the caller's own values, and writing them back could only fail the call.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "driver/host/settings_table.h"
 #include "driver/support/ascii_case.h"
+#include "platform/automation/errors.h"
 
 namespace halcyra {
 
@@ -13,19 +15,23 @@ namespace {
 
 // Settings tables sit at most two levels down; deeper host values are shown as they are.
 constexpr int kMaxDepth = 16;
-constexpr int32_t kValueField = 1;
-constexpr int32_t kDefaultField = 3;
 
-bool IsSecretID(const Variant& id, const std::vector<std::string>& secretIDs) {
-  if (!id.IsText()) return false;
-  const std::string text = id.ToText();
-  return std::ranges::any_of(secretIDs, [&](const std::string& s) { return SameTextAscii(s, text); });
+// The ID read exactly as "SetSettings" reads it; a column whose ID does not read is applied
+// by no one.
+bool IsSecretColumn(const SafeArray& table, int32_t column, const std::vector<std::string>& secretIDs) {
+  std::string id;
+  try {
+    id = SettingColumnID(table, column);
+  } catch (const automation::AutomationError&) {
+    return false;
+  }
+  return std::ranges::any_of(secretIDs, [&](const std::string& s) { return SameTextAscii(s, id); });
 }
 
 void MaskField(SafeArray& table, int32_t field, int32_t column) {
   const int32_t index[] = {field, column};
   if (!table.Contains(index)) return;
-  Variant& value = table.At(index);
+  Variant& value = SettingField(table, field, column);
   if (!value.IsEmpty() && !(value.IsText() && value.ToText().empty())) value = Variant(kMaskedValueText);
 }
 
@@ -41,13 +47,11 @@ void MaskArray(SafeArray& array, const std::vector<std::string>& secretIDs, int 
   if (!array.HasElementStore()) return;
   for (Variant& element : array.Elements()) MaskValue(element, secretIDs, depth);
   if (array.DimCount() != 2) return;
-  const int32_t idField = array.LowerBound(1);
-  for (int64_t column = array.LowerBound(2); column <= array.UpperBound(2); ++column) {
-    const int32_t c = static_cast<int32_t>(column);
-    if (!IsSecretID(array.At({idField, c}), secretIDs)) continue;
-    MaskField(array, idField + kValueField, c);
-    MaskField(array, idField + kDefaultField, c);
-  }
+  ForEachSettingColumn(array, [&](int32_t column) {
+    if (!IsSecretColumn(array, column, secretIDs)) return;
+    MaskField(array, kSettingValueField, column);
+    MaskField(array, kSettingDefaultField, column);
+  });
 }
 
 }  // namespace

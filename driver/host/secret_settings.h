@@ -1,7 +1,8 @@
 #pragma once
 // Settings whose values never reach a log: call traces show them masked wherever a settings
 // table travels ("GetSettings" OutData, "SetSettings" InData, or any other array laid out the
-// same way: field 0 the ID, field 1 the value, field 3 the default).
+// same way: field 0 the ID, field 1 the value, field 3 the default, read as settings_table.h
+// reads them for "SetSettings").
 #include <string>
 #include <vector>
 

@@ -14,12 +14,18 @@ inline constexpr size_t kCallbackAbort = 0;
 
 struct CallbackFailure {
   std::string text;  // why a callback aborted the transfer; empty while none did
+  std::exception_ptr exception;  // what it raised, to be raised again past the library
 };
 
 template <typename Work>
 size_t GuardedCallback(CallbackFailure& failure, Work&& work) noexcept {
   try {
     return work();
+  } catch (...) {
+    failure.exception = std::current_exception();
+  }
+  try {
+    std::rethrow_exception(failure.exception);
   } catch (const std::bad_alloc&) {
     failure.text = "Недостаточно памяти для ответа сервера";
   } catch (const std::exception& e) {

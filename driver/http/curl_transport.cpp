@@ -1,6 +1,6 @@
 // The exchange on libcurl: one easy handle per exchange, HTTP/1.1, certificate validation on
 // against the process's shared trust store, the proxy variables of the environment honoured,
-// bounded connect and receive waits, a bounded answer.
+// bounded connect and receive waits, an overall deadline and a minimum speed, a bounded answer.
 #include <curl/curl.h>
 #include <openssl/opensslv.h>
 #include <openssl/ssl.h>
@@ -17,6 +17,7 @@
 #include "driver/http/http_transport.h"
 #include "driver/http/text_lines.h"
 #include "driver/http/tls_backend.h"
+#include "driver/http/transfer_clock.h"
 #include "driver/http/trust_store.h"
 
 namespace halcyra {
@@ -109,20 +110,20 @@ class ReceiveWatch {
   bool expired_ = false;
 };
 
-int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
-  return static_cast<ReceiveWatch*>(user)->Progress(received, sent) ? 0 : 1;
-}
-
-// What the callbacks collect of one answer, within its limits.
+// What the callbacks collect of one answer, within its limits; the body goes on to the sink.
 class Reception {
  public:
-  Reception(ByteStream& body, const TransportSettings& settings) : body_(body), settings_(settings) {}
+  Reception(CURL* handle, BodySink& sink, const TransportSettings& settings)
+      : handle_(handle), sink_(sink), settings_(settings) {}
 
   size_t AddBody(const char* data, size_t size) {
-    if (size > settings_.max_body_bytes - std::min(body_.size(), settings_.max_body_bytes)) {
+    if (!begun_) Begin();
+    if (size > settings_.max_body_bytes - std::min(body_bytes_, settings_.max_body_bytes)) {
       throw HttpError(BodyTooLongText(settings_.max_body_bytes));
     }
-    body_.insert(body_.end(), data, data + size);
+    body_bytes_ += size;
+    received_ += size;
+    sink_.Append(reinterpret_cast<const uint8_t*>(data), size);
     return size;
   }
 
@@ -131,19 +132,84 @@ class Reception {
       throw HttpError("В ответе сервера больше " + std::to_string(settings_.max_header_lines) +
                       " строк заголовков");
     }
+    received_ += line.size();
     headers_.Add(line);
     return line.size();
   }
 
+  // An empty body never reaches AddBody: the sink learns of the answer here.
+  void Finish() {
+    if (!begun_) Begin(true);
+  }
+
   const std::string& headers() const { return headers_.text(); }
+  uint64_t received() const { return received_; }
+  BodySink& sink() { return sink_; }
   CallbackFailure failure;
 
  private:
-  ByteStream& body_;
+  // The first body bytes: the final headers are complete, so the length is known or never will be.
+  // `empty`: the transfer is over without body bytes, so a declared length (of a HEAD answer)
+  // is nothing to make room for.
+  void Begin(bool empty = false) {
+    begun_ = true;
+    long status = 0;
+    curl_off_t length = -1;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (empty && length > 0) length = 0;
+    sink_.Begin(static_cast<int32_t>(status), static_cast<int64_t>(length));
+  }
+
+  CURL* handle_;
+  BodySink& sink_;
   const TransportSettings& settings_;
   HeaderBlock headers_;
   size_t header_lines_ = 0;
+  size_t body_bytes_ = 0;
+  uint64_t received_ = 0;
+  bool begun_ = false;
 };
+
+// The waits of one exchange, judged at each of libcurl's progress calls: the receive time-out,
+// then the overall deadline and the minimum speed; between them the sink's own progress.
+class Pace {
+ public:
+  Pace(CURL* handle, bool secure, const TransportSettings& settings, Reception& reception)
+      : watch_(handle, secure, settings.receive_timeout),
+        clock_(settings, std::chrono::steady_clock::now()),
+        reception_(reception) {}
+
+  // False to end the transfer.
+  bool Progress(curl_off_t received, curl_off_t sent) {
+    if (!watch_.Progress(received, sent)) return false;
+    verdict_ = clock_.Check(std::chrono::steady_clock::now(), reception_.received());
+    if (verdict_ != TransferClock::Verdict::Going) return false;
+    reception_.sink().Progress();
+    return true;
+  }
+
+  bool expired() const { return watch_.expired() || verdict_ != TransferClock::Verdict::Going; }
+  CallbackFailure& failure() { return reception_.failure; }
+  // Our own text for a verdict of the clock; empty for the receive time-out.
+  std::string ClockText() const {
+    return verdict_ == TransferClock::Verdict::Going ? std::string() : clock_.FailureText(verdict_);
+  }
+
+ private:
+  ReceiveWatch watch_;
+  TransferClock clock_;
+  Reception& reception_;
+  TransferClock::Verdict verdict_ = TransferClock::Verdict::Going;
+};
+
+int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+  auto* pace = static_cast<Pace*>(user);
+  // The sink's progress may raise: the reason is kept like any callback's.
+  const size_t going = GuardedCallback(
+      pace->failure(), [&] { return pace->Progress(received, sent) ? size_t{1} : kCallbackAbort; });
+  return going == kCallbackAbort ? 1 : 0;
+}
 
 size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
   auto* reception = static_cast<Reception*>(user);
@@ -188,11 +254,11 @@ HeaderList BuildHeaderList(const std::vector<std::string>& lines) {
 
 class CurlTransport : public HttpTransport {
  public:
-  TransportOutcome Exchange(const TransportRequest& request, ByteStream& response_body) override;
+  TransportOutcome Exchange(const TransportRequest& request, BodySink& sink) override;
 
  private:
   static void SetMethodAndBody(CURL* handle, const TransportRequest& request);
-  static void SetLimits(CURL* handle, const TransportRequest& request, ReceiveWatch& watch);
+  static void SetLimits(CURL* handle, const TransportRequest& request, Pace& pace);
   // The shared store on the handle; the text of what stands in the way otherwise.
   static std::string SetTrustStore(CURL* handle, X509_STORE* store);
 };
@@ -216,12 +282,17 @@ void CurlTransport::SetMethodAndBody(CURL* handle, const TransportRequest& reque
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, bytes);
 }
 
-void CurlTransport::SetLimits(CURL* handle, const TransportRequest& request, ReceiveWatch& watch) {
+void CurlTransport::SetLimits(CURL* handle, const TransportRequest& request, Pace& pace) {
   const TransportSettings& settings = request.settings;
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(settings.connect_timeout.count()));
+  // Called while waiting too, not only when bytes arrive: the deadline and the sink's progress
+  // need that.
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &watch);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &pace);
+  if (settings.receive_chunk > 0) {
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(settings.receive_chunk));
+  }
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   // A declared length over the limit fails before any of the body is read.
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
@@ -242,8 +313,7 @@ std::string CurlTransport::SetTrustStore(CURL* handle, X509_STORE* store) {
   return {};
 }
 
-TransportOutcome CurlTransport::Exchange(const TransportRequest& request,
-                                         ByteStream& response_body) {
+TransportOutcome CurlTransport::Exchange(const TransportRequest& request, BodySink& sink) {
   InitialiseCurlOnce();
   TransportOutcome outcome;
   const TransportSettings& settings = request.settings;
@@ -275,7 +345,7 @@ TransportOutcome CurlTransport::Exchange(const TransportRequest& request,
   std::string url = std::string(request.secure ? "https://" : "http://") + request.host + ":" +
                     std::to_string(request.port) + request.object;
   HeaderList headers = BuildHeaderList(request.header_lines);
-  Reception reception(response_body, settings);
+  Reception reception(curl, sink, settings);
   char error_text[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -293,22 +363,32 @@ TransportOutcome CurlTransport::Exchange(const TransportRequest& request,
     curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxy_password.c_str());
   }
   SetMethodAndBody(curl, request);
-  ReceiveWatch watch(curl, request.secure, settings.receive_timeout);
-  SetLimits(curl, request, watch);
+  Pace pace(curl, request.secure, settings, reception);
+  SetLimits(curl, request, pace);
 
   CURLcode rc = curl_easy_perform(curl);
-  if (rc == CURLE_ABORTED_BY_CALLBACK && watch.expired()) rc = CURLE_OPERATION_TIMEDOUT;
+  if (rc == CURLE_ABORTED_BY_CALLBACK && pace.expired()) rc = CURLE_OPERATION_TIMEDOUT;
+  if (rc == CURLE_OK) {
+    const size_t finished = GuardedCallback(reception.failure, [&] {
+      reception.Finish();
+      return size_t{1};
+    });
+    if (finished == kCallbackAbort) rc = CURLE_WRITE_ERROR;
+  }
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   outcome.status_code = static_cast<int32_t>(status);
   outcome.raw_headers = reception.headers();
+  outcome.callback_failure = reception.failure.exception;
   if (rc != CURLE_OK) {
     outcome.error_code = rc;
     if (!reception.failure.text.empty()) {
       outcome.error_message = reception.failure.text;
     } else if (rc == CURLE_FILESIZE_EXCEEDED) {
       outcome.error_message = BodyTooLongText(settings.max_body_bytes);
-    } else if (watch.expired()) {
+    } else if (std::string text = pace.ClockText(); !text.empty()) {
+      outcome.error_message = std::move(text);
+    } else if (pace.expired()) {
       outcome.error_message = TransportErrorMessage(rc);
     } else {
       outcome.error_message = error_text[0] != '\0' ? error_text : TransportErrorMessage(rc);

@@ -22,21 +22,37 @@ std::optional<long> PositiveWhole(const char* variable, long limit) {
 
 constexpr long kDaySeconds = 24 * 3600;
 constexpr long kMaxBodyMegabytes = 4096;
+constexpr long kMaxSpeed = 1024L * 1024 * 1024;
+constexpr std::chrono::minutes kDownloadBudget{30};
+constexpr size_t kDownloadChunk = 1024;
+
+std::optional<std::chrono::seconds> Seconds(const char* variable) {
+  if (auto seconds = PositiveWhole(variable, kDaySeconds)) return std::chrono::seconds(*seconds);
+  return std::nullopt;
+}
 
 }  // namespace
 
 TransportSettings TransportSettings::FromEnvironment() {
   TransportSettings settings;
-  if (auto seconds = PositiveWhole("HALCYRA_HTTP_CONNECT_TIMEOUT", kDaySeconds)) {
-    settings.connect_timeout = std::chrono::seconds(*seconds);
-  }
-  if (auto seconds = PositiveWhole("HALCYRA_HTTP_RECEIVE_TIMEOUT", kDaySeconds)) {
-    settings.receive_timeout = std::chrono::seconds(*seconds);
-  }
+  if (auto seconds = Seconds("HALCYRA_HTTP_CONNECT_TIMEOUT")) settings.connect_timeout = *seconds;
+  if (auto seconds = Seconds("HALCYRA_HTTP_RECEIVE_TIMEOUT")) settings.receive_timeout = *seconds;
+  settings.speed_window = settings.receive_timeout;
+  if (auto seconds = Seconds(kTotalTimeoutVariable)) settings.transfer_budget = *seconds;
+  if (auto speed = PositiveWhole(kMinSpeedVariable, kMaxSpeed)) settings.min_speed = static_cast<size_t>(*speed);
   if (auto megabytes = PositiveWhole("HALCYRA_HTTP_MAX_BODY_MB", kMaxBodyMegabytes)) {
     settings.max_body_bytes = static_cast<size_t>(*megabytes) * 1024 * 1024;
   }
   if (const char* bundle = std::getenv("HALCYRA_CA_BUNDLE")) settings.extra_ca_bundle = bundle;
+  return settings;
+}
+
+TransportSettings TransportSettings::ForDownloads(size_t max_body_bytes) {
+  TransportSettings settings = FromEnvironment();
+  settings.max_body_bytes = max_body_bytes;
+  settings.transfer_budget = Seconds(kCatalogTotalTimeoutVariable).value_or(kDownloadBudget);
+  settings.budget_variable = kCatalogTotalTimeoutVariable;
+  settings.receive_chunk = kDownloadChunk;
   return settings;
 }
 

@@ -1,6 +1,7 @@
 // The exchange on WinINet: one root, connection and request handle per exchange, closed in the
 // reverse order; the system's proxy configuration and its certificate validation (never
-// switched off); bounded connect and receive waits; a bounded answer.
+// switched off); bounded connect and receive waits; an overall deadline and a minimum speed,
+// judged after each read (a read itself is bounded by the receive wait); a bounded answer.
 //
 // Trust: WinINet validates the server's chain against the system's store of trusted roots and
 // takes no store of the caller's. HALCYRA_CA_BUNDLE therefore adds nothing here: its
@@ -17,6 +18,7 @@
 
 #include "driver/http/http_transport.h"
 #include "driver/http/secret_text.h"
+#include "driver/http/transfer_clock.h"
 #include "driver/http/text_lines.h"
 #include "driver/support/wide_text.h"
 
@@ -29,6 +31,7 @@ constexpr DWORD_PTR kContext = 1;
 // Codes of our own limits, taken from the platform's list so the texts beside them stay apt.
 constexpr int kBodyTooLongCode = ERROR_FILE_TOO_LARGE;
 constexpr int kTooManyHeadersCode = ERROR_HTTP_INVALID_SERVER_RESPONSE;
+constexpr int kSinkFailureCode = ERROR_INTERNET_INTERNAL_ERROR;
 
 struct InternetHandleCloser {
   void operator()(void* handle) const { InternetCloseHandle(static_cast<HINTERNET>(handle)); }
@@ -80,8 +83,11 @@ void SetTimeouts(HINTERNET handle, const TransportSettings& settings) {
 // One exchange's state: the failure, once there is one, ends it.
 class WinInetExchange {
  public:
-  WinInetExchange(const TransportRequest& request, ByteStream& body)
-      : request_(request), settings_(request.settings), body_(body) {}
+  WinInetExchange(const TransportRequest& request, BodySink& sink)
+      : request_(request),
+        settings_(request.settings),
+        sink_(sink),
+        clock_(settings_, std::chrono::steady_clock::now()) {}
 
   TransportOutcome Run();
 
@@ -93,10 +99,16 @@ class WinInetExchange {
   bool Send();
   bool QueryStatusAndHeaders();
   bool ReadBody();
+  // The sink's call; an exception from it ends the exchange and is kept.
+  template <typename Call>
+  bool ToSink(Call call);
+  // False, with the text, once the deadline or the minimum speed is missed.
+  bool OnTime(uint64_t received);
 
   const TransportRequest& request_;
   const TransportSettings& settings_;
-  ByteStream& body_;
+  BodySink& sink_;
+  TransferClock clock_;
   TransportOutcome outcome_;
   InternetHandle root_;
   InternetHandle connection_;
@@ -212,28 +224,73 @@ bool WinInetExchange::QueryStatusAndHeaders() {
   return true;
 }
 
+template <typename Call>
+bool WinInetExchange::ToSink(Call call) {
+  try {
+    call();
+    return true;
+  } catch (...) {
+    outcome_.callback_failure = std::current_exception();
+  }
+  try {
+    std::rethrow_exception(outcome_.callback_failure);
+  } catch (const std::exception& e) {
+    return Fail(kSinkFailureCode, e.what());
+  } catch (...) {
+    return Fail(kSinkFailureCode, "Непредвиденная ошибка при приёме ответа сервера");
+  }
+}
+
+bool WinInetExchange::OnTime(uint64_t received) {
+  TransferClock::Verdict verdict = clock_.Check(std::chrono::steady_clock::now(), received);
+  if (verdict == TransferClock::Verdict::Going) return true;
+  return Fail(ERROR_INTERNET_TIMEOUT, clock_.FailureText(verdict));
+}
+
 bool WinInetExchange::ReadBody() {
   // A declared length over the limit fails before any of the body is read.
   wchar_t length_text[32] = {};
   DWORD size = sizeof length_text;
+  long long declared = -1;
   if (HttpQueryInfoW(request_handle_.get(), HTTP_QUERY_CONTENT_LENGTH, length_text, &size, nullptr)) {
-    unsigned long long declared = wcstoull(length_text, nullptr, 10);
-    if (declared > settings_.max_body_bytes) {
+    wchar_t* end = nullptr;
+    unsigned long long value = wcstoull(length_text, &end, 10);
+    if (end != length_text && value > settings_.max_body_bytes) {
       return Fail(kBodyTooLongCode, BodyTooLongText(settings_.max_body_bytes));
     }
+    if (end != length_text) declared = static_cast<long long>(value);
   }
+  // A HEAD answer declares the length of a body it does not carry.
+  const bool head = request_.method == "HEAD";
+  if (!ToSink([&] { sink_.Begin(outcome_.status_code, head && declared > 0 ? 0 : declared); })) return false;
+  const DWORD chunk_size =
+      settings_.receive_chunk > 0 ? static_cast<DWORD>(std::min<size_t>(settings_.receive_chunk, kReadChunk)) : kReadChunk;
   uint8_t chunk[kReadChunk];
+  const uint64_t header_bytes = outcome_.raw_headers.size();
+  uint64_t body_bytes = 0;
   while (true) {
+    if (!OnTime(header_bytes + body_bytes)) return false;
     DWORD read = 0;
     // A failed read (a receive time-out, a broken connection) fails the exchange: the body is
     // not whole.
-    if (!InternetReadFile(request_handle_.get(), chunk, kReadChunk, &read)) return Fail(GetLastError());
-    if (read == 0) return true;
-    if (read > settings_.max_body_bytes - std::min(body_.size(), settings_.max_body_bytes)) {
+    if (!InternetReadFile(request_handle_.get(), chunk, chunk_size, &read)) return Fail(GetLastError());
+    if (read == 0) break;
+    if (read > settings_.max_body_bytes - std::min<uint64_t>(body_bytes, settings_.max_body_bytes)) {
       return Fail(kBodyTooLongCode, BodyTooLongText(settings_.max_body_bytes));
     }
-    body_.insert(body_.end(), chunk, chunk + read);
+    body_bytes += read;
+    if (!ToSink([&] {
+          sink_.Append(chunk, read);
+          sink_.Progress();
+        })) {
+      return false;
+    }
   }
+  // A connection closed before the announced length is a broken transfer, not a body.
+  if (declared >= 0 && !head && body_bytes != static_cast<uint64_t>(declared)) {
+    return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+  }
+  return true;
 }
 
 TransportOutcome WinInetExchange::Run() {
@@ -249,8 +306,8 @@ TransportOutcome WinInetExchange::Run() {
 
 class WinInetTransport : public HttpTransport {
  public:
-  TransportOutcome Exchange(const TransportRequest& request, ByteStream& response_body) override {
-    return WinInetExchange(request, response_body).Run();
+  TransportOutcome Exchange(const TransportRequest& request, BodySink& sink) override {
+    return WinInetExchange(request, sink).Run();
   }
 };
 

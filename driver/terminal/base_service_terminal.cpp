@@ -1,5 +1,8 @@
 #include "driver/terminal/base_service_terminal.h"
 
+#include <utility>
+#include <vector>
+
 #include "driver/device/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
 #include "driver/terminal/fixed_point_amount.h"
@@ -53,7 +56,12 @@ int32_t TBaseServiceTerminal::GetServiceGroupsMethod(Variant&, Variant& OutData,
                                                      std::string& ResultDescription) {
   Variant groups;
   const int32_t code = GetServiceGroups(TimeOut, groups, ResultDescription);
-  if (code == kResultOk) OutData = Variant::Array({groups});
+  if (code == kResultOk) {
+    // Moved in: a list initialiser would copy the whole tree once more.
+    std::vector<Variant> wrapped;
+    wrapped.push_back(std::move(groups));
+    OutData = Variant::Array(std::move(wrapped));
+  }
   return code;
 }
 

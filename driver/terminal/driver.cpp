@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "driver/catalog/catalog_errors.h"
+#include "driver/catalog/field.h"
 #include "driver/device/device_setting_ids.h"
 #include "driver/device/result_codes/result_codes.h"
 #include "driver/gateway/device.h"
@@ -16,6 +17,7 @@
 #include "driver/terminal/fixed_point_amount.h"
 #include "driver/terminal/in_data.h"
 #include "driver/terminal/information_box.h"
+#include "driver/terminal/service_groups.h"
 #include "driver/terminal/template_in_data.h"
 
 namespace halcyra {
@@ -223,29 +225,9 @@ int32_t TDriver::GetServiceParams(const std::string& ServiceCode, int32_t, Varia
   return kResultOk;
 }
 
-namespace {
-
-// A list of category nodes as the host's nested arrays; empty (unassigned) for no nodes.
-Variant GroupArray(const std::vector<TGroupItem>& items) {
-  if (items.empty()) return Variant();
-  const auto n = static_cast<uint32_t>(items.size());
-  automation::SafeArray nodes({{4, 0}, {n, 0}});
-  for (uint32_t i = 0; i < n; ++i) {
-    const TGroupItem& item = items[i];
-    const auto k = static_cast<int32_t>(i);
-    nodes.At({0, k}) = Variant(static_cast<int32_t>(item.FGroupItemType));
-    nodes.At({1, k}) = Variant(item.FId);
-    nodes.At({2, k}) = Variant(item.FName);
-    if (item.FGroupItemType == TGroupItemType::group) nodes.At({3, k}) = GroupArray(item.FItems);
-  }
-  return Variant(std::move(nodes));
-}
-
-}  // namespace
-
 int32_t TDriver::GetServiceGroups(int32_t, Variant& Groups, std::string& ResultDescription) {
   ResultDescription.clear();
-  Groups = GroupArray(FDevice->ProvidersGroups().FItems);
+  Groups = ServiceGroupsValue(FDevice->ProvidersGroups().FItems);
   return kResultOk;
 }
 
@@ -255,6 +237,7 @@ int32_t TDriver::AuthorizeService(const std::string& ServiceCode, double, double
   ResultDescription.clear();
   const auto params = ParamsFromArray(Params);
   if (!params) return kResultBadInput;
+  if (!GatewayEnabled()) return kResultNotEnabled;
   int64_t sum = 0, sumAll = 0;
   if (!ReadInData([&] {
         sum = FixedPointAmount(Sum).units;
@@ -374,6 +357,9 @@ bool TDriver::GatewayCall(Call&& call) {
   } catch (const FieldFormatError& e) {
     FDevice->SetLastResultDescription(e.what());
     return false;
+  } catch (const FieldMaskError& e) {
+    FDevice->SetLastResultDescription(e.what());
+    return false;
   }
 }
 
@@ -392,7 +378,12 @@ int32_t TDriver::EnableGateway(const TGatewaySettings& Settings) {
   device.SetUseEToken(Settings.UseEToken);
   device.SetRecLineLength(Settings.LineLen);
   if (!GatewayCall([&] { return device.Enable(); })) return kResultUnknownError;
-  if (!GatewayCall([&] { return device.LoadProviders(Settings.UpdateProviders, nullptr); })) return kResultUnknownError;
+  if (!GatewayCall([&] { return device.LoadProviders(Settings.UpdateProviders, nullptr); })) {
+    // The device stays off, so the client must too: a client left on would sell without a catalog
+    // check having passed. Its last description still holds the catalog's text.
+    DisableGateway();
+    return kResultUnknownError;
+  }
   return kResultOk;
 }
 

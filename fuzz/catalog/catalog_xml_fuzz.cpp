@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the catalog and group readers. A catalog that loads must also save,
-// read back as itself and survive formatting its own texts through every field.
+// read back as itself and survive formatting its own texts through every field. The node bound
+// checked before parsing is never below the nodes the parser made (text nodes aside).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +29,19 @@ void CheckRoundTrip(const TServiceProviders& catalog) {
   }
 }
 
+// Every node but text, attributes included.
+size_t MarkupNodes(const pugi::xml_node& node) {
+  size_t count = 0;
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_pcdata) ++count;
+    for (pugi::xml_attribute attribute = child.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+      ++count;
+    }
+    count += MarkupNodes(child);
+  }
+  return count;
+}
+
 void FormatOwnTexts(const TServiceProviders& catalog) {
   for (size_t i = 0; i < catalog.Count(); ++i) {
     for (const TField& field : catalog[i].FFields) {
@@ -35,6 +49,7 @@ void FormatOwnTexts(const TServiceProviders& catalog) {
         try {
           field.GetFieldData(*value);
         } catch (const FieldFormatError&) {
+        } catch (const FieldMaskError&) {
         }
       }
     }
@@ -47,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   pugi::xml_document document;
   if (!ParseXml(bytes, document)) return 0;
+  if (MarkupNodes(document) > XmlNodeBound(bytes)) std::abort();
 
   TGroupItem root;
   try {

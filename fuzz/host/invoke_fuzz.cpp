@@ -1,7 +1,8 @@
 // Feeds arbitrary call shapes through GetIDsOfNames/Invoke of a driver object: any DispID and
 // flags, any number of arguments of any kind, arrays of any shape (also without element store),
-// references to typed storage and chains of references to variants, cycles included. The
-// object must answer every call with an HRESULT and never crash.
+// references to typed storage and chains of references to variants, cycles included (also
+// through arrays), and values nested around the depth limit. The object must answer every call
+// with an HRESULT and never crash.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -81,7 +82,7 @@ SafeArray MakeArray(fuzzing::FuzzReader& in, Storage& storage, IDispatch* self, 
 }
 
 Variant MakeValue(fuzzing::FuzzReader& in, Storage& storage, IDispatch* self, int depth) {
-  const uint8_t kind = in.Byte() % (depth > 3 ? 14 : 24);
+  const uint8_t kind = in.Byte() % (depth > 3 ? 14 : 26);
   switch (kind) {
     case 0: return Variant();
     case 1: return Variant::Null();
@@ -116,6 +117,22 @@ Variant MakeValue(fuzzing::FuzzReader& in, Storage& storage, IDispatch* self, in
     case 22: {
       // A reference to a variant holding another value.
       return Variant::ByRef(storage.variants.emplace_back(MakeValue(in, storage, self, depth + 1)));
+    }
+    case 24: {
+      // Arrays nested around the depth the dispatcher accepts, built without recursion.
+      Variant value = MakeValue(in, storage, self, 4);
+      for (int levels = 56 + in.Byte() % 16; levels > 0; --levels) {
+        std::vector<Variant> items;
+        items.push_back(std::move(value));
+        value = Variant::Array(std::move(items));
+      }
+      return value;
+    }
+    case 25: {
+      // An array whose element refers back to the variant holding it.
+      Variant& holder = storage.variants.emplace_back();
+      holder = Variant::Array({Variant::ByRef(holder), MakeValue(in, storage, self, depth + 1)});
+      return Variant::ByRef(holder);
     }
     default: {
       // A reference to an earlier variant of the storage, which may close a cycle.

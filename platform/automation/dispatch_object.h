@@ -1,10 +1,12 @@
 #pragma once
 // Base of the runtime's automation objects: thread-safe reference counting, interface lookup for
-// IUnknown and IDispatch, and a creation step that runs after construction so that it may call
-// virtual operations of the finished object.
+// IUnknown and IDispatch, the apartment (creating thread) an object of the apartment model is
+// bound to, and a creation step that runs after construction so that it may call virtual
+// operations of the finished object.
 #include <atomic>
 #include <utility>
 
+#include "platform/automation/apartment.h"
 #include "platform/automation/com_ptr.h"
 #include "platform/automation/dispatch.h"
 #include "platform/automation/export.h"
@@ -27,12 +29,16 @@ class AUTOMATION_API DispatchObject : public IDispatch {
   // not destroy the object a second time.
   virtual void BeforeDestroy() noexcept;
 
+  // The thread that constructed the object.
+  const Apartment& HomeApartment() const noexcept { return apartment_; }
+
  protected:
   DispatchObject();
   ~DispatchObject() override;
 
  private:
   std::atomic<uint32_t> references_{0};
+  const Apartment apartment_;
 };
 
 // Constructs an object, runs its Initialize and hands out the first reference. When Initialize

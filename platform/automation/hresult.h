@@ -31,6 +31,8 @@ inline constexpr HRESULT SELFREG_E_CLASS = MakeHResult(0x80040201u);
 inline constexpr HRESULT CO_E_CLASSSTRING = MakeHResult(0x800401F3u);
 inline constexpr HRESULT CO_E_DLLNOTFOUND = MakeHResult(0x800401F8u);
 inline constexpr HRESULT CO_E_ERRORINDLL = MakeHResult(0x800401F9u);
+// A call to an object of the apartment model from outside its apartment (thread).
+inline constexpr HRESULT RPC_E_WRONG_THREAD = MakeHResult(0x8001010Eu);
 
 constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
 constexpr bool Failed(HRESULT hr) { return hr < 0; }

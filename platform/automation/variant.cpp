@@ -90,15 +90,42 @@ Variant& Variant::operator=(Variant&& other) noexcept {
   if (this == &other) return *this;
   // Move out first: other may live inside the array this variant is about to drop.
   Variant taken(std::move(other));
+  std::unique_ptr<SafeArray> dropped = std::move(array_);
   vt_ = taken.vt_;
   s_ = taken.s_;
   text_ = std::move(taken.text_);
   object_ = std::move(taken.object_);
   array_ = std::move(taken.array_);
+  if (dropped) ReleaseNested(std::move(dropped));
   return *this;
 }
 
-Variant::~Variant() = default;
+Variant::~Variant() {
+  if (array_) ReleaseNested(std::move(array_));
+}
+
+void Variant::ReleaseNested(std::unique_ptr<SafeArray> array) noexcept {
+  const auto holdsArrays = [](const SafeArray& a) {
+    for (const Variant& element : a.Elements()) {
+      if (element.array_) return true;
+    }
+    return false;
+  };
+  if (!holdsArrays(*array)) return;  // the common flat array: no list to keep
+  try {
+    std::vector<std::unique_ptr<SafeArray>> pending;
+    pending.push_back(std::move(array));
+    while (!pending.empty()) {
+      std::unique_ptr<SafeArray> current = std::move(pending.back());
+      pending.pop_back();
+      for (Variant& element : current->Elements()) {
+        if (element.array_) pending.push_back(std::move(element.array_));
+      }
+    }
+  } catch (...) {
+    // No memory for the list: what is left goes the recursive way.
+  }
+}
 
 const Variant& Variant::FinalVariant() const {
   const Variant* v = this;

@@ -156,6 +156,9 @@ class AUTOMATION_API Variant {
   };
 
   Variant(VARTYPE vt, void* ref) noexcept;
+  // Releases an array level by level, so that a value nested deeper than the stack allows is
+  // released all the same.
+  static void ReleaseNested(std::unique_ptr<SafeArray> array) noexcept;
   void* ValueStorage() const;
   const Variant& FinalVariant() const;  // follows references to variants
 

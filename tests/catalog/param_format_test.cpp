@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "driver/catalog/catalog_errors.h"
@@ -26,7 +27,6 @@ TEST(FieldData, MaskThenFormat) {
       {"+7(916)123-45-67", "+7(***)***-**-**", "", "9161234567"},
       {"12", "XXXX", "", "12"},
       {"1234", "XX", "", "12"},
-      {"12", "-X", "", "2"},
       {"any text", "", "", "any text"},
       {"", "XXX", "[1]", "Ошибка при форматировании поля\r\nPosition 1 is outside the value of 0 characters", true},
       {"12", "", "a[2]b[1", "a2b"},
@@ -58,6 +58,63 @@ TEST(FieldData, MaskThenFormat) {
     } catch (const FieldFormatError& e) {
       EXPECT_STREQ(e.what(), c.expected);
     }
+  }
+}
+
+// How a value meets its field's mask: laid out as the mask, or only the significant characters,
+// or neither (nullopt) — never picked apart from another layout.
+struct MaskCase {
+  const char* name;
+  const char* value;
+  const char* mask;
+  std::optional<std::string> expected;
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const char* kPhoneMask = "+7(XXX)XXX-XX-XX";
+
+class MaskedValueTest : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(MaskedValueTest, KeepsTheLayoutOrTheSignificantCharactersOrRefuses) {
+  EXPECT_EQ(MaskedValue(GetParam().value, GetParam().mask), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, MaskedValueTest,
+    ::testing::Values(
+        MaskCase{"LaidOut", "+7(916)123-45-67", kPhoneMask, "9161234567"},
+        MaskCase{"LaidOutShortOfTheLastPositions", "+7(916)123-45-6", kPhoneMask, "916123456"},
+        MaskCase{"LaidOutBeyondTheMask", "+7(916)123-45-6789", kPhoneMask, "9161234567"},
+        MaskCase{"OnlySignificant", "9161234567", kPhoneMask, "9161234567"},
+        MaskCase{"OnlySignificantUnderStars", "9161234567", "+7(***)***-**-**", "9161234567"},
+        MaskCase{"DigitDecorationLaidOut", "89161234567", "8XXXXXXXXXX", "9161234567"},
+        MaskCase{"DigitDecorationOnlySignificant", "9161234567", "8XXXXXXXXXX", "9161234567"},
+        MaskCase{"NoDecorationShorter", "12", "XXXX", "12"},
+        MaskCase{"NoDecorationLonger", "1234", "XX", "12"},
+        MaskCase{"Empty", "", kPhoneMask, ""},
+        MaskCase{"WideMarkLaidOut", "№Ив", "№XX", "Ив"},
+        MaskCase{"WideMarkOnlySignificant", "Ив", "№XX", "Ив"},
+        MaskCase{"TooFewDigits", "916123456", kPhoneMask, std::nullopt},
+        MaskCase{"TooManyDigits", "89161234567", kPhoneMask, std::nullopt},
+        MaskCase{"LastDecorationMissing", "+7(916)123-45", kPhoneMask, std::nullopt},
+        MaskCase{"AnotherLayout", "8(916)123-45-67", kPhoneMask, std::nullopt},
+        MaskCase{"MarksAmongTheDigits", "(916)12345", kPhoneMask, std::nullopt},
+        MaskCase{"ShiftedDecoration", "12", "-X", std::nullopt},
+        MaskCase{"WideMarkOutOfPlace", "И№", "№XX", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FieldData, AValueTheMaskRefusesNamesTheFieldAndTheMask) {
+  TField field;
+  field.FId = "PHONE";
+  field.FMask = kPhoneMask;
+  field.FFormat = kPhoneFormat;
+  EXPECT_EQ(field.GetFieldData("9161234567"), "89161234567");
+  try {
+    field.GetFieldData("916123456");
+    ADD_FAILURE() << "no error";
+  } catch (const FieldMaskError& e) {
+    EXPECT_STREQ(e.what(), "Значение поля «PHONE» не соответствует маске +7(XXX)XXX-XX-XX");
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/device/device_fixture.h"
 
 namespace halcyra::test {
@@ -205,6 +207,32 @@ TEST_F(LifecycleTest, HostErrorInsideACallbackReachesTheHost) {
   Init(Variant(DispatchPtr(manager)));
   EXPECT_EQ(last.hr, DISP_E_EXCEPTION);
   EXPECT_EQ(last.error.bstrDescription, "host is busy");
+}
+
+// A host may drop its last reference to the object from inside a callback of a call on it; the
+// object stays whole until that call has answered, and goes right after.
+TEST_F(LifecycleTest, HostDroppingItsLastReferenceInsideInitFreesTheObjectAfterTheCall) {
+  bool freedWhileInUse = false;
+  manager->SetAppProperty("Language", "ru");
+  manager->OnCall = [&](const RecordedCall& call) {
+    if (call.name != "GetAppProperty") return;
+    freedWhileInUse = freedWhileInUse || std::ranges::count(*journal, "FreeDevice") > 0;
+    device.reset();  // the host's only reference
+  };
+  TestDevice& object = *device;
+  std::string description;
+  const CallOutcome outcome =
+      Call(object, "Init", {Variant(DispatchPtr(manager)), Variant::ByRef(description)});
+  EXPECT_FALSE(freedWhileInUse);
+  EXPECT_EQ(outcome.hr, S_OK);
+  EXPECT_EQ(outcome.result, Variant(true));
+  EXPECT_EQ(description, "Нет ошибок");
+  EXPECT_EQ(manager->CallsOf("GetAppProperty").size(), 2u);  // "ModelsFolder", then "Language"
+  ASSERT_FALSE(journal->empty());
+  EXPECT_EQ(journal->back(), "FreeDevice");
+  const auto lines = LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("\t< Init: \tResult=True"), std::string::npos) << lines.back();
 }
 
 TEST_F(LifecycleTest, StateMachine) {

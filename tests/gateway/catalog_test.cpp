@@ -1,8 +1,12 @@
-// Catalog download from the plain-HTTP catalog host, the access filter and loading.
+// Catalog download from the HTTPS catalog host (plain HTTP only when asked for), the access
+// filter and loading.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
+
+#include "driver/log/logger.h"
 
 #include "driver/catalog/service_providers.h"
 #include "tests/gateway/gateway_fixture.h"
@@ -27,17 +31,30 @@ class RecordingProgress : public IDownloadProgress {
  public:
   int64_t Min() const override { return 0; }
   void SetMax(int64_t maximum) override { maxima.push_back(maximum); }
+  // Pumps before the first SetMax came while the download waited for its answer.
   void SetPosition(int64_t position) override { this->position = position; }
   void StepBy(int64_t delta) override {
     position += delta;
     largest_step = std::max(largest_step, delta);
   }
-  void ProcessMessages() override { ++pumps; }
+  void ProcessMessages() override {
+    ++pumps;
+    if (maxima.empty()) ++pumps_while_waiting;
+  }
 
   std::vector<int64_t> maxima;
   int64_t position = -1;
   int64_t largest_step = 0;
   int pumps = 0;
+  int pumps_while_waiting = 0;
+};
+
+// The base log's warnings, as the module's logger hands them to its writers.
+class WarningRecorder : public TBaseLogWriter {
+ public:
+  WarningRecorder() : TBaseLogWriter(llWarning) {}
+  void Write(const std::string& message) override { lines.push_back(message); }
+  std::vector<std::string> lines;
 };
 
 void ServeFile(LoopbackServer& host, const std::string& path, const std::string& body) {
@@ -190,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                      r.status = 404;
                      r.set_content("<html>Not Found</html>", "text/html");
                    },
-                   "Ошибка загрузки http://"},
+                   "Ошибка загрузки https://"},
         BrokenCase{"CutShort",
                    [](auto& r) {
                      r.set_content_provider(5000, "text/xml", [](size_t offset, size_t, httplib::DataSink& sink) {
@@ -207,6 +224,95 @@ TEST_F(CatalogTest, AnErrorPageServedAsTheCatalogFailsTheLoad) {
   ServeFile(CatalogHost(), kCategoryPath, TestCategoryTree());
   EXPECT_FALSE(device->LoadProviders(true, nullptr));
   EXPECT_EQ(device->LastResultDescription(), "Неверная структура XML документа");
+}
+
+// The catalog is fetched over HTTPS through the exchange's trust store: a host whose
+// certificate is not trusted, or one that speaks plain HTTP, gets no catalog from the driver.
+TEST_F(CatalogTest, AnUntrustedOrPlainCatalogHostIsRefused) {
+  EnableWithAccess("11111");
+  const auto impostor_identity = emulator::TlsIdentity::MakeSelfSigned("127.0.0.1");
+  LoopbackServer impostor(impostor_identity.certificate.get(), impostor_identity.key.get());
+  LoopbackServer plain(nullptr, nullptr);
+  for (LoopbackServer* host : {&impostor, &plain}) {
+    ServeFile(*host, kProviderListPath, kPublishedCatalog);
+    ServeFile(*host, kCategoryPath, TestCategoryTree());
+    ScopedEnvironment elsewhere("HALCYRA_CATALOG_HOST", host->HostPort());
+    EXPECT_FALSE(device->LoadProviders(true, nullptr)) << host->HostPort();
+    EXPECT_THAT(device->LastResultDescription(), StartsWith("System Error.  Code: "));
+    EXPECT_TRUE(host->Seen().empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(CatalogFile()));
+}
+
+TEST_F(CatalogTest, PlainHttpOnlyWhenAskedForAndWithAWarningAtEachDownload) {
+  EnableWithAccess("11111");
+  LoopbackServer plain(nullptr, nullptr);
+  ServeFile(plain, kProviderListPath, kPublishedCatalog);
+  ServeFile(plain, kCategoryPath, TestCategoryTree());
+  ScopedEnvironment elsewhere("HALCYRA_CATALOG_HOST", plain.HostPort());
+  ScopedEnvironment asked("HALCYRA_CATALOG_PLAIN_HTTP", "1");
+  auto warnings = std::make_shared<WarningRecorder>();
+  TBaseLogger::Singleton()->AddWriter(warnings);
+  // The recorder goes with the logger, whatever the test's outcome.
+  struct LoggerRelease {
+    ~LoggerRelease() { TBaseLogger::FreeSingleton(); }
+  } release;
+  ASSERT_TRUE(device->LoadProviders(true, nullptr)) << device->LastResultDescription();
+  EXPECT_EQ(plain.Seen().size(), 2u);
+  ASSERT_EQ(warnings->lines.size(), 2u);
+  for (const std::string& line : warnings->lines) EXPECT_THAT(line, HasSubstr("HALCYRA_CATALOG_PLAIN_HTTP"));
+  EXPECT_THAT(warnings->lines[0], HasSubstr("http://" + plain.HostPort() + kProviderListPath));
+}
+
+// A catalog that declares 100 MB and drips ten bytes a second; the limits are set small through
+// their variables so the test stays short.
+struct DripCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> variables;
+  const char* text;
+};
+
+class DrippedCatalogTest : public CatalogTest, public ::testing::WithParamInterface<DripCase> {};
+
+TEST_P(DrippedCatalogTest, EndsAndKeepsNoFile) {
+  EnableWithAccess("11111");
+  CatalogHost().On(kProviderListPath, [](const SeenRequest&, httplib::Response& response) {
+    response.set_content_provider(100'000'000, "text/xml", [](size_t, size_t, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return sink.write("<", 1);
+    });
+  });
+  std::vector<std::unique_ptr<ScopedEnvironment>> set;
+  for (auto [name, value] : GetParam().variables) set.push_back(std::make_unique<ScopedEnvironment>(name, value));
+  EXPECT_FALSE(device->LoadProviders(true, nullptr));
+  EXPECT_THAT(device->LastResultDescription(), StartsWith("System Error.  Code: 28.\r\n"));
+  EXPECT_THAT(device->LastResultDescription(), HasSubstr(GetParam().text));
+  EXPECT_FALSE(std::filesystem::exists(CatalogFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DrippedCatalogTest,
+    ::testing::Values(DripCase{"TooSlow",
+                               {{"HALCYRA_HTTP_MIN_SPEED", "100"}, {"HALCYRA_HTTP_RECEIVE_TIMEOUT", "1"}},
+                               "HALCYRA_HTTP_MIN_SPEED"},
+                      DripCase{"PastTheDeadline",
+                               {{"HALCYRA_HTTP_MIN_SPEED", "1"},
+                                {"HALCYRA_HTTP_CONNECT_TIMEOUT", "1"},
+                                {"HALCYRA_CATALOG_TOTAL_TIMEOUT", "1"}},
+                               "HALCYRA_CATALOG_TOTAL_TIMEOUT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The settings window stays responsive while the catalog host thinks, not only between chunks.
+TEST_F(CatalogTest, TheProgressDisplayIsPumpedWhileTheHostThinks) {
+  EnableWithAccess("11111");
+  Publish();
+  CatalogHost().On(kProviderListPath, [](const SeenRequest&, httplib::Response& response) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    response.set_content(kPublishedCatalog, "text/xml");
+  });
+  RecordingProgress progress;
+  ASSERT_TRUE(device->LoadProviders(true, &progress)) << device->LastResultDescription();
+  EXPECT_GE(progress.pumps_while_waiting, 1);
 }
 
 TEST_F(CatalogTest, AnUnreachableCatalogHostFailsWithTheSystemText) {

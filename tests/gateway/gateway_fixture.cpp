@@ -121,7 +121,7 @@ void GatewayTest::SetUpTestSuite() {
   ::setenv("no_proxy", "127.0.0.1,localhost", 1);
   ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
   gateway_ = new LoopbackServer(certificate.certificate.get(), certificate.key.get());
-  catalog_ = new LoopbackServer(nullptr, nullptr);
+  catalog_ = new LoopbackServer(certificate.certificate.get(), certificate.key.get());
   Keys();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A loopback payment gateway for the tests: an HTTPS server and a plain-HTTP catalog host on
+// A loopback payment gateway for the tests: an HTTPS server and an HTTPS catalog host on
 // 127.0.0.1 at ports of the system's choice. Every request is recorded; each path answers
 // through a handler the test installs, unknown paths with 404.
 #include <httplib.h>

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "driver/catalog/catalog_errors.h"
+#include "driver/catalog/field.h"
 #include "tests/gateway/gateway_fixture.h"
 
 namespace halcyra::test {
@@ -130,6 +131,49 @@ TEST_F(PaymentsTest, AFormatErrorIsRaisedAndNothingIsSent) {
   }
   EXPECT_TRUE(SeenAt("/check").empty());
 }
+
+// The ten digits the field's own comment asks for go out as typed, not picked apart by the mask.
+TEST_F(PaymentsTest, TheMasksSignificantCharactersAloneAreSentAsTheyAre) {
+  Gateway().On("/check", Answer({"ERROR=0"}));
+  std::string session;
+  ASSERT_TRUE(device->CheckPayment("101", 10000, 10000, {{"NUMBER", "9161234567"}}, session))
+      << device->LastResultDescription();
+  EXPECT_THAT(LastMessageAt("/check"), ::testing::IsSupersetOf({"NUMBER=9161234567", "PHONE=79161234567"}));
+}
+
+class MaskRefusalTest : public PaymentsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MaskRefusalTest, AValueOutsideTheMaskIsRefusedAndNothingIsSent) {
+  Gateway().On("/check", Answer({"ERROR=0"}));
+  std::string session;
+  try {
+    device->CheckPayment("101", 10000, 10000, {{"NUMBER", GetParam()}}, session);
+    ADD_FAILURE() << "no mask error";
+  } catch (const FieldMaskError& error) {
+    EXPECT_STREQ(error.what(), "Значение поля «NUMBER» не соответствует маске +7(XXX)XXX-XX-XX");
+  }
+  EXPECT_TRUE(SeenAt("/check").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MaskRefusalTest,
+                         ::testing::Values("916123456", "89161234567", "8(916)123-45-67", "(916)12-345",
+                                           "+7 916 123 45 67"));
+
+// The session of the check goes back out in the payment and to the host: the gateway's own form
+// only.
+class CheckSessionTest : public PaymentsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CheckSessionTest, ASessionNotOfTenDigitsFailsTheCheck) {
+  Gateway().On("/check", Answer({"ERROR=0", std::string("SESSION=") + GetParam()}));
+  std::string session = "stale";
+  EXPECT_FALSE(device->CheckPayment("101", 10000, 10000, kPhone, session));
+  EXPECT_EQ(session, "");
+  EXPECT_EQ(device->LastResultDescription(), "Ошибка в ответе сервера");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, CheckSessionTest,
+                         ::testing::Values("12345", "00000543210", "000005432a", "+000054321", " 000054321",
+                                           "0000054321\x01", "0000054321 AMOUNT=5"));
 
 TEST_F(PaymentsTest, AnEmptyRequestAddressFailsInTheHttpLayer) {
   int32_t status = 0;

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "driver/catalog/field.h"
 #include "driver/gateway/form_coding.h"
 #include "driver/support/ansi_text.h"
 #include "tests/gateway/gateway_fixture.h"
@@ -43,6 +44,50 @@ TEST_F(TemplatesTest, AddWithoutFieldsSendsNoFieldsLine) {
   EXPECT_THAT(OwnFields(), ElementsAre("CMD=ADD", "CARD_NUMBER=NEW", "PROVIDER_ID=205",
                                        "TEMPLATE_NAME=Пусто", "CARDHOLDER_PHONE=79161234567"));
 }
+
+// A template is paid later through the provider's masks: one they refuse is refused now, one they
+// take is kept as given.
+TEST_F(TemplatesTest, FieldsGoThroughTheProvidersMasks) {
+  LoadTestCatalog();
+  Gateway().On(kTemplatePath, Answer({"ERROR=0", "CARD_NUMBER=7"}));
+  std::string id;
+  try {
+    device->AddTemplate("79161234567", "101", "Мой", {{"NUMBER", "91612"}}, id);
+    ADD_FAILURE() << "no mask error";
+  } catch (const FieldMaskError& error) {
+    EXPECT_STREQ(error.what(), "Значение поля «NUMBER» не соответствует маске +7(XXX)XXX-XX-XX");
+  }
+  EXPECT_TRUE(SeenAt(kTemplatePath).empty());
+  ASSERT_TRUE(device->AddTemplate("79161234567", "101", "Мой", {{"NUMBER", "+7(916)123-45-67"}}, id));
+  EXPECT_EQ(OwnFields().back(), "FIELDS=NUMBER:+7(916)123-45-67");
+}
+
+// ":" and "|" delimit the pairs of the fields text: in a key or value they would make pairs of
+// their own.
+struct SeparatorCase {
+  const char* name;
+  TParam field;
+};
+
+void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.name; }
+
+class TemplateSeparatorTest : public TemplatesTest, public ::testing::WithParamInterface<SeparatorCase> {};
+
+TEST_P(TemplateSeparatorTest, AFieldHoldingADelimiterIsRefusedAndNothingIsSent) {
+  Gateway().On(kTemplatePath, Answer({"ERROR=0", "CARD_NUMBER=7"}));
+  std::string id;
+  EXPECT_FALSE(device->AddTemplate("79161234567", "205", "Мой", {{"REGION", "77"}, GetParam().field}, id));
+  EXPECT_EQ(device->LastResultDescription(),
+            "Значение поля «" + GetParam().field.Key + "» содержит разделитель «:» или «|»");
+  EXPECT_TRUE(SeenAt(kTemplatePath).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, TemplateSeparatorTest,
+                         ::testing::Values(SeparatorCase{"PairInAValue", {"ACCOUNT", "1|ACCOUNT:999"}},
+                                           SeparatorCase{"ColonInAValue", {"ACCOUNT", "12:30"}},
+                                           SeparatorCase{"ColonInAKey", {"ACC:OUNT", "1"}},
+                                           SeparatorCase{"BarInAKey", {"ACC|OUNT", "1"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TemplatesTest, AGatewayRefusalLeavesTheIdEmpty) {
   Gateway().On(kTemplatePath,

@@ -205,8 +205,13 @@ TEST(GatewayHosts, DefaultsAndOverridesOfHostWithPort) {
   EXPECT_EQ(PointInfoUrl(true), "https://127.0.0.1:8443/cgi-bin/get_point_info/get_point_info.cgi");
   EXPECT_EQ(TemplateUrl(false), "https://templates.halcyra.ru/cgi-bin/halcychange/index.cgi");
   EXPECT_EQ(TemplateUrl(true), "https://templates.halcyra.ru/cgi-bin/halcychange/index_ru_demo.cgi");
-  EXPECT_EQ(ProviderListUrl(), "http://catalog.local:80/xml_cfg/ru_operators.xml");
-  EXPECT_EQ(CategoryTreeUrl(), "http://catalog.local:80/xml_cfg/ru_category.xml");
+  EXPECT_EQ(ProviderListUrl(), "https://catalog.local:80/xml_cfg/ru_operators.xml");
+  EXPECT_EQ(CategoryTreeUrl(), "https://catalog.local:80/xml_cfg/ru_category.xml");
+  // Plain HTTP only when asked for by the exact value.
+  for (auto [value, scheme] : {std::pair{"1", "http://"}, std::pair{"yes", "https://"}, std::pair{"0", "https://"}}) {
+    test::ScopedEnvironment plain("HALCYRA_CATALOG_PLAIN_HTTP", std::string(value));
+    EXPECT_EQ(ProviderListUrl(), scheme + std::string("catalog.local:80/xml_cfg/ru_operators.xml")) << value;
+  }
   for (const char* bad : {"", "host:0", "host:65536", "host:", ":80", "a b", "user@host"}) {
     EXPECT_EQ(ConfiguredHost("HALCYRA_NO_SUCH_VARIABLE", "fallback"), "fallback");
     test::ScopedEnvironment value("HALCYRA_CATALOG_HOST", std::string(bad));

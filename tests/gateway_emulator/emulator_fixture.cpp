@@ -98,6 +98,14 @@ void EmulatorProcess::Fault(const std::string& fault_text) { emulator_->Fault(fa
 void EmulatorProcess::ClearFaults() { emulator_->Clear(); }
 
 HttpResult EmulatorProcess::Catalog(const std::string& path) {
+  httplib::SSLClient client("127.0.0.1", https_port());
+  client.set_ca_cert_path(ready()["certificate"].get<std::string>().c_str());
+  client.enable_server_certificate_verification(true);
+  client.set_read_timeout(20, 0);
+  return FromResult(client.Get(path.c_str()));
+}
+
+HttpResult EmulatorProcess::PlainCatalog(const std::string& path) {
   httplib::Client client("127.0.0.1", http_port());
   client.set_read_timeout(20, 0);
   return FromResult(client.Get(path.c_str()));

@@ -53,7 +53,9 @@ class EmulatorProcess {
   HttpResult Control(const std::string& method, const std::string& path, const std::string& body = "");
   void Fault(const std::string& fault_text);
   void ClearFaults();
+  // A catalog file over HTTPS, as the driver fetches it, or over the plain-HTTP side.
   HttpResult Catalog(const std::string& path);
+  HttpResult PlainCatalog(const std::string& path);
 
   // A base message: SD, AP, OP, DATE, SESSION, ACCEPT_KEYS, then `more`.
   MessageFields Message(const std::string& session, const MessageFields& more = {}) const;

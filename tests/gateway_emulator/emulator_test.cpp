@@ -72,7 +72,7 @@ EmulatorProcess* EmulatorTest::emulator_ = nullptr;
 TEST_F(EmulatorTest, ReadyFileNamesPortsCertificateAndEnvironment) {
   const auto& ready = emulator_->ready();
   const std::string gateway = "127.0.0.1:" + std::to_string(emulator_->https_port());
-  const std::string catalog = "127.0.0.1:" + std::to_string(emulator_->http_port());
+  const std::string plain = "127.0.0.1:" + std::to_string(emulator_->http_port());
   EXPECT_GT(emulator_->https_port(), 0);
   EXPECT_GT(emulator_->http_port(), 0);
   EXPECT_EQ(ready["gateway_origin"], "https://" + gateway);
@@ -81,7 +81,10 @@ TEST_F(EmulatorTest, ReadyFileNamesPortsCertificateAndEnvironment) {
   EXPECT_EQ(ready["environment"]["HALCYRA_POINT_INFO_HOST"], gateway);
   EXPECT_EQ(ready["environment"]["HALCYRA_TEMPLATE_HOST"], gateway);
   EXPECT_EQ(ready["environment"]["HALCYRA_DEMO_HOST"], gateway);
-  EXPECT_EQ(ready["environment"]["HALCYRA_CATALOG_HOST"], catalog);
+  // The driver fetches the catalog over HTTPS from the gateway's listener.
+  EXPECT_EQ(ready["catalog_host"], gateway);
+  EXPECT_EQ(ready["plain_catalog_host"], plain);
+  EXPECT_EQ(ready["environment"]["HALCYRA_CATALOG_HOST"], gateway);
   EXPECT_EQ(ready["environment"]["HALCYRA_CA_BUNDLE"], ready["certificate"]);
 }
 
@@ -234,7 +237,7 @@ TEST_F(EmulatorTest, MalformedBodiesAreAnsweredNeverCrashIt) {
   // The HTTP layer refuses form bodies over 8 KiB before the gateway sees them.
   EXPECT_EQ(emulator_->PostRaw(kCheck, "inputmessage=" + std::string(200000, 'A'), form).status, 413);
   EXPECT_EQ(emulator_->PostRaw("/nowhere", "x", "text/plain").status, 404);
-  EXPECT_EQ(emulator_->Catalog("/cgi-bin/pay/101/check.cgi").status, 404);
+  EXPECT_EQ(emulator_->PlainCatalog("/cgi-bin/pay/101/check.cgi").status, 404);
 }
 
 TEST_F(EmulatorTest, TemplatesAreKeptPerPhone) {
@@ -308,7 +311,9 @@ TEST_F(EmulatorTest, CatalogHostServesBothFilesWithLength) {
   const HttpResult category = emulator_->Catalog("/xml_cfg/ru_category.xml");
   ASSERT_EQ(category.status, 200);
   EXPECT_THAT(category.body, HasSubstr("Коммунальные услуги"));
-  EXPECT_EQ(emulator_->Catalog("/xml_cfg/other.xml").status, 404);
+  EXPECT_EQ(emulator_->PlainCatalog("/xml_cfg/other.xml").status, 404);
+  // The plain-HTTP side serves the same files.
+  EXPECT_EQ(emulator_->PlainCatalog("/xml_cfg/ru_operators.xml").body, operators.body);
 }
 
 // --- Faults -------------------------------------------------------------------------------
@@ -505,7 +510,8 @@ TEST(EmulatorProgramTest, HostNamesTheAddressesHandedOut) {
   const auto& ready = emulator.ready();
   const std::string gateway = "localhost:" + std::to_string(ready["https_port"].get<int>());
   EXPECT_EQ(ready["gateway_origin"], "https://" + gateway);
-  EXPECT_EQ(ready["catalog_host"], "localhost:" + std::to_string(ready["http_port"].get<int>()));
+  EXPECT_EQ(ready["catalog_host"], gateway);
+  EXPECT_EQ(ready["plain_catalog_host"], "localhost:" + std::to_string(ready["http_port"].get<int>()));
   EXPECT_EQ(ready["environment"]["HALCYRA_POINT_INFO_HOST"], gateway);
   const auto operators = emulator.Catalog("/xml_cfg/ru_operators.xml");
   EXPECT_THAT(operators.body, HasSubstr("<url>https://" + gateway + "/"));
@@ -515,7 +521,7 @@ TEST(EmulatorProgramTest, HostNamesTheAddressesHandedOut) {
 TEST(EmulatorProgramTest, FaultsFromTheCommandLineActFromTheStart) {
   EmulatorProcess emulator({"--fault", "refuse", "--fault", "not-found@catalog"});
   EXPECT_EQ(emulator.PostRaw(kCheck, "x", "text/plain").error, "Connection");
-  EXPECT_EQ(emulator.Catalog("/xml_cfg/ru_operators.xml").status, 404);
+  EXPECT_EQ(emulator.PlainCatalog("/xml_cfg/ru_operators.xml").status, 404);
   emulator.ClearFaults();
   EXPECT_EQ(emulator.Post(kPointInfo, emulator.Message(EmulatorProcess::NewSession())).verified, 0);
   // The control interface stops it.

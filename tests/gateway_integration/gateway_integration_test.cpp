@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vesk.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -235,7 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, CatalogFaultTest,
     ::testing::Values(
         CatalogFaultCase{"no-content-length", "System Error.  Code: 12150.\r\nThe requested header was not found"},
-        CatalogFaultCase{"not-found", "Ошибка загрузки http://"}));
+        CatalogFaultCase{"not-found", "Ошибка загрузки https://"}),
+    [](const auto& info) {
+      std::string name = info.param.fault;
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace halcyra

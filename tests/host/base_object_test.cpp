@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <regex>
+#include <thread>
 
 #include "driver/host/driver_error.h"
+#include "driver/host/invoke_arguments.h"
+#include "tests/automation/nested_variant.h"
 #include "tests/host/host_fixture.h"
 
 namespace halcyra {
@@ -517,6 +521,126 @@ TEST_F(BaseObjectTest, ValuesTheLogCannotRenderLeaveHostCallsAlone) {
   EXPECT_NE(lines[0].find("InData: [(<invalid date 10000000000>; <invalid date NAN>; $"), std::string::npos)
       << lines[0];
 }
+
+// Host values nested deeper than 64 arrays are refused before anything copies, renders or
+// masks them: copying one 100 000 deep used to overflow the stack.
+struct NestingCase {
+  const char* name;
+  Variant (*make)(Variant& storage);
+  bool refused;
+};
+
+class ArgumentNestingTest : public BaseObjectTest, public ::testing::WithParamInterface<NestingCase> {
+ protected:
+  void TearDown() override { storage = Variant(); }
+  // Moved into place: a braced list would copy, which is what a deep value must escape.
+  template <class... Values>
+  static std::vector<Variant> Arguments(Values&&... values) {
+    std::vector<Variant> args;
+    (args.emplace_back(std::forward<Values>(values)), ...);
+    return args;
+  }
+  Variant storage;  // what a case's references point into
+};
+
+TEST_P(ArgumentNestingTest, PublicCallAnswers1004WithoutRunningTheHandler) {
+  Variant out;
+  const auto outcome = Call(*object, "GetDeviceInfo", Arguments(GetParam().make(storage), Variant::ByRef(out), 0));
+  EXPECT_EQ(outcome.hr, S_OK);
+  if (!GetParam().refused) {
+    EXPECT_EQ(outcome.result, Variant(true));
+    EXPECT_EQ(object->calls, 1);
+    return;
+  }
+  EXPECT_EQ(outcome.result, Variant(false));
+  EXPECT_EQ(out, Variant::Array({int32_t{1004}, RefusedArgumentsText()}));
+  EXPECT_EQ(object->calls, 0);
+  const auto lines = LogLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].ends_with("\t> GetDeviceInfo: \tInData: EMPTY"));
+  EXPECT_NE(lines[1].find("Result=False; OutData: [(1004; '"), std::string::npos);
+}
+
+TEST_P(ArgumentNestingTest, PrivateCallRaises1004WithoutRunningTheHandler) {
+  const auto outcome = Call(*object, "Init", Arguments(Variant(), GetParam().make(storage)));
+  if (!GetParam().refused) {
+    EXPECT_EQ(outcome.hr, S_OK);
+    EXPECT_EQ(object->calls, 1);
+    return;
+  }
+  EXPECT_EQ(outcome.hr, DISP_E_EXCEPTION);
+  EXPECT_EQ(outcome.error.scode, 1004);
+  EXPECT_EQ(outcome.error.bstrDescription, RefusedArgumentsText());
+  EXPECT_EQ(object->calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, ArgumentNestingTest,
+    ::testing::Values(NestingCase{"SixtyFourLevels", [](Variant&) { return automation::test::NestedArrays(64); }, false},
+                      NestingCase{"SixtyFiveLevels", [](Variant&) { return automation::test::NestedArrays(65); }, true},
+                      NestingCase{"HundredThousandLevels",
+                                  [](Variant&) { return automation::test::NestedArrays(100000); }, true},
+                      NestingCase{"ByReference",
+                                  [](Variant& storage) {
+                                    storage = automation::test::NestedArrays(100000);
+                                    return Variant::ByRef(storage);
+                                  },
+                                  true},
+                      NestingCase{"CycleThroughAnArray",
+                                  [](Variant& storage) {
+                                    automation::test::MakeArrayCycle(storage);
+                                    return Variant::ByRef(storage);
+                                  },
+                                  true}),
+    [](const ::testing::TestParamInfo<NestingCase>& info) { return info.param.name; });
+
+// The object belongs to the thread that created it: every entry point refuses another thread
+// before it touches the object, and records the refusal.
+struct EntryPointCase {
+  const char* name;
+  std::function<HRESULT(TestObject&)> call;
+};
+
+class ForeignThreadTest : public BaseObjectTest, public ::testing::WithParamInterface<EntryPointCase> {};
+
+TEST_P(ForeignThreadTest, CallsFromAnotherThreadAreRefused) {
+  HRESULT hr = S_OK;
+  std::thread([&] { hr = GetParam().call(*object); }).join();
+  EXPECT_EQ(hr, RPC_E_WRONG_THREAD);
+  EXPECT_EQ(object->calls, 0);
+  const auto lines = LogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\tWRONG THREAD: \t" + std::string(GetParam().name)), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("вызов из чужого потока отклонён"), std::string::npos) << lines[0];
+  // The creating thread is served as before.
+  EXPECT_EQ(Call(*object, "GetDeviceInfo", {Variant(), Variant(), 0}).hr, S_OK);
+  EXPECT_EQ(object->calls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EntryPoints, ForeignThreadTest,
+    ::testing::Values(EntryPointCase{"Invoke",
+                                     [](TestObject& o) {
+                                       Variant out;
+                                       return test::Invoke(o, 0, {Variant(), Variant::ByRef(out), 0}).hr;
+                                     }},
+                      EntryPointCase{"GetIDsOfNames",
+                                     [](TestObject& o) {
+                                       const char* names[] = {"GetDeviceInfo"};
+                                       DISPID id = 0;
+                                       return o.GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+                                     }},
+                      EntryPointCase{"GetTypeInfoCount",
+                                     [](TestObject& o) {
+                                       uint32_t count = 0;
+                                       return o.GetTypeInfoCount(&count);
+                                     }},
+                      EntryPointCase{"GetTypeInfo",
+                                     [](TestObject& o) {
+                                       ITypeInfo* info = nullptr;
+                                       return o.GetTypeInfo(0, 0, &info);
+                                     }}),
+    [](const ::testing::TestParamInfo<EntryPointCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace halcyra

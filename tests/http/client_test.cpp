@@ -32,13 +32,14 @@ struct SentRequest {
 
 class ScriptedTransport : public HttpTransport {
  public:
-  TransportOutcome Exchange(const TransportRequest& request, ByteStream& response_body) override {
+  TransportOutcome Exchange(const TransportRequest& request, BodySink& sink) override {
     sent = SentRequest{request.secure,       request.host,
                        request.port,         request.object,
                        request.method,       request.header_lines,
                        std::string(request.body->begin(), request.body->end()),
                        request.proxy_user,   request.proxy_password};
-    response_body.insert(response_body.end(), body.begin(), body.end());
+    sink.Begin(outcome.status_code, static_cast<int64_t>(body.size()));
+    sink.Append(reinterpret_cast<const uint8_t*>(body.data()), body.size());
     return outcome;
   }
 

@@ -160,6 +160,13 @@ class ExchangeTest : public ::testing::Test {
         return sink.write(chunk.data(), chunk.size());
       });
     });
+    // An answer that begins at once and then drips a byte every 100 ms for as long as it is read.
+    server.Get("/drip", [](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return sink.write("d", 1);
+      });
+    });
     server.Get("/many-headers", [](const httplib::Request& request, httplib::Response& response) {
       int count = std::stoi(request.get_param_value("count"));
       for (int i = 0; i < count; ++i) response.set_header("X-Line-" + std::to_string(i), "v");
@@ -308,6 +315,42 @@ TEST_F(ExchangeTest, SilentServerTimesOut) {
         << secure;
   }
 }
+
+struct DripCase {
+  const char* name;
+  bool secure;
+  size_t min_speed;
+  std::chrono::milliseconds budget;
+  const char* text;
+};
+
+class DripTest : public ExchangeTest, public ::testing::WithParamInterface<DripCase> {};
+
+// The receive time-out restarts on every byte; the minimum speed and the overall deadline do not.
+// The limits are small so the test stays short; a generous receive time-out shows it is not what
+// ends the exchange.
+TEST_P(DripTest, ADrippedAnswerEnds) {
+  const DripCase& c = GetParam();
+  TransportSettings settings = client.Transport();
+  settings.receive_timeout = std::chrono::seconds(60);
+  settings.connect_timeout = std::chrono::milliseconds(500);
+  settings.transfer_budget = c.budget;
+  settings.min_speed = c.min_speed;
+  settings.speed_window = std::chrono::milliseconds(500);
+  client.SetTransport(settings);
+  client.SetURI(Url(c.secure, (c.secure ? https_ : http_)->port(), "/drip"));
+  std::string text = ErrorOf([&] { client.SendRequest(c.secure); });
+  EXPECT_THAT(text, HasSubstr(c.text));
+  EXPECT_THAT(text, EndsWith(" (код ошибки=28)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DripTest,
+    ::testing::Values(DripCase{"TooSlow", false, 100, std::chrono::seconds(60), "HALCYRA_HTTP_MIN_SPEED"},
+                      DripCase{"TooSlowOverHttps", true, 100, std::chrono::seconds(60), "HALCYRA_HTTP_MIN_SPEED"},
+                      DripCase{"PastTheDeadline", false, 1, std::chrono::milliseconds(700),
+                               "не завершился за 1.2 с"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExchangeTest, TrustStoreIsReadOncePerProcess) {
   // The second exchange must not need the file again: the store of the first one is reused.
@@ -461,6 +504,25 @@ TEST(TransportSettingsTest, EnvironmentOverridesDefaults) {
     EXPECT_EQ(TransportSettings::FromEnvironment().max_body_bytes, bytes) << text;
   }
   unsetenv("HALCYRA_HTTP_MAX_BODY_MB");
+
+  EXPECT_EQ(defaults.transfer_budget, std::chrono::seconds(120));
+  EXPECT_EQ(defaults.min_speed, 1024u);
+  setenv("HALCYRA_HTTP_TOTAL_TIMEOUT", "300", 1);
+  setenv("HALCYRA_HTTP_MIN_SPEED", "10", 1);
+  settings = TransportSettings::FromEnvironment();
+  EXPECT_EQ(settings.transfer_budget, std::chrono::seconds(300));
+  EXPECT_EQ(settings.min_speed, 10u);
+  // A download has its own budget and cap, and hands the body on in 1024-byte pieces.
+  TransportSettings download = TransportSettings::ForDownloads(256 * 1024 * 1024);
+  EXPECT_EQ(download.transfer_budget, std::chrono::minutes(30));
+  EXPECT_EQ(download.min_speed, 10u);
+  EXPECT_EQ(download.max_body_bytes, 256u * 1024 * 1024);
+  EXPECT_EQ(download.receive_chunk, 1024u);
+  setenv("HALCYRA_CATALOG_TOTAL_TIMEOUT", "600", 1);
+  EXPECT_EQ(TransportSettings::ForDownloads(1).transfer_budget, std::chrono::seconds(600));
+  for (const char* variable : {"HALCYRA_HTTP_TOTAL_TIMEOUT", "HALCYRA_HTTP_MIN_SPEED", "HALCYRA_CATALOG_TOTAL_TIMEOUT"}) {
+    unsetenv(variable);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// What hostile answers cost the response parser, counted rather than timed: the peak heap of a
-// parse (this binary counts every operator new), and, under valgrind, the instructions of the
-// header-line test (tests/http/instruction_budget.cmake).
+// What hostile answers cost the response parser and the exchange, counted rather than timed: the
+// peak heap of a parse or an exchange (this binary counts every operator new), and, under
+// valgrind, the instructions of the header-line test (tests/http/instruction_budget.cmake).
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "driver/http/http_client.h"
 #include "driver/http/http_response.h"
 
 namespace {
@@ -84,6 +85,35 @@ TEST(ResponseBudget, ManyHeaderLines) {
   EXPECT_EQ(response.GetHeader("X-HEADER-0"), "replaced");
   EXPECT_EQ(response.GetHeader("x-header-19999"), "v");
   EXPECT_EQ(response.StringBody(), "body");
+}
+
+// A transport that hands the client a body of `size` bytes in pieces, as libcurl does.
+class LargeBodyTransport : public HttpTransport {
+ public:
+  explicit LargeBodyTransport(size_t size) : size_(size) {}
+  TransportOutcome Exchange(const TransportRequest&, BodySink& sink) override {
+    const std::string piece(16000, 'r');  // not a power of two, as socket reads come
+    sink.Begin(200, static_cast<int64_t>(size_));
+    for (size_t sent = 0; sent < size_; sent += piece.size()) {
+      sink.Append(reinterpret_cast<const uint8_t*>(piece.data()), std::min(piece.size(), size_ - sent));
+    }
+    return {.raw_headers = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n"};
+  }
+
+ private:
+  size_t size_;
+};
+
+// A reply body as large as the cap allows: the exchange holds the bytes, the response's text and
+// the caller's copy of it, and nothing more (a body regrown as it arrives held it several times).
+TEST(ExchangeBudget, ALargeReplyCostsASmallMultipleOfItsBody) {
+  constexpr size_t kBody = size_t{64} * 1024 * 1024;
+  THttpClient client(std::make_unique<LargeBodyTransport>(kBody));
+  client.SetURI("https://gw.example/cgi-bin/pay/index.cgi");
+  std::string reply;
+  size_t peak = PeakHeapOf([&] { client.SendRequest("inputmessage=x", reply, true); });
+  EXPECT_EQ(reply.size(), kBody);
+  EXPECT_LE(peak, 3 * kBody + 1024 * 1024) << "peak heap " << peak << " for a body of " << kBody;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -147,14 +148,15 @@ TEST_F(DriverIntegrationTest, AmountsAreRoundedToFourDecimals) {
 TEST_F(DriverIntegrationTest, EdgeCasesOfTheOperations) {
   Driver driver(folder_->path() / "home");
   driver.Prepare(GatewaySerial(), "kassa-1", false);
-  // Switched off: templates 70 without an exchange, a sale 1001 "Устройство не включено".
+  // Switched off: templates and a sale 70 without an exchange.
   const Json templates = driver.Call("GetTemplates", R"(["1"])");
   EXPECT_FALSE(templates["ok"]);
   EXPECT_EQ(templates["out"][0], 70);
+  const size_t sent = Requests().size();
   const Json sale = driver.Call("AuthorizeService", SaleInData("10"));
   EXPECT_FALSE(sale["ok"]);
-  EXPECT_EQ(sale["out"][0], 1001);
-  EXPECT_EQ(sale["out"][1], "Устройство не включено");
+  EXPECT_EQ(sale["out"][0], 70);
+  EXPECT_EQ(Requests().size(), sent);
   // CheckHealth on a device that is off leaves it off.
   EXPECT_TRUE(driver.Call("CheckHealth")["ok"]);
   EXPECT_EQ(driver.Call("GetTemplates", R"(["1"])")["out"][0], 70);
@@ -166,7 +168,7 @@ TEST_F(DriverIntegrationTest, EdgeCasesOfTheOperations) {
   const Json notArray = driver.Call("AuthorizeService", R"(["101", 0, 10, 10, "PHONE"])");
   EXPECT_EQ(notArray["out"][0], 1004);
   // A value the field's format cannot take: 1001 with the format's text, nothing sent.
-  const Json badFormat = driver.Call("AuthorizeService", R"(["102", 0, 10, 10, {"2d": [["PHONE"], ["123"]]}])");
+  const Json badFormat = driver.Call("AuthorizeService", R"(["102", 0, 10, 10, {"2d": [["PHONE"], ["(916) 123-45-6"]]}])");
   EXPECT_EQ(badFormat["out"][0], 1001);
   EXPECT_THAT(badFormat["out"][1].get<std::string>(), StartsWith("Ошибка при форматировании поля"));
   // A failed check: 1001 with the check's text, no payment sent.
@@ -177,6 +179,80 @@ TEST_F(DriverIntegrationTest, EdgeCasesOfTheOperations) {
   EXPECT_EQ(refused["out"][1], "Недостаточно средств для проведения платежа");
   EXPECT_EQ(refused["out"].size(), 2u);
   EXPECT_EQ(Requests().size(), before + 1);
+}
+
+// A switch-on whose catalog fails to load leaves the gateway client off too: no sale goes out.
+TEST_F(DriverIntegrationTest, AFailedCatalogLoadAtSwitchOnLeavesTheDeviceOff) {
+  Driver driver(folder_->path() / "home");
+  driver.Prepare(GatewaySerial(), "kassa-1");
+  ASSERT_TRUE(driver.Call("Disable")["ok"]);
+  // The provider list still loads; the category tree after it does not.
+  const fs::path tree = folder_->path() / "data" / "st_halcyra" / "category.xml";
+  const std::string kept = ReadFile(tree);
+  std::ofstream(tree, std::ios::trunc) << "<categories><group";
+  const Json enable = driver.Call("Enable");
+  std::ofstream(tree, std::ios::trunc) << kept;
+  EXPECT_FALSE(enable["ok"]);
+  EXPECT_EQ(enable["out"][0], 1001);
+  EXPECT_EQ(enable["out"][1], "Неверная структура XML документа");
+  const size_t sent = Requests().size();
+  const Json sale = driver.Call("AuthorizeService", SaleInData("10"));
+  EXPECT_EQ(sale["out"][0], 70) << sale.dump();
+  EXPECT_EQ(Requests().size(), sent);
+}
+
+// What the host hands over that would change what is signed: 1001 with a text naming the field,
+// nothing sent.
+struct HostInputCase {
+  const char* name;
+  const char* method;
+  std::string inData;
+  std::string text;
+};
+
+void PrintTo(const HostInputCase& c, std::ostream* os) { *os << c.name; }
+
+class HostInputTest : public DriverIntegrationTest, public ::testing::WithParamInterface<HostInputCase> {};
+
+TEST_P(HostInputTest, IsRefusedWith1001AndNothingIsSent) {
+  Driver driver(folder_->path() / "home");
+  driver.Prepare(GatewaySerial(), "kassa-1");
+  const size_t sent = Requests().size();
+  const Json answer = driver.Call(GetParam().method, GetParam().inData);
+  EXPECT_FALSE(answer["ok"]);
+  EXPECT_EQ(answer["out"][0], 1001);
+  EXPECT_EQ(answer["out"][1], GetParam().text);
+  EXPECT_EQ(Requests().size(), sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HostInputTest,
+    ::testing::Values(
+        HostInputCase{"PhoneWithALineBreak", "AuthorizeService",
+                      R"(["101", 0, 10, 10, {"2d": [["PHONE"], ["+7(916)123-45-67\r\nCMD=DELETE_CARD"]]}])",
+                      "Значение поля «PHONE» содержит управляющие символы"},
+        HostInputCase{"SessionWithALineBreak", "GetAuthorizationStatus", R"(["101", "1234567890\r\nAMOUNT=5", ""])",
+                      "Значение поля «SESSION» содержит управляющие символы"},
+        HostInputCase{"TemplatePhoneWithALineBreak", "GetTemplates", R"(["7916\r\nCMD=DELETE_CARD"])",
+                      "Значение поля «CARDHOLDER_PHONE» содержит управляющие символы"},
+        HostInputCase{"PhoneOutsideTheMask", "AuthorizeService",
+                      R"(["101", 0, 10, 10, {"2d": [["PHONE"], ["916123456"]]}])",
+                      "Значение поля «PHONE» не соответствует маске +7(XXX)XXX-XX-XX"},
+        HostInputCase{"TemplateFieldOutsideTheMask", "AddTemplate",
+                      R"(["79161234567", "101", "Мой", {"2d": [["PHONE"], ["8(916)123-45-67"]]}])",
+                      "Значение поля «PHONE» не соответствует маске +7(XXX)XXX-XX-XX"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The ten digits the field's comment asks for are paid as typed.
+TEST_F(DriverIntegrationTest, TheTenDigitsOfThePhoneArePaidAsTyped) {
+  Driver driver(folder_->path() / "home");
+  driver.Prepare(GatewaySerial(), "kassa-1");
+  const size_t before = Requests().size();
+  const Json sale = driver.Call("AuthorizeService", R"(["101", 0, 10, 10, {"2d": [["PHONE"], ["9161234567"]]}])");
+  ASSERT_TRUE(sale["ok"]) << sale.dump();
+  const auto requests = Requests();
+  EXPECT_THAT(nlohmann::json(std::vector(requests.begin() + before, requests.end())).dump(),
+              HasSubstr(R"(["NUMBER","9161234567"])"));
 }
 
 // A payment exchange that fails after a good check keeps the session for the status question.

@@ -157,6 +157,43 @@ TEST_F(DriverTest, ThePassphraseNeverReachesTheDebugLog) {
   EXPECT_NE(log.find("'SecretKeyPassphrase'; '******'; 'String'; ''"), std::string::npos);
 }
 
+// A host's settings table of any lower bounds: whatever cells "SetSettings" applies as the
+// passphrase are the cells its trace masks.
+struct TableLayout {
+  const char* name;
+  int32_t fieldLowerBound;
+  int32_t settingLowerBound;
+};
+
+class PassphraseLayoutTest : public DriverTest, public ::testing::WithParamInterface<TableLayout> {};
+
+TEST_P(PassphraseLayoutTest, ThePassphraseAppliedIsThePassphraseMasked) {
+  const TableLayout& layout = GetParam();
+  const std::string scrambled = Scramble(ToAnsi("секрет-passphrase").bytes(), true);
+  const uint32_t fields = static_cast<uint32_t>(2 - layout.fieldLowerBound);
+  SafeArray table({ArrayBound{fields, layout.fieldLowerBound}, ArrayBound{1, layout.settingLowerBound}});
+  const int32_t column = layout.settingLowerBound;
+  // Rows below field 0 hold another setting's ID, where a reading from the lower bound looks.
+  for (int32_t field = layout.fieldLowerBound; field < 0; ++field) table.At({field, column}) = "AccessPointCode";
+  table.At({0, column}) = "SecretKeyPassphrase";
+  table.At({1, column}) = scrambled;
+  Variant out;
+  ASSERT_TRUE(CallPublic("SetSettings", Variant::Array({Variant(std::move(table))}), out)) << out;
+  ASSERT_EQ(Settings().AsArray().At({1, 6}).ToText(), scrambled);
+
+  const std::string log = DebugLogText();
+  EXPECT_NE(log.find("> SetSettings"), std::string::npos);
+  EXPECT_EQ(log.find(scrambled.substr(0, 8)), std::string::npos);
+  EXPECT_NE(log.find("'SecretKeyPassphrase'; '******'"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PassphraseLayoutTest,
+                         ::testing::Values(TableLayout{"FieldsFromZero", 0, 0}, TableLayout{"FieldsFromMinusOne", -1, 0},
+                                           TableLayout{"FieldsFromMinusThree", -3, 0},
+                                           TableLayout{"SettingsFromMinusOne", 0, -1},
+                                           TableLayout{"BothFromMinusOne", -1, -1}),
+                         [](const ::testing::TestParamInfo<TableLayout>& info) { return info.param.name; });
+
 // The driver object itself, linked in: what switching on hands to the gateway client.
 class GatewaySettingsTest : public ModuleTest {};
 

@@ -30,7 +30,7 @@ struct PlatformVariant {
 // A runtime object with a few operations; counts its references so that leaks show.
 class RuntimeObject final : public automation::IDispatch {
  public:
-  enum : automation::DISPID { kEcho = 1, kFail, kFill, kAsk };
+  enum : automation::DISPID { kEcho = 1, kFail, kFill, kAsk, kDrop };
 
   automation::HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (iid == automation::IID_IUnknown || iid == automation::IID_IDispatch) {
@@ -53,7 +53,12 @@ class RuntimeObject final : public automation::IDispatch {
     automation::HRESULT result = 0;
     for (uint32_t i = 0; i < count; ++i) {
       const std::string name = names[i];
-      ids[i] = name == "Echo" ? kEcho : name == "Fail" ? kFail : name == "Fill" ? kFill : name == "Ask" ? kAsk : -1;
+      ids[i] = name == "Echo"   ? kEcho
+               : name == "Fail" ? kFail
+               : name == "Fill" ? kFill
+               : name == "Ask"  ? kAsk
+               : name == "Drop" ? kDrop
+                                : -1;
       if (ids[i] == -1) result = DISP_E_UNKNOWNNAME;
     }
     return result;
@@ -85,11 +90,18 @@ class RuntimeObject final : public automation::IDispatch {
         automation::DISPPARAMS none;
         return object->Invoke(found, Guid{}, 0, 1, &none, result, failure, nullptr);
       }
+      case kDrop:
+        // The caller drops its last reference to the platform object inside the call.
+        dropDuringCall->Release();
+        referencesAfterDrop = references;
+        return 0;
       default: return DISP_E_MEMBERNOTFOUND;
     }
   }
 
   uint32_t references = 0;
+  ::IDispatch* dropDuringCall = nullptr;
+  uint32_t referencesAfterDrop = 0;
 };
 
 // A platform object, as a host writes one: Answer() gives 42, Boom() fails with a text,
@@ -208,6 +220,19 @@ TEST(ExportedObject, NamesAndValuesReachTheRuntimeObject) {
 
   EXPECT_EQ(exported->Release(), 0u);
   EXPECT_EQ(object.references, 0u);
+}
+
+// A caller may drop its last reference inside a call: the platform object, and through it the
+// runtime object, stay until the call has answered.
+TEST(ExportedObject, ACallHoldsItsObjectToTheEnd) {
+  RuntimeObject object;
+  ::IDispatch* exported = ExportObject(DispatchPtr(&object));
+  object.dropDuringCall = exported;
+  PlatformVariant answer;
+  EXPECT_EQ(CallPlatform(exported, L"Drop", {}, &answer.value, nullptr), S_OK);
+  EXPECT_EQ(object.referencesAfterDrop, 1u);
+  EXPECT_EQ(object.references, 0u);
+  EXPECT_EQ(LiveExports(), 0);
 }
 
 // Script hosts may hand the result slot over uninitialised: it is written, never freed first.

@@ -5,7 +5,7 @@ windows_test(http_model_test
   LIBS driver_http)
 
 windows_test(http_client_test
-  SOURCES ${tests}/http/client_test.cpp
+  SOURCES ${tests}/http/client_test.cpp ${tests}/http/transfer_clock_test.cpp
   LIBS driver_http driver_support)
 # Left out: the module's folder through /proc, links planted with POSIX calls, libcurl's codes.
 # The platform's codes are checked against a live exchange below.
@@ -16,9 +16,10 @@ set_property(TEST http_client_test APPEND PROPERTY ENVIRONMENT
 if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND HALCYRA_GATEWAY_EMULATOR)
   add_executable(http_wininet_test
     http/wininet_exchange_test.cpp
+    ${PROJECT_SOURCE_DIR}/driver/gateway/file_download_client.cpp
     ${PROJECT_SOURCE_DIR}/driver/gateway/file_download_win.cpp
     ${PROJECT_SOURCE_DIR}/driver/catalog/catalog_errors.cpp)
-  target_link_libraries(http_wininet_test PRIVATE driver_http driver_support crypt32 gtest gtest_main)
+  target_link_libraries(http_wininet_test PRIVATE driver_http driver_log driver_support crypt32 gtest gtest_main)
   # The platform resumes TLS sessions of its process, and a resumed session shows no certificate:
   # the impostor certificate is only met by a process of its own.
   set(impostor "WinInetExchange.UntrustedCertificate*")

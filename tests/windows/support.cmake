@@ -27,3 +27,7 @@ add_dependencies(support_windows_test support_versioned_module)
 target_compile_definitions(support_windows_test PRIVATE
   VERSIONED_MODULE="$<TARGET_FILE_NAME:support_versioned_module>"
   MODULE_NOTES="Z:${support_data}/module_notes.txt")
+
+windows_test(file_lock_windows_test
+  SOURCES support/file_lock_test.cpp
+  LIBS driver_support)

@@ -5,6 +5,7 @@
 
 #include "platform/automation/errors.h"
 #include "platform/automation/safe_array.h"
+#include "platform/automation/variant_nesting.h"
 #include "platform/automation/win/variant_bridge.h"
 
 #include <windows.h>
@@ -21,6 +22,61 @@ struct PlatformVariant {
   ~PlatformVariant() { VariantClear(&value); }
   VARIANT value;
 };
+
+// `levels` one-element platform arrays around an integer, built and released level by level:
+// the platform's own copy and release would recurse once per level.
+class NestedPlatformArrays {
+ public:
+  explicit NestedPlatformArrays(int levels) {
+    value.vt = VT_I4;
+    value.lVal = 7;
+    for (int i = 0; i < levels; ++i) {
+      SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+      VARIANT* element = nullptr;
+      SafeArrayAccessData(array, reinterpret_cast<void**>(&element));
+      *element = value;  // moved in: the array owns it now
+      SafeArrayUnaccessData(array);
+      value.vt = VT_ARRAY | VT_VARIANT;
+      value.parray = array;
+    }
+  }
+  ~NestedPlatformArrays() {
+    while (value.vt == (VT_ARRAY | VT_VARIANT)) {
+      SAFEARRAY* array = value.parray;
+      VARIANT* element = nullptr;
+      SafeArrayAccessData(array, reinterpret_cast<void**>(&element));
+      value = *element;
+      element->vt = VT_EMPTY;
+      SafeArrayUnaccessData(array);
+      SafeArrayDestroy(array);
+    }
+    VariantClear(&value);
+  }
+  NestedPlatformArrays(const NestedPlatformArrays&) = delete;
+  NestedPlatformArrays& operator=(const NestedPlatformArrays&) = delete;
+
+  VARIANT value;
+};
+
+// A host's value nested far beyond what the dispatcher takes converts cut below that depth, in
+// bounded stack and time, and still measures too deep, so the call is refused with 1004.
+TEST(VariantBridge, NestingBeyondTheLimitIsCutAndStillTooDeep) {
+  struct Case {
+    int levels;
+    bool within;
+  };
+  for (const Case& c : {Case{64, true}, Case{65, false}, Case{100000, false}}) {
+    SCOPED_TRACE(c.levels);
+    const NestedPlatformArrays nested(c.levels);
+    const Variant converted = FromPlatform(nested.value);
+    EXPECT_EQ(WithinNestingLimits(converted), c.within);
+    if (c.within) {
+      const Variant* v = &converted;
+      for (int i = 0; i < c.levels; ++i) v = &v->AsArray()[0];
+      EXPECT_EQ(*v, Variant(int32_t(7)));
+    }
+  }
+}
 
 TEST(VariantBridge, ScalarsKeepKindAndValue) {
   struct Case {

@@ -283,8 +283,10 @@ void Emulator::Serve(httplib::Server& server, bool gateway_side) {
   server.set_tcp_nodelay(true);
   auto handler = [this, gateway_side](const httplib::Request& request, httplib::Response& response) {
     const IncomingRequest incoming = ToIncoming(request);
-    const Answer answer =
-        gateway_side ? state_->gateway->Serve(incoming) : state_->gateway->ServeCatalog(incoming);
+    // The HTTPS side serves the catalog's files too, as the driver fetches them by default; the
+    // HTTP side serves them for a driver told to use plain HTTP.
+    const bool catalog = !gateway_side || incoming.path == kOperatorsPath || incoming.path == kCategoryPath;
+    const Answer answer = catalog ? state_->gateway->ServeCatalog(incoming) : state_->gateway->Serve(incoming);
     if (answer.delay_seconds > 0) Pause(answer.delay_seconds);
     Send(answer, response);
   };
@@ -337,14 +339,15 @@ void Emulator::AddControl(httplib::Server& server) {
 void Emulator::WriteReady() {
   const State& s = *state_;
   const std::string gateway_host = options_.host + ":" + std::to_string(https_port_);
-  const std::string catalog_host = options_.host + ":" + std::to_string(http_port_);
+  const std::string plain_host = options_.host + ":" + std::to_string(http_port_);
   ready_ = nlohmann::ordered_json{
       {"pid", ::getpid()},
       {"https_port", https_port_},
       {"http_port", http_port_},
       {"gateway_origin", "https://" + gateway_host},
-      {"catalog_host", catalog_host},
-      {"control_url", "http://" + catalog_host + "/control"},
+      {"catalog_host", gateway_host},
+      {"plain_catalog_host", plain_host},
+      {"control_url", "http://" + plain_host + "/control"},
       {"certificate", s.certificate_file},
       {"gateway_key_serial", s.signer->own_serial()},
       {"gateway_public_key", s.gateway_public_key.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s.gateway_public_key)},
@@ -356,7 +359,7 @@ void Emulator::WriteReady() {
         {"HALCYRA_POINT_INFO_HOST", gateway_host},
         {"HALCYRA_TEMPLATE_HOST", gateway_host},
         {"HALCYRA_DEMO_HOST", gateway_host},
-        {"HALCYRA_CATALOG_HOST", catalog_host}}}};
+        {"HALCYRA_CATALOG_HOST", gateway_host}}}};
   WriteFileAtomically(s.ready_file, ready_.dump(2) + "\n");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The running emulator: the HTTPS gateway and the plain-HTTP catalog host on 127.0.0.1, each on
-// its own thread, with the control interface on the HTTP port and the ready file that tells
+// The running emulator: the HTTPS gateway, which serves the catalog's files as well, and a
+// plain-HTTP catalog host (for a driver told to fetch the catalog without TLS) on 127.0.0.1, each
+// on its own thread, with the control interface on the HTTP port and the ready file that tells
 // clients where everything is.
 #include <atomic>
 #include <condition_variable>

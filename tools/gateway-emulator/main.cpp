@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
       emulator.RequestStop();
     }).detach();
     const auto& ready = emulator.ReadyInfo();
-    std::cout << "gateway-emulator ready: gateway " << ready["gateway_origin"].get<std::string>() << ", catalog http://"
+    std::cout << "gateway-emulator ready: gateway " << ready["gateway_origin"].get<std::string>() << ", catalog https://"
               << ready["catalog_host"].get<std::string>() << ", control " << ready["control_url"].get<std::string>()
               << "\n";
     for (const auto& [name, value] : ready["environment"].items()) {

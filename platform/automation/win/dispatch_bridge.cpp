@@ -50,6 +50,18 @@ struct PlatformArgs {
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 std::atomic<long> gLiveExports{0};
 
+// A reference held for the whole of a call: the caller may drop its last one inside it.
+class CallHold {
+ public:
+  explicit CallHold(::IUnknown* object) : object_(object) { object_->AddRef(); }
+  ~CallHold() { object_->Release(); }
+  CallHold(const CallHold&) = delete;
+  CallHold& operator=(const CallHold&) = delete;
+
+ private:
+  ::IUnknown* object_;
+};
+
 class Exported final : public ::IDispatch {
  public:
   explicit Exported(DispatchPtr inner) : inner_(std::move(inner)) { ++gLiveExports; }
@@ -108,6 +120,7 @@ class Exported final : public ::IDispatch {
     if ((count > 0 && params->rgvarg == nullptr) || named > count || (named > 0 && params->rgdispidNamedArgs == nullptr)) {
       return E_INVALIDARG;
     }
+    const CallHold hold(this);
     try {
       // References reach the callee as references to a value of ours, written back after it.
       std::vector<Variant> held(count);

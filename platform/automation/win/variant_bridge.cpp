@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/automation/errors.h"
+#include "platform/automation/variant_nesting.h"
 #include "platform/automation/win/dispatch_bridge.h"
 
 // After the runtime's headers: from here on its colliding names are not used unqualified.
@@ -63,7 +64,37 @@ void ForEachIndex(const std::vector<ArrayBound>& bounds, Visit visit) {
   }
 }
 
-Variant ArrayFromPlatform(SAFEARRAY* array) {
+// Levels of arrays converted with their elements; a deeper array keeps only its bounds. The
+// dispatcher takes no value nested beyond its limit (variant_nesting.h) and still sees the cut
+// one as too deep, while converting it costs no more stack or time than that many levels.
+constexpr int kConvertedLevels = NestingLimits{}.depth;
+
+// Elements converted for one value at most, counted once per path that reaches them, so that
+// references shared between arrays cannot make the conversion exponential.
+struct ConversionBudget {
+  size_t elements = NestingLimits{}.elements;
+  void Spend(size_t count) {
+    if (count > elements) Unsupported("array elements");
+    elements -= count;
+  }
+};
+
+Variant FromPlatformAt(const VARIANT& given, int level, ConversionBudget& budget);
+
+// Locks an array for reading its elements in place.
+class ArrayLock {
+ public:
+  explicit ArrayLock(SAFEARRAY* array) : array_(array) { Check(SafeArrayLock(array), "array lock"); }
+  ~ArrayLock() { SafeArrayUnlock(array_); }
+  ArrayLock(const ArrayLock&) = delete;
+  ArrayLock& operator=(const ArrayLock&) = delete;
+
+ private:
+  SAFEARRAY* array_;
+};
+
+// `level` counts this array: the outermost is level 1.
+Variant ArrayFromPlatform(SAFEARRAY* array, int level, ConversionBudget& budget) {
   VARTYPE elementType = 0;
   Check(SafeArrayGetVartype(array, &elementType), "array element type");
   const UINT dims = SafeArrayGetDim(array);
@@ -75,28 +106,61 @@ Variant ArrayFromPlatform(SAFEARRAY* array) {
     Check(SafeArrayGetUBound(array, d + 1, &upper), "array bound");
     bounds[d] = {static_cast<uint32_t>(int64_t(upper) - lower + 1), lower};
   }
+  if (level > kConvertedLevels) return Variant(SafeArray::WithoutElementStore(bounds));
   SafeArray result(bounds);
+  budget.Spend(result.ElementCount());
+  const ArrayLock lock(array);
   ForEachIndex(bounds, [&](const std::vector<int32_t>& index) {
     std::vector<LONG> at(index.begin(), index.end());
-    OwnedVariant element = NewVariant();
+    Variant& target = result.At(std::span<const int32_t>(index));
     if (elementType == VT_VARIANT) {
-      Check(SafeArrayGetElement(array, at.data(), element.get()), "array element");
-    } else {
-      // Arrays of one scalar kind arrive as such; each element becomes a variant.
-      union {
-        LONGLONG wide;
-        double real;
-        BSTR text;
-        IDispatch* object;
-        CY currency;
-      } storage{};
-      Check(SafeArrayGetElement(array, at.data(), &storage), "array element");
-      element->vt = elementType;
-      std::memcpy(&element->llVal, &storage, sizeof storage);
+      // Read in place: a copy would copy every level below it, at every level.
+      void* element = nullptr;
+      Check(SafeArrayPtrOfIndex(array, at.data(), &element), "array element");
+      target = FromPlatformAt(*static_cast<const VARIANT*>(element), level + 1, budget);
+      return;
     }
-    result.At(std::span<const int32_t>(index)) = FromPlatform(*element);
+    // Arrays of one scalar kind arrive as such; each element becomes a variant.
+    OwnedVariant element = NewVariant();
+    union {
+      LONGLONG wide;
+      double real;
+      BSTR text;
+      IDispatch* object;
+      CY currency;
+    } storage{};
+    Check(SafeArrayGetElement(array, at.data(), &storage), "array element");
+    element->vt = elementType;
+    std::memcpy(&element->llVal, &storage, sizeof storage);
+    target = FromPlatformAt(*element, level + 1, budget);
   });
   return Variant(std::move(result));
+}
+
+// What a chain of references to variants finally reaches.
+const VARIANT& Referenced(const VARIANT& given) {
+  const VARIANT* value = &given;
+  for (int hops = 0; value->vt == (VT_BYREF | VT_VARIANT); ++hops) {
+    if (hops == Variant::kMaxReferenceDepth || value->pvarVal == nullptr) Unsupported("reference");
+    value = value->pvarVal;
+  }
+  return *value;
+}
+
+Variant ScalarFromPlatform(const VARIANT& given);
+
+Variant FromPlatformAt(const VARIANT& given, int level, ConversionBudget& budget) {
+  const VARIANT& value = Referenced(given);
+  if (value.vt & VT_ARRAY) {
+    SAFEARRAY* array = (value.vt & VT_BYREF) ? (value.pparray ? *value.pparray : nullptr) : value.parray;
+    return ArrayFromPlatform(array, level, budget);
+  }
+  if (value.vt & VT_BYREF) {
+    OwnedVariant copy = NewVariant();
+    Check(VariantCopyInd(copy.get(), const_cast<VARIANT*>(&value)), "reference");
+    return ScalarFromPlatform(*copy);
+  }
+  return ScalarFromPlatform(value);
 }
 
 }  // namespace
@@ -124,12 +188,13 @@ std::wstring WideFrom(const std::string& text, UINT codePage) {
 std::wstring WideFromUtf8(const std::string& text) { return WideFrom(text, CP_UTF8); }
 
 Variant FromPlatform(const VARIANT& given) {
-  if (given.vt & VT_BYREF) {
-    OwnedVariant value = NewVariant();
-    Check(VariantCopyInd(value.get(), const_cast<VARIANT*>(&given)), "reference");
-    return FromPlatform(*value);
-  }
-  if (given.vt & VT_ARRAY) return ArrayFromPlatform(given.parray);
+  ConversionBudget budget;
+  return FromPlatformAt(given, 1, budget);
+}
+
+namespace {
+
+Variant ScalarFromPlatform(const VARIANT& given) {
   switch (given.vt) {
     case VT_EMPTY: return Variant();
     case VT_NULL: return Variant::Null();
@@ -154,6 +219,8 @@ Variant FromPlatform(const VARIANT& given) {
     default: Unsupported("no counterpart for this kind of value");
   }
 }
+
+}  // namespace
 
 void ToPlatform(const Variant& given, VARIANT* out) {
   Check(VariantClear(out), "clear");

@@ -1,4 +1,4 @@
-#include "bench/catalog/alloc_meter.h"
+#include "tests/support/alloc_meter.h"
 
 #include <malloc.h>
 
@@ -7,7 +7,7 @@
 #include <new>
 #include <pugixml.hpp>
 
-namespace halcyra::bench {
+namespace halcyra::test {
 
 bool AllocMeter::enabled = false;
 size_t AllocMeter::current = 0;
@@ -35,14 +35,14 @@ void CountedFree(void* p) {
 
 void AllocMeter::Install() { pugi::set_memory_management_functions(CountedAlloc, CountedFree); }
 
-}  // namespace halcyra::bench
+}  // namespace halcyra::test
 
 void* operator new(size_t size) {
-  if (void* p = halcyra::bench::CountedAlloc(size)) return p;
+  if (void* p = halcyra::test::CountedAlloc(size)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { halcyra::bench::CountedFree(p); }
-void operator delete[](void* p) noexcept { halcyra::bench::CountedFree(p); }
-void operator delete(void* p, size_t) noexcept { halcyra::bench::CountedFree(p); }
-void operator delete[](void* p, size_t) noexcept { halcyra::bench::CountedFree(p); }
+void operator delete(void* p) noexcept { halcyra::test::CountedFree(p); }
+void operator delete[](void* p) noexcept { halcyra::test::CountedFree(p); }
+void operator delete(void* p, size_t) noexcept { halcyra::test::CountedFree(p); }
+void operator delete[](void* p, size_t) noexcept { halcyra::test::CountedFree(p); }

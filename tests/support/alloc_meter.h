@@ -1,9 +1,9 @@
 #pragma once
-// Counts the bytes held on the heap by operator new and by pugixml, so that a benchmark can
-// report the peak memory of one operation. Single-threaded, like the benchmarks.
+// Counts the bytes held on the heap by operator new and by pugixml, so that a benchmark or a test
+// can report the peak memory of one operation. Single-threaded, like its users.
 #include <cstddef>
 
-namespace halcyra::bench {
+namespace halcyra::test {
 
 struct AllocMeter {
   static bool enabled;  // off while timing, so that only the memory runs pay for the count
@@ -18,4 +18,4 @@ struct AllocMeter {
   static void Stop() { enabled = false; }
 };
 
-}  // namespace halcyra::bench
+}  // namespace halcyra::test

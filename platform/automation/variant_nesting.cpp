@@ -1,0 +1,45 @@
+#include "platform/automation/variant_nesting.h"
+
+#include <span>
+#include <vector>
+
+#include "platform/automation/variant.h"
+
+namespace automation {
+namespace {
+
+// One array on the path from the value down to the element being looked at.
+struct Level {
+  std::span<const Variant> elements;
+  size_t next = 0;
+};
+
+}  // namespace
+
+bool WithinNestingLimits(const Variant& value, const NestingLimits& limits) {
+  if (!value.IsArray()) return true;
+  if (limits.depth < 1) return false;
+  size_t counted = 0;
+  std::vector<Level> path;
+  path.reserve(static_cast<size_t>(limits.depth));
+  const auto enter = [&](const SafeArray& array) {
+    counted += array.Elements().size();
+    path.push_back({array.Elements()});
+    return counted <= limits.elements;
+  };
+  if (!enter(value.AsArray())) return false;
+  while (!path.empty()) {
+    Level& level = path.back();
+    if (level.next == level.elements.size()) {
+      path.pop_back();
+      continue;
+    }
+    const Variant& element = level.elements[level.next++];
+    if (!element.IsArray()) continue;
+    if (path.size() == static_cast<size_t>(limits.depth)) return false;
+    if (!enter(element.AsArray())) return false;
+  }
+  return true;
+}
+
+}  // namespace automation

@@ -1,0 +1,143 @@
+// What a catalog file costs on the heap, counted rather than timed (tests/support/alloc_meter.h
+// counts operator new and pugixml): a file over the node bound is refused at the cost of its
+// bytes, one over the provider or field limits at the cost of its document model, and one within
+// them costs a small multiple of its bytes at loading and as the host's groups.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "driver/catalog/catalog_errors.h"
+#include "driver/catalog/group_item.h"
+#include "driver/catalog/service_providers.h"
+#include "driver/catalog/xml_file.h"
+#include "driver/terminal/service_groups.h"
+#include "tests/catalog/catalog_files.h"
+#include "tests/support/alloc_meter.h"
+
+namespace halcyra {
+namespace {
+
+using test::AllocMeter;
+using testing::TempFolder;
+using ::testing::HasSubstr;
+
+// The heap a call adds at its peak, above what was held before it.
+size_t PeakHeapOf(const std::function<void()>& call) {
+  AllocMeter::Start();
+  call();
+  AllocMeter::Stop();
+  return AllocMeter::peak;
+}
+
+// A flat category tree: provider references straight under the root, `nodes` counted as the
+// bound counts them (a tag and its attribute each).
+std::string FlatCategory(size_t nodes) {
+  std::string text = "<categories>\n";
+  for (size_t i = 1; 2 * i < nodes; ++i) text += "<operator id=\"" + std::to_string(i) + "\"/>\n";
+  return text + "</categories>\n";
+}
+
+// A provider list whose root carries nothing but attributes: cheap to write, costly to model.
+std::string AttributeFlood(size_t nodes) {
+  std::string text = "<operators";
+  for (size_t i = 0; i < nodes; ++i) text += " a" + std::to_string(i) + "=\"\"";
+  return text + "/>";
+}
+
+// Providers, or fields of one provider, of the shortest elements there are.
+std::string TinyProviders(size_t count) {
+  std::string text = "<operators>";
+  for (size_t i = 0; i < count; ++i) text += "<o/>";
+  return text + "</operators>";
+}
+
+std::string TinyFields(size_t count) {
+  std::string text = "<operators><o><fields>";
+  for (size_t i = 0; i < count; ++i) text += "<f/>";
+  return text + "</fields></o></operators>";
+}
+
+void LoadCategory(const std::string& file) {
+  TGroupItem root;
+  root.LoadFromFile(file);
+}
+
+void LoadProviderList(const std::string& file) {
+  TServiceProviders providers;
+  providers.LoadFromFile(file);
+}
+
+struct OversizeCase {
+  const char* name;
+  std::function<std::string()> bytes;
+  std::function<void(const std::string&)> load;
+  std::string moreThan;  // the end of the error text
+  // Peak heap over file size: a file over the node bound is not parsed at all; one over a model
+  // limit costs its document model only.
+  double maxMultiple;
+};
+
+std::ostream& operator<<(std::ostream& out, const OversizeCase& c) { return out << c.name; }
+
+class CatalogOverItsLimits : public ::testing::TestWithParam<OversizeCase> {
+ protected:
+  static void SetUpTestSuite() { AllocMeter::Install(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CatalogOverItsLimits,
+    ::testing::Values(
+        OversizeCase{"FlatCategory", [] { return FlatCategory(kMaxCategoryNodes + 4); }, LoadCategory,
+                     "больше 200000 узлов XML", 1.5},
+        OversizeCase{"ProviderListOfAttributes", [] { return AttributeFlood(kMaxCatalogNodes + 1); },
+                     LoadProviderList, "больше 1000000 узлов XML", 1.5},
+        OversizeCase{"TinyProviders", [] { return TinyProviders(kMaxProviders + 1); }, LoadProviderList,
+                     "больше 50000 операторов", 20},
+        OversizeCase{"TinyFields", [] { return TinyFields(kMaxFields + 1); }, LoadProviderList,
+                     "больше 200000 полей", 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(CatalogOverItsLimits, IsRefusedNamingTheFileBeforeItsModelIsBuilt) {
+  TempFolder folder;
+  const std::string bytes = GetParam().bytes();
+  const std::string file = folder.Write("catalog.xml", bytes);
+  std::string error;
+  const size_t peak = PeakHeapOf([&] {
+    try {
+      GetParam().load(file);
+    } catch (const CatalogTooLargeError& e) {
+      error = e.what();
+    }
+  });
+  EXPECT_EQ(error, "Файл каталога «" + file + "» слишком велик: в нём " + GetParam().moreThan);
+  EXPECT_LE(static_cast<double>(peak), GetParam().maxMultiple * static_cast<double>(bytes.size()))
+      << "peak heap " << peak << " for " << bytes.size() << " bytes";
+}
+
+class CatalogWithinItsLimits : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { AllocMeter::Install(); }
+};
+
+// The smallest nodes a category can have, as many as the bound lets through: the document model
+// and the tree cost a fixed size per node, which the bound keeps to a small multiple of the file.
+TEST_F(CatalogWithinItsLimits, FlatCategoryCostsASmallMultipleOfItsBytes) {
+  TempFolder folder;
+  const std::string bytes = FlatCategory(kMaxCategoryNodes);
+  const std::string file = folder.Write("category.xml", bytes);
+  TGroupItem root;
+  const size_t loading = PeakHeapOf([&] { root.LoadFromFile(file); });
+  ASSERT_EQ(root.FItems.size(), kMaxCategoryNodes / 2 - 1);
+  EXPECT_LE(loading, 11 * bytes.size()) << "loading: peak heap " << loading << " for " << bytes.size() << " bytes";
+
+  automation::Variant groups;
+  const size_t value = PeakHeapOf([&] { groups = ServiceGroupsValue(root.FItems); });
+  ASSERT_TRUE(groups.IsArray());
+  EXPECT_EQ(groups.AsArray().Count(2), root.FItems.size());
+  EXPECT_LE(value, 12 * bytes.size()) << "host value: peak heap " << value << " for " << bytes.size() << " bytes";
+}
+
+}  // namespace
+}  // namespace halcyra
