@@ -7,10 +7,8 @@
 
 #include "driver/gateway/device_guard.h"
 #include "driver/gateway/gateway_texts.h"
-#include "driver/http/secret_text.h"
 #include "driver/support/folders.h"
 #include "driver/support/local_time.h"
-#include "driver/support/secure_wipe.h"
 #include "driver/support/module_info.h"
 #include "driver/support/path_text.h"
 #include "driver/support/version_record.h"
@@ -43,17 +41,12 @@ void TDevice::SetDriverFolder(std::string folder) {
 
 std::string TDevice::DataFolder() { return EquipmentSubfolder(kDataFolderName) + "/"; }
 
-void TDevice::SetSecretKeyPassphrase(std::string utf8) {
+void TDevice::SetSecretKeyPassphrase(SecretBytes cp1251) {
   ForgetSecretKey();
-  WipePassphrase();
-  AnsiText converted = ToAnsi(utf8);
-  FSecretKeyPassphrase = converted.bytes();
-  // The converted copy is ours to wipe; the object itself is not const.
-  SecureWipe(const_cast<char*>(converted.bytes().data()), converted.size());
-  WipeString(utf8);
+  FSecretKeyPassphrase = std::move(cp1251);
 }
 
-void TDevice::WipePassphrase() { WipeString(FSecretKeyPassphrase); }
+void TDevice::WipePassphrase() { FSecretKeyPassphrase.Clear(); }
 
 const std::string& TDevice::UserAgentVersion() const {
   static const std::string version = [] {

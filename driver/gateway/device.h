@@ -29,6 +29,7 @@
 #include "driver/signing/crypt_library.h"
 #include "driver/support/ansi_text.h"
 #include "driver/support/file_status.h"
+#include "driver/support/secret_bytes.h"
 
 namespace halcyra {
 
@@ -151,9 +152,11 @@ class TDevice : public THttpClient {
   void SetSubDealerCode(std::string code) { FSubDealerCode = std::move(code); }
   const std::string& AccessPointCode() const { return FAccessPointCode; }
   void SetAccessPointCode(std::string code) { FAccessPointCode = std::move(code); }
-  // The passphrase of the secret key file, or the token PIN; `utf8` is wiped after conversion.
-  void SetSecretKeyPassphrase(std::string utf8);
+  // The passphrase of the secret key file, or the token PIN: 8-bit (CP1251) bytes, handed to
+  // libvesk as they are.
+  void SetSecretKeyPassphrase(SecretBytes cp1251);
   bool HasSecretKeyPassphrase() const { return !FSecretKeyPassphrase.empty(); }
+  const SecretBytes& SecretKeyPassphrase() const { return FSecretKeyPassphrase; }
   uint32_t OpenKeySerial() const { return FOpenKeySerial; }
   void SetOpenKeySerial(uint32_t serial) { FOpenKeySerial = serial; }
   uint32_t SecretKeySerial() const { return FSecretKeySerial; }
@@ -220,7 +223,7 @@ class TDevice : public THttpClient {
   std::string FAccessPointCode;
   std::string FLastResultDescription;
   CryptLibraryHandle FLibveskHandle;
-  std::string FSecretKeyPassphrase;  // 8-bit (CP1251) bytes; wiped on Disable and destruction
+  SecretBytes FSecretKeyPassphrase;  // wiped on Disable and destruction
   TFieldList FMsgFields;
   TFieldList FReplyFields;
   uint32_t FOpenKeySerial = 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "driver/http/secret_text.h"
+#include "driver/support/secure_wipe.h"
 
 namespace halcyra {
 namespace {

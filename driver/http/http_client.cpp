@@ -6,7 +6,7 @@
 #include "driver/http/content_type.h"
 #include "driver/http/basic_authorization.h"
 #include "driver/http/http_error.h"
-#include "driver/http/secret_text.h"
+#include "driver/support/secure_wipe.h"
 #include "driver/http/text_lines.h"
 #include "driver/support/module_info.h"
 #include "driver/support/path_text.h"
@@ -44,10 +44,7 @@ THttpClient::THttpClient() : THttpClient(NewPlatformTransport()) {}
 THttpClient::THttpClient(std::unique_ptr<HttpTransport> transport)
     : FTransportSettings(TransportSettings::FromEnvironment()), FTransport(std::move(transport)) {}
 
-THttpClient::~THttpClient() {
-  WipeString(FPassword);
-  WipeString(FProxyPassword);
-}
+THttpClient::~THttpClient() = default;
 
 void THttpClient::Clear() {
   THttpRequest::Clear();
@@ -57,15 +54,15 @@ void THttpClient::Clear() {
 void THttpClient::SetUser(std::string user) { FUser = std::move(user); }
 
 void THttpClient::SetPassword(std::string password) {
-  WipeString(FPassword);
-  FPassword = std::move(password);
+  FPassword.Assign(password);
+  WipeString(password);
 }
 
 void THttpClient::SetProxyUser(std::string user) { FProxyUser = std::move(user); }
 
 void THttpClient::SetProxyPassword(std::string password) {
-  WipeString(FProxyPassword);
-  FProxyPassword = std::move(password);
+  FProxyPassword.Assign(password);
+  WipeString(password);
 }
 
 void THttpClient::SendRequest(const std::string& ASource, std::string& AResponseContent,
@@ -144,7 +141,7 @@ void THttpClient::FillTransportRequest(TransportRequest& request, bool secure) {
   request.method = MethodName(HTTPMethod());
   SetHeader("Host", HostWithPort());
   if (!FUser.empty()) {
-    std::string authorization = BasicAuthorization(FUser, FPassword);
+    std::string authorization = BasicAuthorization(FUser, FPassword.view());
     SetHeader(kAuthorization, authorization);
     WipeString(authorization);
   }
@@ -153,7 +150,7 @@ void THttpClient::FillTransportRequest(TransportRequest& request, bool secure) {
   WipeString(headers);
   if (!FProxyUser.empty()) {
     request.proxy_user = FProxyUser;
-    request.proxy_password = FProxyPassword;
+    request.proxy_password = FProxyPassword.view();
   }
   request.settings = FTransportSettings;
 }

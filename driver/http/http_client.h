@@ -10,6 +10,7 @@
 #include "driver/http/http_response.h"
 #include "driver/http/http_transport.h"
 #include "driver/http/text_encoding.h"
+#include "driver/support/secret_bytes.h"
 
 namespace halcyra {
 
@@ -51,11 +52,12 @@ class THttpClient : public THttpRequest {
   THttpResponse& HTTPResponse() { return FHttpResponse; }
   const std::string& User() const { return FUser; }
   void SetUser(std::string user);
-  const std::string& Password() const { return FPassword; }
+  const SecretBytes& Password() const { return FPassword; }
+  // Taken into secret storage; the argument is wiped.
   void SetPassword(std::string password);
   const std::string& ProxyUser() const { return FProxyUser; }
   void SetProxyUser(std::string user);
-  const std::string& ProxyPassword() const { return FProxyPassword; }
+  const SecretBytes& ProxyPassword() const { return FProxyPassword; }
   void SetProxyPassword(std::string password);
   TextEncoding Encoding() const { return FEncoding; }
   void SetEncoding(TextEncoding encoding) { FEncoding = encoding; }
@@ -75,10 +77,10 @@ class THttpClient : public THttpRequest {
   void WriteDump(const std::string& path, const std::string& text) const;
   std::string DumpFolder() const;
 
-  std::string FPassword;
+  SecretBytes FPassword;
   std::string FUser;
   THttpResponse FHttpResponse;
-  std::string FProxyPassword;
+  SecretBytes FProxyPassword;
   std::string FProxyUser;
   TextEncoding FEncoding = TextEncoding::Utf8;
   bool FLogEnabled = false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "driver/http/secret_text.h"
+#include "driver/support/secure_wipe.h"
 #include "driver/http/text_lines.h"
 #include "driver/support/ascii_case.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "driver/http/http_transport.h"
-#include "driver/http/secret_text.h"
+#include "driver/support/secure_wipe.h"
 
 namespace halcyra {
 namespace {

@@ -17,9 +17,9 @@
 #include <string_view>
 
 #include "driver/http/http_transport.h"
-#include "driver/http/secret_text.h"
 #include "driver/http/transfer_clock.h"
 #include "driver/http/text_lines.h"
+#include "driver/support/secure_wipe.h"
 #include "driver/support/wide_text.h"
 
 namespace halcyra {

@@ -14,8 +14,6 @@
 namespace halcyra {
 namespace {
 
-std::string ObjectName(const std::string& name) { return "/" + name; }
-
 // Ours alone: a plain object of this user that nobody else may write.
 bool Trusted(int fd) {
   struct stat info {};
@@ -23,21 +21,56 @@ bool Trusted(int fd) {
          (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-int OpenTrusted(const std::string& name, int flags, bool* created) {
-  int fd = ::shm_open(name.c_str(), flags | O_CREAT | O_EXCL, 0600);
-  if (fd >= 0) {
-    if (created) *created = true;
-    return fd;
-  }
-  if (errno != EEXIST) return -1;
-  if (created) *created = false;
-  fd = ::shm_open(name.c_str(), flags, 0);
-  if (fd < 0) return -1;
-  if (!Trusted(fd)) {
+struct OpenedObject {
+  int fd = -1;
+  bool created = false;
+};
+
+// The object of `name` at the first slot that is free or holds one of ours; fd -1 when every
+// slot is taken by something else.
+OpenedObject OpenTrusted(const std::string& name, int flags) {
+  for (int slot = 0; slot < kBoardNameSlots; ++slot) {
+    const std::string object = BoardObjectName(name, slot);
+    int fd = ::shm_open(object.c_str(), flags | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) return {fd, true};
+    if (errno != EEXIST) continue;
+    fd = ::shm_open(object.c_str(), flags, 0);
+    if (fd < 0) continue;
+    if (Trusted(fd)) return {fd, false};
     ::close(fd);
-    return -1;
   }
-  return fd;
+  return {};
+}
+
+enum class SlotState { Free, Ours, Foreign };
+
+SlotState StateOf(const std::string& object) {
+  const int fd = ::shm_open(object.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return errno == ENOENT ? SlotState::Free : SlotState::Foreign;
+  const bool ours = Trusted(fd);
+  ::close(fd);
+  return ours ? SlotState::Ours : SlotState::Foreign;
+}
+
+// Every name of `name` that holds one of ours: only this process uses its names, so each is this
+// process's or was left by a dead one with its id.
+void UnlinkOurs(const std::string& name) {
+  for (int slot = 0; slot < kBoardNameSlots; ++slot) {
+    const std::string object = BoardObjectName(name, slot);
+    if (StateOf(object) == SlotState::Ours) ::shm_unlink(object.c_str());
+  }
+}
+
+std::string RecordName() { return TMutexNamer::GetMutexForThisInstance(kFolderRecordBase); }
+
+// This process's record object: the first of its names that holds one of ours. A planted name
+// before it that has gone meanwhile does not hide it.
+std::optional<std::string> OurRecordObject() {
+  for (int slot = 0; slot < kBoardNameSlots; ++slot) {
+    std::string object = BoardObjectName(RecordName(), slot);
+    if (StateOf(object) == SlotState::Ours) return object;
+  }
+  return std::nullopt;
 }
 
 int Flock(int fd, int operation) {
@@ -61,6 +94,12 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
+std::string BoardObjectName(const std::string& name, int slot) {
+  std::string object = "/" + name + "_u" + std::to_string(::geteuid());
+  if (slot > 0) object += "." + std::to_string(slot);
+  return object;
+}
+
 std::string TMutexNamer::GetMutexForThisInstance(const std::string& aBaseMutexName) {
   char pid[32];
   std::snprintf(pid, sizeof pid, "%06X", static_cast<unsigned>(::getpid()));
@@ -68,13 +107,15 @@ std::string TMutexNamer::GetMutexForThisInstance(const std::string& aBaseMutexNa
 }
 
 TMutex::TMutex(std::string aName, bool aInitialOwner) : FName(std::move(aName)) {
-  bool created = false;
-  FHandle = OpenTrusted(ObjectName(FName), O_RDWR | O_CLOEXEC, &created);
-  if (aInitialOwner) {
+  const OpenedObject opened = OpenTrusted(FName, O_RDWR | O_CLOEXEC);
+  FHandle = opened.fd;
+  if (FHandle < 0) {
+    FAlreadyExists = false;
+  } else if (aInitialOwner) {
     // An object that exists but nobody holds is what a crashed holder leaves: it counts as new.
-    FAlreadyExists = FHandle < 0 || Flock(static_cast<int>(FHandle), LOCK_EX | LOCK_NB) != 0;
+    FAlreadyExists = Flock(opened.fd, LOCK_EX | LOCK_NB) != 0;
   } else {
-    FAlreadyExists = FHandle < 0 || !created;
+    FAlreadyExists = !opened.created;
   }
   FOwner = !FAlreadyExists;
 }
@@ -92,30 +133,31 @@ void TMutex::Release() {
 }
 
 void TMutex::Unlink() {
-  if (FHandle >= 0) ::shm_unlink(ObjectName(FName).c_str());
+  // A planted name before ours may have gone since: every one of ours goes, not only our slot.
+  UnlinkOurs(FName);
 }
 
 bool PublishFolderRecord(const FolderRecord& record) {
-  const std::string name = ObjectName(TMutexNamer::GetMutexForThisInstance(kFolderRecordBase));
-  int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0 && errno == EEXIST) {
-    // Left by a dead process with our id: replace it, but only when it is ours to remove.
-    const int stale = ::shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    const bool ours = stale >= 0 && Trusted(stale);
-    if (stale >= 0) ::close(stale);
-    if (!ours || ::shm_unlink(name.c_str()) != 0) return false;
-    fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // Any of ours there was left by a dead process with our id: only the host, holding the host
+  // lock, publishes.
+  UnlinkOurs(RecordName());
+  for (int slot = 0; slot < kBoardNameSlots; ++slot) {
+    const std::string object = BoardObjectName(RecordName(), slot);
+    const int fd = ::shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) continue;
+    const bool written =
+        ::ftruncate(fd, static_cast<off_t>(record.size())) == 0 && WriteAll(fd, record.data(), record.size());
+    ::close(fd);
+    if (!written) ::shm_unlink(object.c_str());
+    return written;
   }
-  if (fd < 0) return false;
-  const bool written = ::ftruncate(fd, static_cast<off_t>(record.size())) == 0 && WriteAll(fd, record.data(), record.size());
-  ::close(fd);
-  if (!written) ::shm_unlink(name.c_str());
-  return written;
+  return false;
 }
 
 std::optional<FolderRecord> ReadFolderRecord() {
-  const std::string name = ObjectName(TMutexNamer::GetMutexForThisInstance(kFolderRecordBase));
-  const int fd = ::shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  const std::optional<std::string> name = OurRecordObject();
+  if (!name) return std::nullopt;
+  const int fd = ::shm_open(name->c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
   std::optional<FolderRecord> result;
   struct stat info {};
@@ -134,8 +176,6 @@ std::optional<FolderRecord> ReadFolderRecord() {
   return result;
 }
 
-void WithdrawFolderRecord() {
-  ::shm_unlink(ObjectName(TMutexNamer::GetMutexForThisInstance(kFolderRecordBase)).c_str());
-}
+void WithdrawFolderRecord() { UnlinkOurs(RecordName()); }
 
 }  // namespace halcyra

@@ -24,6 +24,13 @@ inline constexpr const char* kCacheMutexBase = "_com.velko.baselog.mutex";
 inline constexpr const char* kFolderRecordBase = "_com.velko.baselog.dataclass";
 inline constexpr size_t kFolderRecordSize = 261;
 inline constexpr size_t kFolderRecordText = 259;  // significant bytes at most
+// How many names a board object may try before it does without.
+inline constexpr int kBoardNameSlots = 8;
+
+// The system's name of board object `name` at `slot` (0 .. kBoardNameSlots - 1): it carries the
+// calling user (Linux: its uid; Windows: its SID, in the session's namespace) and, from slot 1,
+// the slot.
+std::string BoardObjectName(const std::string& name, int slot);
 
 class TMutexNamer {
  public:
@@ -36,7 +43,8 @@ class TMutex {
   // Opens or creates the lock of that name. With `aInitialOwner` it tries to take the lock at
   // once: AlreadyExists() then says another holder of this process had it (it stays with them),
   // Owner() that this object holds it now. Without, AlreadyExists() says whether the object was
-  // there before.
+  // there before. A lock none of whose names is usable is not Usable() and counts as new: only
+  // this process could have held it.
   TMutex(std::string aName, bool aInitialOwner);
   ~TMutex();
   TMutex(const TMutex&) = delete;
@@ -54,7 +62,8 @@ class TMutex {
   // "Mutex: [name] Owner: True AlreadyExists: False"
   std::string ToString() const;
 
-  // Removes the name (holders keep their lock); a later TMutex of that name is a new lock.
+  // Removes every one of our objects under the name (holders keep their lock); a later TMutex of
+  // that name is a new lock.
   // Windows removes a name with its last handle by itself: nothing to do there.
   void Unlink();
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +56,33 @@ bool OwnedByUs(HANDLE object) {
   return owner == nullptr || same(user) || same(defaultOwner);
 }
 
+// This process's user as SID text ("S-1-5-21-..."), for names only it should hold.
+std::string UserSidText() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return "S-?";
+  std::vector<BYTE> user = TokenSid(token, TokenUser);
+  CloseHandle(token);
+  LPWSTR text = nullptr;
+  if (user.empty() || !ConvertSidToStringSidW(user.data(), &text)) return "S-?";
+  std::unique_ptr<void, decltype(&LocalFree)> release(text, &LocalFree);
+  return Utf8FromWide(text);
+}
+
+// The mutex of `name` at the first slot that is free or holds one of ours; nullptr when every
+// slot is taken by another account. `existed` says whether the one returned was there before.
+HANDLE OpenOurMutex(const std::string& name, bool initialOwner, bool& existed) {
+  for (int slot = 0; slot < kBoardNameSlots; ++slot) {
+    HANDLE mutex = CreateMutexW(nullptr, initialOwner ? TRUE : FALSE, WideFromUtf8(BoardObjectName(name, slot)).c_str());
+    // Access denied: the name is held by someone who keeps us out.
+    if (mutex == nullptr) continue;
+    existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    if (!existed || OwnedByUs(mutex)) return mutex;
+    CloseHandle(mutex);
+  }
+  existed = false;
+  return nullptr;
+}
+
 // The published record of the host module: it lives as long as the module that published it.
 FolderRecord& PublishedRecord() {
   static FolderRecord record{};
@@ -93,6 +121,13 @@ bool RegisterRecordClass(HINSTANCE module) {
 
 }  // namespace
 
+std::string BoardObjectName(const std::string& name, int slot) {
+  static const std::string user = UserSidText();
+  std::string object = "Local\\" + name + "_" + user;
+  if (slot > 0) object += "." + std::to_string(slot);
+  return object;
+}
+
 std::string TMutexNamer::GetMutexForThisInstance(const std::string& aBaseMutexName) {
   char pid[32];
   std::snprintf(pid, sizeof pid, "%06lX", static_cast<unsigned long>(GetCurrentProcessId()));
@@ -100,14 +135,8 @@ std::string TMutexNamer::GetMutexForThisInstance(const std::string& aBaseMutexNa
 }
 
 TMutex::TMutex(std::string aName, bool aInitialOwner) : FName(std::move(aName)) {
-  HANDLE mutex = CreateMutexW(nullptr, aInitialOwner ? TRUE : FALSE, WideFromUtf8(FName).c_str());
   // With an existing mutex the initial ownership is not granted: another holder keeps it.
-  FAlreadyExists = mutex == nullptr || GetLastError() == ERROR_ALREADY_EXISTS;
-  if (mutex != nullptr && FAlreadyExists && !OwnedByUs(mutex)) {
-    // Planted by another account under our name: never waited on.
-    CloseHandle(mutex);
-    mutex = nullptr;
-  }
+  HANDLE mutex = OpenOurMutex(FName, aInitialOwner, FAlreadyExists);
   if (mutex != nullptr) FHandle = reinterpret_cast<intptr_t>(mutex);
   FOwner = !FAlreadyExists;
 }

@@ -10,4 +10,11 @@ void SecureWipe(void* data, std::size_t size);
 
 inline void SecureWipe(std::string& text) { SecureWipe(text.data(), text.size()); }
 
+// For a plain string that passed a secret on its way (a header, an encoded form): wiped, then
+// emptied. Secrets themselves are held in SecretBytes.
+inline void WipeString(std::string& text) {
+  SecureWipe(text);
+  text.clear();
+}
+
 }  // namespace halcyra

@@ -9,7 +9,6 @@
 #include "driver/gateway/device.h"
 #include "driver/gateway/gateway_texts.h"
 #include "driver/host/class_record.h"
-#include "driver/support/ansi_text.h"
 #include "driver/support/secure_wipe.h"
 #include "platform/automation/safe_array.h"
 #include "driver/terminal/driver_setting_ids.h"
@@ -36,10 +35,6 @@ std::string ModelIdText() {
 }
 
 }  // namespace
-
-TGatewaySettings::~TGatewaySettings() {
-  SecureWipe(SecretKeyPassphrase);
-}
 
 TDriver::TDriver() = default;
 TDriver::~TDriver() = default;
@@ -372,7 +367,7 @@ int32_t TDriver::EnableGateway(const TGatewaySettings& Settings) {
   device.SetAccessPointCode(Settings.AccessPointCode);
   device.SetSubDealerCode(Settings.SubDealerCode);
   device.SetOperatorCode(Settings.OperatorCode);
-  device.SetSecretKeyPassphrase(FromAnsiBytes(Settings.SecretKeyPassphrase));
+  device.SetSecretKeyPassphrase(Settings.SecretKeyPassphrase.Copy());
   device.SetOpenKeySerial(static_cast<uint32_t>(Settings.OpenKeySerial));
   device.SetSecretKeySerial(static_cast<uint32_t>(Settings.SecretKeySerial));
   device.SetUseEToken(Settings.UseEToken);

@@ -1,9 +1,10 @@
 #pragma once
 // What switching on hands to the gateway client: the driver's settings, the passphrase
-// unscrambled into 8-bit text. The passphrase is wiped when the record goes.
+// unscrambled into 8-bit text, in secret storage.
 #include <cstdint>
 #include <string>
 
+#include "driver/support/secret_bytes.h"
 
 namespace halcyra {
 
@@ -11,7 +12,6 @@ struct TGatewaySettings {
   TGatewaySettings() = default;
   TGatewaySettings(const TGatewaySettings&) = delete;
   TGatewaySettings& operator=(const TGatewaySettings&) = delete;
-  ~TGatewaySettings();
 
   bool LogEnabled = false;
   bool TestMode = false;
@@ -19,7 +19,7 @@ struct TGatewaySettings {
   std::string SubDealerCode;
   std::string OperatorCode;
   // 8-bit text (CP1251 bytes) as the signing library takes it; the token PIN when UseEToken.
-  std::string SecretKeyPassphrase;
+  SecretBytes SecretKeyPassphrase;
   int32_t OpenKeySerial = 0;
   int32_t SecretKeySerial = 0;
   bool UseEToken = false;

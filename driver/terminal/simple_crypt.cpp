@@ -1,9 +1,5 @@
 #include "driver/terminal/simple_crypt.h"
 
-#include <optional>
-
-#include "driver/support/secure_wipe.h"
-
 namespace halcyra {
 namespace {
 
@@ -23,19 +19,20 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::optional<std::string> FromHex(std::string_view text) {
-  if (text.size() % 2 != 0) return std::nullopt;
-  std::string bytes(text.size() / 2, '\0');
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const int high = HexDigit(text[2 * i]);
-    const int low = HexDigit(text[2 * i + 1]);
+// The digit pairs as bytes; false when the text is not made of them.
+bool FromHex(std::string_view text, SecretBytes& bytes) {
+  if (text.size() % 2 != 0) return false;
+  bytes.Reserve(text.size() / 2);
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = HexDigit(text[i]);
+    const int low = HexDigit(text[i + 1]);
     if (high < 0 || low < 0) {
-      SecureWipe(bytes.data(), bytes.size());
-      return std::nullopt;
+      bytes.Clear();
+      return false;
     }
-    bytes[i] = static_cast<char>(high * 16 + low);
+    bytes.Append(static_cast<char>(high * 16 + low));
   }
-  return bytes;
+  return true;
 }
 
 }  // namespace
@@ -58,21 +55,20 @@ std::string Scramble(std::string_view text, bool hex) {
   return result;
 }
 
-std::string Unscramble(std::string_view text, bool hex) {
-  std::optional<std::string> bytes;
+SecretBytes Unscramble(std::string_view text, bool hex) {
+  SecretBytes digits;
   if (hex) {
-    bytes = FromHex(text);
-    if (!bytes) return {};
-    text = *bytes;
+    if (!FromHex(text, digits)) return {};
+    text = digits.view();
   }
-  std::string result(text.size(), '\0');
+  SecretBytes result;
+  result.Reserve(text.size());
   KeySequence key;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<uint8_t>(text[i]);
-    result[i] = static_cast<char>(c ^ key.Mask());
+  for (const char b : text) {
+    const auto c = static_cast<uint8_t>(b);
+    result.Append(static_cast<char>(c ^ key.Mask()));
     key.Advance(c);
   }
-  if (bytes) SecureWipe(bytes->data(), bytes->size());
   return result;
 }
 

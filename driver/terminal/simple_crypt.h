@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/support/secret_bytes.h"
+
 namespace halcyra {
 
 // The three constants of the key sequence, fixed once: the settings page, the driver and every
@@ -18,8 +20,9 @@ inline constexpr uint32_t kScrambleAddend = 0x7F4A7C15u;
 // byte: key := (c + key) * multiplier + addend (mod 2^32). With `hex` the result is written as
 // two upper-case hexadecimal digits per byte.
 std::string Scramble(std::string_view text, bool hex);
-// The inverse. With `hex` the text is first read as hexadecimal digit pairs (either case); a
-// text that is not (odd length, other characters) gives an empty result.
-std::string Unscramble(std::string_view text, bool hex);
+// The inverse, into secret storage: the bytes exactly as they were scrambled (8-bit text). With
+// `hex` the text is first read as hexadecimal digit pairs (either case); a text that is not (odd
+// length, other characters) gives an empty result.
+SecretBytes Unscramble(std::string_view text, bool hex);
 
 }  // namespace halcyra

@@ -108,10 +108,8 @@ std::string ScramblePassphrase(const std::string& Utf8) {
 }
 
 std::string UnscramblePassphrase(const std::string& Stored) {
-  std::string bytes = Unscramble(Stored, true);
-  std::string utf8 = FromAnsiBytes(bytes);
-  Wipe(bytes);
-  return utf8;
+  // The edit control takes text: the one plain copy is the page's, wiped with the page.
+  return FromAnsiBytes(Unscramble(Stored, true).view());
 }
 
 void ReadGatewayPageValues(const TBaseDevice& Device, TGatewayPageValues& Values) {

@@ -170,7 +170,7 @@ std::unique_ptr<TDevice> GatewayTest::NewDevice() {
   made->SetSubDealerCode("15");
   made->SetAccessPointCode("512");
   made->SetOperatorCode("9");
-  made->SetSecretKeyPassphrase(kPassphrase);
+  made->SetSecretKeyPassphrase(SecretBytes(ToAnsi(kPassphrase).bytes()));
   made->SetOpenKeySerial(kGatewaySerial);
   return made;
 }

@@ -319,7 +319,7 @@ TEST_F(MessagesTest, TokenKeysGoThroughTheTokenEngineNotTheKeyFiles) {
 }
 
 TEST_F(MessagesTest, SwitchOnWithAWrongPassphraseFailsWithTheLibraryText) {
-  device->SetSecretKeyPassphrase("не тот");
+  device->SetSecretKeyPassphrase(SecretBytes(ToAnsi("не тот").bytes()));
   EXPECT_FALSE(device->Enable());
   EXPECT_EQ(device->LastResultDescription(), "Неверная кодовая фраза закрытого ключа");
 }

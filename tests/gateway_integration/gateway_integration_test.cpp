@@ -86,7 +86,7 @@ class GatewayIntegrationTest : public ::testing::Test {
     device.SetSubDealerCode("15");
     device.SetAccessPointCode("512");
     device.SetOperatorCode("9");
-    device.SetSecretKeyPassphrase(kPassphrase);
+    device.SetSecretKeyPassphrase(SecretBytes(ToAnsi(kPassphrase).bytes()));
     device.SetOpenKeySerial(kGatewaySerial);
     ASSERT_TRUE(device.Enable()) << device.LastResultDescription();
     ASSERT_TRUE(device.LoadProviders(true, nullptr)) << device.LastResultDescription();
@@ -155,10 +155,10 @@ TEST_F(GatewayIntegrationTest, ANewKeyFileOrPassphraseSignsTheNextMessage) {
   replace_with(original);
   EXPECT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session)) << device.LastResultDescription();
 
-  device.SetSecretKeyPassphrase("не тот пароль");
+  device.SetSecretKeyPassphrase(SecretBytes(ToAnsi("не тот пароль").bytes()));
   EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
   EXPECT_NE(device.LastResultDescription(), "");
-  device.SetSecretKeyPassphrase(kPassphrase);
+  device.SetSecretKeyPassphrase(SecretBytes(ToAnsi(kPassphrase).bytes()));
   EXPECT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session)) << device.LastResultDescription();
 }
 

@@ -3,16 +3,19 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "driver/log/base_log.h"
 #include "driver/log/date_formats.h"
@@ -287,16 +290,107 @@ TEST_F(BaseLogTest, ThreadsLoggingTogetherTearNoLine) {
 }
 
 TEST_F(BaseLogTest, PublishingFailureKeepsTheHostLoggingInItsOwnFolder) {
-  // Something that is not ours holds the name of the folder record.
-  const std::string taken = "/dev/shm/" + TMutexNamer::GetMutexForThisInstance(kFolderRecordBase);
-  ASSERT_TRUE(std::filesystem::create_directory(taken));
+  // Something that is not ours holds every name of the folder record.
+  std::vector<std::string> taken;
+  for (int slot = 0; slot < kBoardNameSlots; ++slot) {
+    taken.push_back("/dev/shm" + BoardObjectName(TMutexNamer::GetMutexForThisInstance(kFolderRecordBase), slot));
+    ASSERT_TRUE(std::filesystem::create_directory(taken.back()));
+  }
   Start();
-  std::filesystem::remove(taken);
+  for (const std::string& folder : taken) std::filesystem::remove(folder);
   EXPECT_TRUE(IsLogHost());
   EXPECT_FALSE(ReadFolderRecord());
   LogMessage("Still", "running");
   EXPECT_EQ(LinesWith(Lines(), "Still").size(), 1u);
 }
+
+// Board objects planted under this process's names before it starts, as another user can do for
+// process ids still to come.
+enum class Planter { OtherUsersMayWrite, AnotherUser };
+
+struct PlantedCase {
+  const char* name;
+  std::vector<const char*> bases;  // the objects planted
+  int slots;                       // how many of each one's names
+  Planter planter;
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
+
+class PlantedObjects {
+ public:
+  explicit PlantedObjects(const PlantedCase& c) {
+    for (const char* base : c.bases) {
+      for (int slot = 0; slot < c.slots; ++slot) Plant(BoardObjectName(TMutexNamer::GetMutexForThisInstance(base), slot), c.planter);
+    }
+  }
+  ~PlantedObjects() {
+    for (const std::string& name : names_) ::shm_unlink(name.c_str());
+  }
+  PlantedObjects(const PlantedObjects&) = delete;
+  PlantedObjects& operator=(const PlantedObjects&) = delete;
+
+ private:
+  void Plant(const std::string& name, Planter planter) {
+    const int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0) << name << ": " << std::strerror(errno);
+    names_.push_back(name);
+    if (planter == Planter::OtherUsersMayWrite) {
+      EXPECT_EQ(::fchmod(fd, 0666), 0);
+    } else {
+      EXPECT_EQ(::fchown(fd, 65534, 65534), 0);
+    }
+    ::close(fd);
+  }
+
+  std::vector<std::string> names_;
+};
+
+const std::vector<const char*> kAllBoardObjects = {kHostMutexBase, kCacheMutexBase, kFolderRecordBase};
+
+class PlantedBoardTest : public BaseLogTest, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(PlantedBoardTest, LogStillGoesIntoTheHostFolder) {
+  if (GetParam().planter == Planter::AnotherUser && ::geteuid() != 0) GTEST_SKIP() << "needs root to plant as another user";
+  PlantedObjects planted(GetParam());
+  Start();
+  EXPECT_TRUE(IsLogHost());
+  LogMessage("Planted", "still logged");
+  EXPECT_EQ(LinesWith(Lines(), "Planted").size(), 1u);
+  if (GetParam().slots < kBoardNameSlots) {
+    // The other modules of the process find the folder, and flushes are still serialised.
+    const auto record = ReadFolderRecord();
+    ASSERT_TRUE(record);
+    const std::string folder = Folder();
+    EXPECT_EQ(FolderRecordText(*record), folder.substr(0, folder.size() - 1) + ".log");
+    EXPECT_TRUE(TLogCacheMutex().Usable());
+  }
+  // Stopping leaves none of ours behind, past the planted names too.
+  StopLogSystem();
+  for (const char* base : kAllBoardObjects) {
+    for (int slot = 0; slot < kBoardNameSlots; ++slot) {
+      const std::string object = BoardObjectName(TMutexNamer::GetMutexForThisInstance(base), slot);
+      const int fd = ::shm_open(object.c_str(), O_RDONLY, 0);
+      if (fd < 0) continue;
+      struct stat info {};
+      ::fstat(fd, &info);
+      ::close(fd);
+      EXPECT_TRUE(info.st_uid != ::geteuid() || (info.st_mode & 0077) != 0) << object << " left behind";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BaseLog, PlantedBoardTest,
+    ::testing::Values(PlantedCase{"HostLockOthersMayWrite", {kHostMutexBase}, 1, Planter::OtherUsersMayWrite},
+                      PlantedCase{"CacheLockOthersMayWrite", {kCacheMutexBase}, 1, Planter::OtherUsersMayWrite},
+                      PlantedCase{"RecordOthersMayWrite", {kFolderRecordBase}, 1, Planter::OtherUsersMayWrite},
+                      PlantedCase{"AllOthersMayWrite", kAllBoardObjects, 3, Planter::OtherUsersMayWrite},
+                      PlantedCase{"EveryNameOthersMayWrite", kAllBoardObjects, kBoardNameSlots,
+                                  Planter::OtherUsersMayWrite},
+                      PlantedCase{"AllAnotherUser", kAllBoardObjects, 2, Planter::AnotherUser},
+                      PlantedCase{"EveryNameAnotherUser", kAllBoardObjects, kBoardNameSlots, Planter::AnotherUser}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BaseLogTest, LinkedLogFolderIsNotFollowed) {
   test::TempFolder elsewhere;

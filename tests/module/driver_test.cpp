@@ -3,6 +3,7 @@
 // passphrase never reaching the debug log.
 #include <gtest/gtest.h>
 
+#include "driver/gateway/device.h"
 #include "driver/host/class_record.h"
 #include "driver/support/ansi_text.h"
 #include "driver/terminal/driver.h"
@@ -214,11 +215,21 @@ TEST_F(GatewaySettingsTest, SwitchingOnUnscramblesThePassphraseIntoEightBitText)
     driver->SetSettingValue("AccessPointCode", Variant("AP"));
     TGatewaySettings settings;
     driver->ReadGatewaySettings(settings);
-    EXPECT_EQ(settings.SecretKeyPassphrase, c.expected) << c.stored;
+    EXPECT_EQ(settings.SecretKeyPassphrase.view(), c.expected) << c.stored;
     EXPECT_EQ(settings.LineLen, 32);
     EXPECT_EQ(settings.AccessPointCode, "AP");
     EXPECT_FALSE(settings.LogEnabled);
   }
+}
+
+TEST_F(GatewaySettingsTest, SwitchingOnHandsTheClientThePassphraseByteForByte) {
+  const ComPtr<TDriver> driver = CreateObject<TDriver>();
+  // 0x98 is the one byte CP1251 gives no character: a trip through UTF-8 would lose it.
+  const std::string passphrase = "\x98\xCF\xE0\xF0\xEE\xEB\xFC";
+  driver->SetSettingValue("SecretKeyPassphrase", Variant(Scramble(passphrase, true)));
+  std::string description;
+  driver->Enable(description);  // fails later on: no codes, no keys
+  EXPECT_EQ(driver->GatewayClient().SecretKeyPassphrase().view(), passphrase);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(SimpleCryptTest, UnscrambleUndoesScrambleInBothForms) {
     for (const bool hex : {true, false}) {
       const std::string scrambled = Scramble(text, hex);
       EXPECT_EQ(scrambled.size(), hex ? 2 * text.size() : text.size());
-      EXPECT_EQ(Unscramble(scrambled, hex), text) << "hex " << hex << ", length " << text.size();
+      EXPECT_EQ(Unscramble(scrambled, hex).view(), text) << "hex " << hex << ", length " << text.size();
     }
   }
 }
@@ -31,7 +31,7 @@ TEST(SimpleCryptTest, HexFormIsUpperCaseDigitsAndReadsLowerCaseToo) {
   EXPECT_EQ(scrambled.find_first_not_of("0123456789ABCDEF"), std::string::npos);
   std::string lower = scrambled;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_EQ(Unscramble(lower, true), AllBytes());
+  EXPECT_EQ(Unscramble(lower, true).view(), AllBytes());
 }
 
 // Stored settings depend on the three constants: these values pin them.
@@ -52,7 +52,7 @@ TEST(SimpleCryptTest, EachByteDependsOnTheOnesBefore) {
 }
 
 TEST(SimpleCryptTest, TextThatIsNotHexadecimalUnscramblesToNothing) {
-  for (const char* text : {"0", "ABC", "G0", "0x12", "12 34", "zz"}) EXPECT_EQ(Unscramble(text, true), "") << text;
+  for (const char* text : {"0", "ABC", "G0", "0x12", "12 34", "zz"}) EXPECT_EQ(Unscramble(text, true).view(), "") << text;
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(GatewayValuesTest, ThePassphraseIsStoredAsTheDriverReadsIt) {
     EXPECT_EQ(stored, Scramble(ToAnsi(typed).bytes(), true));
     TGatewaySettings settings;
     driver->ReadGatewaySettings(settings);
-    EXPECT_EQ(settings.SecretKeyPassphrase, ToAnsi(typed).bytes());
+    EXPECT_EQ(settings.SecretKeyPassphrase.view(), ToAnsi(typed).bytes());
     ui::TGatewayPageValues read;
     ui::ReadGatewayPageValues(*driver, read);
     EXPECT_EQ(read.SecretKeyPassphrase, typed);

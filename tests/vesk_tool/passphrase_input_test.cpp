@@ -79,7 +79,7 @@ TEST(PassphraseInputTest, WithoutASourceOrTerminalItSaysHowToGiveOne) {
 }
 
 TEST(PassphraseInputTest, APassphraseThatOutgrowsItsStorageIsRefused) {
-  Pipe input(std::string(SecretText::kCapacity + 10, 'x'));
+  Pipe input(std::string(kMaxSecretText + 11, 'x'));
   SecretText passphrase;
   EXPECT_THROW(ReadPassphrase(Parse({"--passphrase-fd", input.fd()}), kRole, passphrase), ToolError);
 }

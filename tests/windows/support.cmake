@@ -17,7 +17,7 @@ halcyra_embed_version_record(support_versioned_module
 halcyra_embed_resources(support_versioned_module Notes ${support_data}/module_notes.txt)
 
 windows_test(support_windows_test
-  SOURCES ${tests}/support/ansi_text_test.cpp
+  SOURCES ${tests}/support/ansi_text_test.cpp ${tests}/support/secret_bytes_test.cpp
           support/wide_text_test.cpp support/folders_test.cpp support/files_test.cpp
           support/module_test.cpp support/system_test.cpp
   LIBS driver_support driver_signing automation_win)

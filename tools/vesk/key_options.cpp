@@ -98,7 +98,7 @@ void ReadNewPassphrase(const ParsedArgs& args, SecretText& cp1251) {
   if (args.Has("unprotected")) {
     RequireAtMostOne(args, {"unprotected", kNewKeyPassphrase.option_prefix + "-fd"});
     RequireAtMostOne(args, {"unprotected", kNewKeyPassphrase.option_prefix + "-env"});
-    cp1251.Wipe();
+    cp1251.Clear();
     return;
   }
   ReadPassphrase(args, kNewKeyPassphrase, cp1251);

@@ -23,16 +23,17 @@ std::string EnvOption(const PassphraseRole& role) { return role.option_prefix + 
 // One line from `fd`, byte by byte so nothing past the line is consumed. A trailing CR LF or LF
 // is dropped; end of input ends the line too.
 void ReadLine(int fd, SecretText& line, const std::string& source) {
-  line.Wipe();
+  line.Clear();
   for (;;) {
     char c = 0;
     const ssize_t got = read(fd, &c, 1);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw ToolError("cannot read the passphrase from " + source + ": " + std::strerror(errno));
     if (got == 0 || c == '\n') break;
-    if (!line.Append(c)) throw ToolError("the passphrase from " + source + " is too long");
+    if (line.size() >= kMaxSecretText) throw ToolError("the passphrase from " + source + " is too long");
+    line.Append(c);
   }
-  if (line.view().ends_with('\r')) line.DropLast();
+  if (line.view().ends_with('\r')) line.Truncate(line.size() - 1);
 }
 
 // The terminal's settings while echo is off, so that a signal can put them back.
@@ -121,7 +122,8 @@ void ReadUtf8(const ParsedArgs& args, const PassphraseRole& role, SecretText& ut
   } else if (auto name = args.Value(EnvOption(role))) {
     const char* value = std::getenv(name->c_str());
     if (!value) throw UsageError("environment variable " + *name + " is not set");
-    if (!utf8.Assign(value)) throw ToolError("the passphrase in " + *name + " is too long");
+    if (std::strlen(value) > kMaxSecretText) throw ToolError("the passphrase in " + *name + " is too long");
+    utf8.Assign(value);
   } else {
     Prompt(role, utf8);
   }
@@ -140,7 +142,8 @@ void ReadPassphrase(const ParsedArgs& args, const PassphraseRole& role, SecretTe
   SecretText utf8;
   ReadUtf8(args, role, utf8);
   halcyra::AnsiText converted = halcyra::ToAnsi(utf8.view());
-  const bool fits = cp1251.Assign(converted.bytes());
+  const bool fits = converted.size() <= kMaxSecretText;
+  if (fits) cp1251.Assign(converted.bytes());
   // The converted copy is ours alone; wipe it before it is released.
   explicit_bzero(const_cast<char*>(converted.c_str()), converted.size());
   if (!fits) throw ToolError("the passphrase is too long");

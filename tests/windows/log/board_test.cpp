@@ -85,7 +85,7 @@ TEST(Board, LockLeftByAnEndedThreadIsTakenOver) {
   mine.Wait();  // abandoned: returns, and the lock is ours
   std::thread([&name] {
     // Held by this process's main thread now: another thread cannot have it.
-    HANDLE same = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+    HANDLE same = OpenMutexA(SYNCHRONIZE, FALSE, BoardObjectName(name, 0).c_str());
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(WaitForSingleObject(same, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     CloseHandle(same);
@@ -107,13 +107,36 @@ TEST(Board, LockAProcessEndedHoldingIsTakenOver) {
   std::string output;
   ASSERT_EQ(RunProbe("hold " + name, &output), 0u);
   EXPECT_EQ(output, "held\r\n");
-  HANDLE raw = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+  HANDLE raw = OpenMutexA(SYNCHRONIZE, FALSE, BoardObjectName(name, 0).c_str());
   ASSERT_NE(raw, nullptr);
   EXPECT_EQ(WaitForSingleObject(raw, 0), static_cast<DWORD>(WAIT_ABANDONED));
   ReleaseMutex(raw);
   CloseHandle(raw);
   lock.Wait();  // does not hang
   lock.Release();
+}
+
+TEST(Board, NamesCarryTheUserInTheSessionsNamespace) {
+  EXPECT_TRUE(std::regex_match(BoardObjectName("lock_00ABCD", 0), std::regex(R"(Local\\lock_00ABCD_S-1-[0-9-]+)")));
+  EXPECT_EQ(BoardObjectName("lock_00ABCD", 2), BoardObjectName("lock_00ABCD", 0) + ".2");
+}
+
+TEST(Board, NameTakenByAnotherObjectMovesTheLockToTheNextOne) {
+  const std::string name = TMutexNamer::GetMutexForThisInstance("_halcyra.test.planted");
+  // An object of another kind under the lock's first name: the name cannot be a mutex.
+  HANDLE planted = CreateEventA(nullptr, TRUE, FALSE, BoardObjectName(name, 0).c_str());
+  ASSERT_NE(planted, nullptr);
+  {
+    TMutex first(name, true);
+    TMutex second(name, true);
+    EXPECT_TRUE(first.Usable());
+    EXPECT_TRUE(first.Owner());
+    EXPECT_TRUE(second.AlreadyExists());
+    HANDLE moved = OpenMutexA(SYNCHRONIZE, FALSE, BoardObjectName(name, 1).c_str());
+    EXPECT_NE(moved, nullptr);
+    if (moved) CloseHandle(moved);
+  }
+  CloseHandle(planted);
 }
 
 TEST(Board, RecordIsCutAtItsLimitAndNeverInsideACharacter) {
