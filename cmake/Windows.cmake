@@ -32,6 +32,6 @@ add_library(pugixml::pugixml ALIAS pugixml)
 set(HALCYRA_SUBDIRS
   libvesk
   platform/files platform/automation/win
-  driver/support driver/log driver/host driver/device driver/terminal driver/gateway
-  driver/catalog driver/signing driver/http driver
+  driver/support driver/log driver/host driver/device driver/terminal driver/gateway_driver driver/gateway
+  driver/catalog driver/signing driver/http driver/module
   tests/windows)

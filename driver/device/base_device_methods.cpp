@@ -4,7 +4,7 @@
 #include "driver/device/base_device.h"
 #include "driver/device/device_setting_ids.h"
 #include "driver/device/path_text.h"
-#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
 #include "driver/support/ascii_case.h"
 #include "driver/host/driver_error.h"

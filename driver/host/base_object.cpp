@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
 #include "driver/host/driver_error.h"
 #include "driver/support/ascii_case.h"

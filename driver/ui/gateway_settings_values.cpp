@@ -8,8 +8,8 @@
 #include "driver/device/base_device.h"
 #include "driver/gateway/device.h"
 #include "driver/support/ansi_text.h"
-#include "driver/terminal/driver_setting_ids.h"
-#include "driver/terminal/simple_crypt.h"
+#include "driver/gateway_driver/driver_setting_ids.h"
+#include "driver/gateway_driver/simple_crypt.h"
 #include "platform/files/capped_read.h"
 #include "platform/files/file_write.h"
 

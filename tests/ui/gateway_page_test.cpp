@@ -13,7 +13,7 @@
 
 #include "driver/gateway/device.h"
 #include "driver/support/ansi_text.h"
-#include "driver/terminal/simple_crypt.h"
+#include "driver/gateway_driver/simple_crypt.h"
 #include "driver/ui/gateway_settings_values.h"
 #include "tests/ui/gateway_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "driver/host/module_start.h"
+#include "driver/module/module_start.h"
 #include "driver/ui/qt_window_system.h"
 
 namespace halcyra {

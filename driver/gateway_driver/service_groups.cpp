@@ -1,4 +1,4 @@
-#include "driver/terminal/service_groups.h"
+#include "driver/gateway_driver/service_groups.h"
 
 #include <cstdint>
 

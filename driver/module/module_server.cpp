@@ -1,7 +1,7 @@
-#include "driver/host/module_server.h"
+#include "driver/module/module_server.h"
 
 #include "driver/host/module_files.h"
-#include "driver/host/module_server_linux.h"
+#include "driver/module/module_server_linux.h"
 
 namespace halcyra {
 namespace {

@@ -1,23 +1,23 @@
-#include "driver/terminal/driver.h"
+#include "driver/gateway_driver/driver.h"
 
 #include <atomic>
 
 #include "driver/catalog/catalog_errors.h"
 #include "driver/catalog/field.h"
 #include "driver/device/device_setting_ids.h"
-#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/result_codes/result_codes.h"
 #include "driver/gateway/device.h"
 #include "driver/gateway/gateway_texts.h"
 #include "driver/host/class_record.h"
 #include "driver/support/secure_wipe.h"
 #include "platform/automation/safe_array.h"
-#include "driver/terminal/driver_setting_ids.h"
-#include "driver/terminal/simple_crypt.h"
+#include "driver/gateway_driver/driver_setting_ids.h"
+#include "driver/gateway_driver/simple_crypt.h"
 #include "driver/terminal/fixed_point_amount.h"
 #include "driver/terminal/in_data.h"
-#include "driver/terminal/information_box.h"
-#include "driver/terminal/service_groups.h"
-#include "driver/terminal/template_in_data.h"
+#include "driver/gateway_driver/information_box.h"
+#include "driver/gateway_driver/service_groups.h"
+#include "driver/gateway_driver/template_in_data.h"
 
 namespace halcyra {
 

@@ -1,5 +1,5 @@
-#include "driver/host/module_server.h"
-#include "driver/host/module_server_win.h"
+#include "driver/module/module_server.h"
+#include "driver/module/module_server_win.h"
 
 #include <utility>
 #include <vector>

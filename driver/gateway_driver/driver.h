@@ -10,7 +10,7 @@
 #include "driver/catalog/params.h"
 #include "driver/device/settings_window.h"
 #include "driver/terminal/base_service_terminal.h"
-#include "driver/terminal/gateway_settings.h"
+#include "driver/gateway_driver/gateway_settings.h"
 
 namespace halcyra {
 

@@ -1,6 +1,6 @@
 #include "driver/device/settings_window.h"
 #include "driver/host/driver_error.h"
-#include "driver/host/module_start.h"
+#include "driver/module/module_start.h"
 
 namespace halcyra {
 

@@ -1,4 +1,4 @@
-#include "driver/terminal/template_in_data.h"
+#include "driver/gateway_driver/template_in_data.h"
 
 #include "platform/automation/errors.h"
 

@@ -1,7 +1,7 @@
 // The exported entry points of the driver module, with C linkage, and its load and unload
 // steps. Everything else of the module stays hidden from the dynamic symbol table.
-#include "driver/host/module_server_linux.h"
-#include "driver/host/module_start.h"
+#include "driver/module/module_server_linux.h"
+#include "driver/module/module_start.h"
 
 using automation::Guid;
 using automation::HRESULT;

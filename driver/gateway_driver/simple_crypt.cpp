@@ -1,4 +1,4 @@
-#include "driver/terminal/simple_crypt.h"
+#include "driver/gateway_driver/simple_crypt.h"
 
 namespace halcyra {
 namespace {

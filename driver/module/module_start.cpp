@@ -1,9 +1,9 @@
-#include "driver/host/module_start.h"
+#include "driver/module/module_start.h"
 
 #include "driver/host/class_record.h"
-#include "driver/host/module_server.h"
+#include "driver/module/module_server.h"
 #include "driver/log/base_log.h"
-#include "driver/terminal/driver.h"
+#include "driver/gateway_driver/driver.h"
 #include "platform/automation/dispatch_object.h"
 
 namespace halcyra {

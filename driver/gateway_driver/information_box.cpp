@@ -1,4 +1,4 @@
-#include "driver/terminal/information_box.h"
+#include "driver/gateway_driver/information_box.h"
 
 #include <mutex>
 #include <utility>

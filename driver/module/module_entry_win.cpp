@@ -1,7 +1,7 @@
 // The exported entry points of the driver module on Windows and its load and unload steps; the
 // module's .def file names the exports.
-#include "driver/host/module_server_win.h"
-#include "driver/host/module_start.h"
+#include "driver/module/module_server_win.h"
+#include "driver/module/module_start.h"
 
 #include <windows.h>
 
