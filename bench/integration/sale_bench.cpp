@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/simple_crypt.h"
 #include "libvesk/include/vesk.h"
 #include "libvesk/src/core/signature_record.h"

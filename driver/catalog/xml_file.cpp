@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "driver/catalog/catalog_errors.h"
-#include "driver/support/ansi_text.h"
-#include "driver/support/ascii_case.h"
+#include "platform/text/ansi_text.h"
+#include "platform/text/ascii_case.h"
 #include "driver/support/replace_file.h"
 #include "driver/support/trusted_files.h"
 

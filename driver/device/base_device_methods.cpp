@@ -6,7 +6,7 @@
 #include "driver/device/path_text.h"
 #include "driver/host/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
-#include "driver/support/ascii_case.h"
+#include "platform/text/ascii_case.h"
 #include "driver/host/driver_error.h"
 #include "driver/host/settings_table.h"
 #include "platform/automation/errors.h"

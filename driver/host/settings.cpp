@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/support/ascii_case.h"
+#include "platform/text/ascii_case.h"
 #include "platform/automation/module_format.h"
 
 namespace halcyra {

@@ -7,7 +7,7 @@
 
 #include "driver/device/base_device.h"
 #include "driver/gateway/device.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/driver_setting_ids.h"
 #include "driver/gateway_driver/simple_crypt.h"
 #include "platform/files/capped_read.h"

@@ -11,7 +11,7 @@
 
 #include "driver/gateway/form_coding.h"
 #include "driver/gateway/gateway_texts.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "tests/gateway/gateway_fixture.h"
 
 namespace halcyra::test {

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/simple_crypt.h"
 #include "platform/automation/activation.h"
 #include "tests/support/running_emulator.h"

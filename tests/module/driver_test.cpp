@@ -5,7 +5,7 @@
 
 #include "driver/gateway/device.h"
 #include "driver/host/class_record.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/driver.h"
 #include "driver/gateway_driver/information_box.h"
 #include "driver/gateway_driver/simple_crypt.h"

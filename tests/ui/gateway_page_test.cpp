@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "driver/gateway/device.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/simple_crypt.h"
 #include "driver/ui/gateway_settings_values.h"
 #include "tests/ui/gateway_fixture.h"

@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "driver/device/base_device.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/driver.h"
 #include "driver/gateway_driver/simple_crypt.h"
 #include "driver/ui/base_settings.h"

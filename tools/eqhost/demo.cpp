@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/simple_crypt.h"
 #include "platform/automation/activation.h"
 #include "platform/automation/class_registry.h"

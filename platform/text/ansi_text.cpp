@@ -1,4 +1,4 @@
-#include "ansi_text.h"
+#include "platform/text/ansi_text.h"
 
 #include <array>
 #include <cstdint>
