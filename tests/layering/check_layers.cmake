@@ -1,18 +1,22 @@
 # Fails when a product source includes a folder its layer may not use.
 #   cmake -DROOT=<tree> -DMATRIX=<layers.txt> -P check_layers.cmake
 # Every folder named in the matrix is a layer; a file belongs to the deepest layer above it and
-# an include "a/b/c.h" to the deepest layer its path starts with. Includes without a folder stay
-# in the including file's own folder.
+# an include "a/b/c.h" to the deepest layer its path starts with; an include below a listed top
+# folder (driver/, platform/, ...) that is in no layer is a fault too. Includes without a folder
+# stay in the including file's own folder.
 cmake_minimum_required(VERSION 3.20)
 
 file(STRINGS "${MATRIX}" lines REGEX "^[^#].*:")
 set(layers "")
+set(tops "")
 foreach(line IN LISTS lines)
   string(REGEX MATCH "^([^:]+):(.*)$" _ "${line}")
   string(STRIP "${CMAKE_MATCH_1}" layer)
   string(STRIP "${CMAKE_MATCH_2}" allowed)
   separate_arguments(allowed)
   list(APPEND layers "${layer}")
+  string(REGEX MATCH "^[^/]+" top "${layer}")
+  list(APPEND tops "${top}")
   set("allowed_${layer}" "${allowed}")
 endforeach()
 
@@ -46,6 +50,12 @@ foreach(layer IN LISTS layers)
       string(REGEX MATCH "\"([^\"]+)\"" _ "${include}")
       set(target "${CMAKE_MATCH_1}")
       layer_of("${target}" used)
+      string(REGEX MATCH "^[^/]+" top "${target}")
+      if(used STREQUAL "" AND top IN_LIST tops AND target MATCHES "/")
+        message("${source}: ${own} includes ${target}, which is in no layer of ${MATRIX}")
+        math(EXPR faults "${faults} + 1")
+        continue()
+      endif()
       if(used STREQUAL "" OR used STREQUAL own OR used IN_LIST "allowed_${own}")
         continue()
       endif()
