@@ -61,7 +61,8 @@ Variant MaskSecretSettings(const Variant& value, const std::vector<std::string>&
   Variant copy = value.Value();
   FollowReferences(copy, 0);
   auto mask = [](Variant& cell) {
-    if (cell.IsEmpty() || (cell.IsText() && cell.ToText().empty())) return;
+    const std::string* text = TextInPlace(cell);
+    if (cell.IsEmpty() || (text != nullptr && text->empty())) return;
     WipeOwnText(cell);
     cell = Variant(kMaskedValueText);
   };

@@ -129,7 +129,11 @@ int main() {
     {
       integration::Driver driver(Environment("SECRET_PROBE_HOME"));
       if (!Ok(driver.Call("Init"), out) || !Ok(driver.Call("Open", "\"kassa-1\""), out) ||
-          !ExchangeSettings(driver, out) || !Ok(driver.Call("Enable"), out) ||
+          !ExchangeSettings(driver, out)) {
+        return 1;
+      }
+      Report(out, "exchanged", needles);
+      if (!Ok(driver.Call("Enable"), out) ||
           !Ok(driver.Call("AuthorizeService", secret_probe::kSaleInData), out)) {
         return 1;
       }

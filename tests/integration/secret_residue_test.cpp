@@ -112,38 +112,40 @@ class SecretResidueTest : public ::testing::Test {
   std::unique_ptr<Emulator> emulator_;
 };
 
-// Each form of the passphrase and where the driver may hold it while switched on and once
-// switched off (in pages out of dumps: at least once, or never).
+// The moments the probe searches, in order.
+constexpr const char* kPhases[] = {"exchanged", "enabled", "disabled", "released"};
+
+// Each form of the passphrase and, at each moment, whether the driver holds it (in pages out of
+// dumps: at least once, or never).
 struct PassphraseForm {
   const char* name;
   std::string bytes;
-  bool heldWhileEnabled;
-  bool heldWhileDisabled;
+  bool held[std::size(kPhases)];
 };
 
 TEST_F(SecretResidueTest, PassphraseLiesOnlyInSecretStorageAfterASale) {
-  // The settings keep the scrambled form until the object goes; the clear one is the client's
-  // while switched on only.
-  const std::vector<PassphraseForm> forms = {{"8-bit", halcyra::ToAnsi(kPassphrase).bytes(), true, false},
-                                             {"UTF-8", kPassphrase, false, false},
-                                             {"scrambled", Scrambled(), true, true}};
+  // The clear form is the gateway client's while switched on only; the settings keep the
+  // scrambled one until the object goes. Its tail finds a copy freed unwiped too: the heap
+  // writes its own pointers over the first bytes of a freed block.
+  const std::string scrambled = Scrambled();
+  const std::vector<PassphraseForm> forms = {
+      {"8-bit", halcyra::ToAnsi(kPassphrase).bytes(), {false, true, false, false}},
+      {"UTF-8", kPassphrase, {false, false, false, false}},
+      {"scrambled", scrambled, {true, true, true, false}},
+      {"scrambled tail", scrambled.substr(scrambled.size() - 24), {true, true, true, false}}};
   std::vector<std::string> needles;
   for (const PassphraseForm& form : forms) needles.push_back(form.bytes);
   const auto findings = RunProbe(needles);
-  for (const char* phase : {"enabled", "disabled", "released"}) {
+  for (size_t p = 0; p < std::size(kPhases); ++p) {
+    const char* phase = kPhases[p];
     ASSERT_EQ(findings.count(phase), 1u) << phase;
     ASSERT_EQ(findings.at(phase).size(), forms.size()) << phase;
     for (size_t i = 0; i < forms.size(); ++i) {
       const Finding& found = findings.at(phase)[i];
       EXPECT_EQ(found.dumped, 0u) << phase << ", " << forms[i].name << " form, in " << found.where;
+      // The search does see secret storage: each form is there while the driver holds it.
+      EXPECT_EQ(found.notDumped >= 1, forms[i].held[p]) << phase << ", " << forms[i].name << " form";
     }
-  }
-  // The search does see secret storage: each form is there while the driver holds it, and not
-  // after.
-  for (size_t i = 0; i < forms.size(); ++i) {
-    EXPECT_EQ(findings.at("enabled")[i].notDumped >= 1, forms[i].heldWhileEnabled) << forms[i].name;
-    EXPECT_EQ(findings.at("disabled")[i].notDumped >= 1, forms[i].heldWhileDisabled) << forms[i].name;
-    EXPECT_EQ(findings.at("released")[i].notDumped, 0u) << forms[i].name;
   }
 }
 
