@@ -22,11 +22,8 @@ inline bool ChooseVeskKernel(int& argc, char** argv) {
       continue;
     }
     const char* name = argv[i] + std::strlen(kFlag);
-    using vesk::mp::MontKernel;
-    const MontKernel kernel = std::strcmp(name, "portable") == 0 ? MontKernel::Portable
-                              : std::strcmp(name, "adx") == 0    ? MontKernel::Adx
-                                                                 : MontKernel::Ifma;
-    if ((std::strcmp(name, "ifma") != 0 && kernel == MontKernel::Ifma) || !vesk::mp::SetMontKernel(kernel)) {
+    vesk::mp::MontKernel kernel{};
+    if (!vesk::mp::ParseMontKernel(name, kernel) || !vesk::mp::SetMontKernel(kernel)) {
       std::fprintf(stderr, "no such kernel on this processor: %s (portable, adx, ifma)\n", name);
       ok = false;
     }

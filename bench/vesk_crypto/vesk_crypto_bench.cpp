@@ -1,12 +1,16 @@
 // RSA private (CRT) and public operations, MD5, SHA-256 and key generation: the engine's own
-// code and OpenSSL 3 on the same keys and data, then the time ratio of each pair.
+// code and OpenSSL 3 on the same keys and data; IDEA-CFB beside libgcrypt's; then the time ratio
+// of each pair.
 #include <benchmark/benchmark.h>
+#include <gcrypt.h>
 #include <openssl/rsa.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "libvesk/src/crypto/idea_cfb.h"
 #include "libvesk/src/crypto/md5.h"
 #include "libvesk/src/crypto/pkcs1.h"
 #include "libvesk/src/crypto/rsa_keygen.h"
@@ -107,6 +111,43 @@ void KeygenOpenSsl(benchmark::State& state, unsigned bits) {
   for (auto _ : state) benchmark::DoNotOptimize(GenerateOpenSslKey(bits));
 }
 
+// A key ring's secret numbers or a long message: the key schedule, then CFB over the data, as
+// each message of the library does.
+const uint8_t kIdeaKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+void IdeaCfbVesk(benchmark::State& state, size_t size) {
+  Bytes data(size, 0x3C);
+  for (auto _ : state) {
+    IdeaCfb cfb;
+    cfb.Start(kIdeaKey);
+    cfb.Encrypt(data.data(), data.size());
+    benchmark::DoNotOptimize(data.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
+void IdeaCfbGcrypt(benchmark::State& state, size_t size) {
+  Bytes data(size, 0x3C);
+  const uint8_t iv[8] = {};
+  gcry_cipher_hd_t handle = nullptr;
+  if (gcry_cipher_open(&handle, GCRY_CIPHER_IDEA, GCRY_CIPHER_MODE_CFB, 0) != 0) {
+    state.SkipWithError("no IDEA in libgcrypt");
+    return;
+  }
+  for (auto _ : state) {
+    gcry_cipher_setkey(handle, kIdeaKey, sizeof(kIdeaKey));
+    gcry_cipher_setiv(handle, iv, sizeof(iv));
+    gcry_cipher_encrypt(handle, data.data(), data.size(), nullptr, 0);
+    benchmark::DoNotOptimize(data.data());
+  }
+  gcry_cipher_close(handle);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
+BENCHMARK_CAPTURE(IdeaCfbVesk, 64KiB, size_t(64 * 1024))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(IdeaCfbGcrypt, 64KiB, size_t(64 * 1024))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(IdeaCfbVesk, 300B, size_t(300))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(IdeaCfbGcrypt, 300B, size_t(300))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RsaPrivateVesk, 1024, 1024u)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RsaPrivateOpenSsl, 1024, 1024u)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RsaPrivateVesk, 2048, 2048u)->Unit(benchmark::kMicrosecond);
@@ -128,8 +169,11 @@ BENCHMARK_CAPTURE(KeygenOpenSsl, 1024, 1024u)->Unit(benchmark::kMillisecond)->Mi
 }  // namespace vesk::test
 
 int main(int argc, char** argv) {
+  gcry_check_version(nullptr);
+  gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+  gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
   if (!bench::ChooseVeskKernel(argc, argv)) return 2;
-  bench::RatioReporter reporter("Vesk", "OpenSsl", "vesk / OpenSSL");
+  bench::RatioReporter reporter("Vesk", std::vector<std::string>{"OpenSsl", "Gcrypt"}, "vesk / OpenSSL, libgcrypt");
   bench::RunInterleaved(argc, argv, reporter);
   return 0;
 }

@@ -88,6 +88,9 @@ extern "C" {
 #define CRYPT_CTRL_TOKEN_INFO         18 /* engines 2 and 5: vendor-specific token information */
 #define CRYPT_CTRL_PIN_LAST_TRY       19 /* tokens: 1 when the user PIN has one try left */
 #define CRYPT_CTRL_PIN_LOCKED         20 /* tokens: 1 when the user PIN is locked */
+#define CRYPT_CTRL_KERNEL_NAME        21 /* engine 0: output buffer, output size -> the name of
+                                            the arithmetic kernel in use (VESK_KERNEL picks one
+                                            at Crypt_Initialize), its length */
 
 /* ---- Key handle ----------------------------------------------------------------------- */
 
@@ -144,6 +147,9 @@ typedef int (*CryptKeyLookup)(uint32_t serial, CryptKeyHandle* handle, void* val
 
 /* ---- Library -------------------------------------------------------------------------- */
 
+/* VESK_KERNEL=portable|adx|ifma in the environment picks the arithmetic kernel; an unknown
+ * name or a kernel the processor lacks is refused with CRYPT_ERR_UNSUPPORTED and a line on the
+ * standard error output. */
 VESK_API int Crypt_Initialize(void);
 VESK_API int Crypt_Done(void);
 
@@ -153,7 +159,7 @@ VESK_API int Crypt_Ctrl_Null(int engine, int code);
 VESK_API int Crypt_Ctrl_Int(int engine, int code, int value);
 VESK_API int Crypt_Ctrl_Ptr(int engine, int code, void* value);
 VESK_API int Crypt_Ctrl_String(int engine, int code, const char* value);
-/* For the codes that take two or three values (5, 7, 8, 15, 16): the values in the order of
+/* For the codes that take two or three values (5, 7, 8, 15, 16, 21): the values in the order of
  * the code's table row, each as an integer wide enough for a pointer; unused ones 0. */
 VESK_API int Crypt_Ctrl_Args(int engine, int code, intptr_t value1, intptr_t value2,
                              intptr_t value3);

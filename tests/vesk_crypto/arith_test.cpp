@@ -102,34 +102,43 @@ TEST_F(Arith, MontgomeryKernelsMatchOpenSslForEveryLength) {
         EXPECT_EQ(r, MontgomeryProduct(a, b, m));
         mp::MontMulAdx(r.data(), unreduced.data(), b.data(), mod);
         EXPECT_EQ(r, MontgomeryProduct(Mod(unreduced, m), b, m));
+        mp::MontSqrAdx(r.data(), a.data(), mod);
+        EXPECT_EQ(r, MontgomeryProduct(a, a, m));
       }
     }
   }
 }
 
-TEST_F(Arith, ExponentiationMatchesOpenSslOnEveryKernel) {
-  for (mp::MontKernel kernel : AvailableMontKernels()) {
-    ScopedMontKernel active(kernel);
-    for (size_t n : {1, 2, 3, 5, 8, 9, 16, 17, 31, 32}) {
-      const std::vector<Limb> m = RandomModulus(n, 0);
-      mp::MontgomeryModulus mod, publicMod;
-      ASSERT_TRUE(mp::MontgomeryInit(mod, m.data(), n));
-      ASSERT_TRUE(mp::MontgomeryInitVartime(publicMod, m.data(), n));
-      // The base need not be reduced; a reduced one takes the kernels' own paths.
-      for (const std::vector<Limb>& base : {Random(n), Mod(Random(n), m)}) {
-        for (size_t expLimbs : {size_t(0), size_t(1), n}) {
+// Every length from one limb to 2048 bits, on every kernel: BN_mod_exp's result, and the same
+// result from every kernel for the same operands.
+TEST_F(Arith, ExponentiationMatchesOpenSslAndAgreesAcrossKernels) {
+  const std::vector<mp::MontKernel> kernels = AvailableMontKernels();
+  for (size_t n = 1; n <= kMaxLimbs; ++n) {
+    const std::vector<Limb> m = RandomModulus(n, int(n % 3));
+    mp::MontgomeryModulus mod, publicMod;
+    ASSERT_TRUE(mp::MontgomeryInit(mod, m.data(), n));
+    ASSERT_TRUE(mp::MontgomeryInitVartime(publicMod, m.data(), n));
+    // The base need not be reduced; a reduced one takes the kernels' own paths.
+    for (const std::vector<Limb>& base : {Random(n), Mod(Random(n), m)}) {
+      for (size_t expLimbs : {size_t(0), size_t(1), n}) {
+        std::vector<Limb> e = Random(expLimbs);
+        e.resize(n, 0);
+        Bn expected(BN_new());
+        BN_mod_exp(expected.get(), ToBn(base.data(), n).get(), ToBn(e.data(), n).get(), ToBn(m.data(), n).get(),
+                   ctx_.get());
+        const std::vector<Limb> want = FromBn(expected.get(), n);
+        std::vector<Limb> first;
+        for (mp::MontKernel kernel : kernels) {
           SCOPED_TRACE(testing::Message() << mp::MontKernelName(kernel) << ", " << n << " limbs, exponent of "
                                           << expLimbs << " limbs");
-          std::vector<Limb> e = Random(expLimbs);
-          e.resize(n, 0);
-          Bn expected(BN_new());
-          BN_mod_exp(expected.get(), ToBn(base.data(), n).get(), ToBn(e.data(), n).get(), ToBn(m.data(), n).get(),
-                     ctx_.get());
-          std::vector<Limb> r(n);
+          ScopedMontKernel active(kernel);
+          std::vector<Limb> r(n), rVartime(n);
           mp::ModExpConstTime(r.data(), base.data(), e.data(), n, 64 * n, mod);
-          EXPECT_EQ(r, FromBn(expected.get(), n));
-          mp::ModExpVartime(r.data(), base.data(), e.data(), n, publicMod);
-          EXPECT_EQ(r, FromBn(expected.get(), n));
+          mp::ModExpVartime(rVartime.data(), base.data(), e.data(), n, publicMod);
+          EXPECT_EQ(r, want);
+          EXPECT_EQ(rVartime, want);
+          if (first.empty()) first = r;
+          EXPECT_EQ(r, first) << "differs from the " << mp::MontKernelName(kernels[0]) << " kernel";
         }
       }
     }

@@ -92,6 +92,16 @@ class VeskToolTest : public testing::Test {
   static inline std::string setup_problem_;
 };
 
+TEST_F(VeskToolTest, VersionNamesTheKernelThatVeskKernelPicks) {
+  const ToolResult portable = RunVesk({{"--version"}, {{"VESK_KERNEL", "portable"}}, std::nullopt, ""});
+  ASSERT_EQ(portable.status, 0) << Show(portable);
+  EXPECT_NE(portable.out.find("vesk 4."), std::string::npos) << portable.out;
+  EXPECT_NE(portable.out.find("ядро арифметики: portable\n"), std::string::npos) << portable.out;
+  const ToolResult unknown = RunVesk({{"--version"}, {{"VESK_KERNEL", "fastest"}}, std::nullopt, ""});
+  EXPECT_EQ(unknown.status, 1) << Show(unknown);
+  EXPECT_NE(unknown.err.find("VESK_KERNEL=fastest"), std::string::npos) << unknown.err;
+}
+
 TEST_F(VeskToolTest, KeyCardCarriesTheOwnerAndTheSerial) {
   VESK_STEP(read, {"keycard", "read", Path("gw.card")});
   EXPECT_EQ(read.out, "User ID: Шлюз\nUser key: 100\n");

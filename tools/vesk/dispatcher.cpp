@@ -41,13 +41,24 @@ std::string OverviewText(std::string_view group = {}) {
       "the environment: VESK_ETOKEN_MODULE (engine 2), VESK_EXTENDED_TOKEN_MODULE and its fallback\n"
       "VESK_EXTENDED_TOKEN_FALLBACK_MODULE (engine 5), VESK_ISBC_TOKEN_MODULE (engine 6); unset, the\n"
       "engine's default module name is looked up on the loader's search path.\n\n"
-      "Run 'vesk <command> --help' for a command's options.\n";
+      "Run 'vesk <command> --help' for a command's options; 'vesk --version' prints the version and\n"
+      "the arithmetic kernel in use (VESK_KERNEL=portable|adx|ifma picks one).\n";
   return text;
 }
 
 int Fail(const std::string& line, int status) {
   std::cerr << "vesk: " << line << '\n';
   return status;
+}
+
+// The tool's version and the arithmetic kernel libvesk runs on (VESK_KERNEL may pick another).
+int PrintVersion() {
+  LibrarySession library;
+  char kernel[64];
+  Check(Crypt_Ctrl_Args(kEngine, CRYPT_CTRL_KERNEL_NAME, reinterpret_cast<intptr_t>(kernel), sizeof kernel, 0),
+        "asking libvesk for its kernel");
+  std::cout << "vesk " << VESK_TOOL_VERSION << "\nядро арифметики: " << kernel << '\n';
+  return 0;
 }
 
 int RunCommand(const Command& command, std::span<const std::string> args) {
@@ -77,6 +88,7 @@ int RunTool(std::span<const std::string> args) {
     if (const size_t matched = MatchedWords(command, args); matched > words) chosen = &command, words = matched;
   }
   try {
+    if (args[0] == "--version") return PrintVersion();
     if (!chosen) {
       const bool is_group = std::any_of(AllCommands().begin(), AllCommands().end(),
                                         [&](const Command& c) { return c.syntax.name.starts_with(args[0] + " "); });

@@ -2,6 +2,7 @@
 
 #include "libvesk/include/vesk.h"
 #include "libvesk/src/core/api_guard.h"
+#include "libvesk/src/core/kernel_setting.h"
 #include "libvesk/src/core/library_state.h"
 #include "libvesk/src/engine/engine_table.h"
 #include "libvesk/src/engine/software_engine.h"
@@ -40,6 +41,7 @@ extern "C" {
 
 int Crypt_Initialize(void) {
     return Guarded([] {
+        if (!ApplyKernelSetting()) return CRYPT_ERR_UNSUPPORTED;
         EngineTable& engines = Engines();
         engines.fill(CryptEngine{});
         LibraryCrc24Table().Build();

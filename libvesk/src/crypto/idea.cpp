@@ -1,21 +1,35 @@
 #include "libvesk/src/crypto/idea.h"
 
+#include "libvesk/src/crypto/force_inline.h"
 #include "libvesk/src/crypto/wipe.h"
 
 namespace vesk {
 namespace {
 
 // Multiplication modulo 65537 where the word 0 stands for 65536, without branches on the data.
-inline uint16_t MulMod65537(uint16_t a, uint16_t b) {
-  // x - 1 wraps to all ones exactly when x is 0, so bit 31 marks the zero word.
-  const uint32_t wideA = uint32_t(a) | (((uint32_t(a) - 1) >> 31) << 16);
-  const uint32_t wideB = uint32_t(b) | (((uint32_t(b) - 1) >> 31) << 16);
-  const uint64_t product = uint64_t(wideA) * wideB;  // at most 2^32
-  // 2^16 = -1 (mod 65537): product = hi*2^16 + lo = lo - hi, with lo - hi in (-65537, 65536).
-  const int64_t lo = int64_t(product & 0xFFFF);
-  const int64_t hi = int64_t(product >> 16);
-  int64_t r = lo - hi;
-  r += (r >> 63) & 65537;  // now in [0, 65536]; 65536 is written as the word 0
+// For non-zero words the 32-bit product p = hi * 2^16 + lo is lo - hi (mod 65537), as
+// 2^16 = -1; that difference is negative exactly when lo < hi, and adding 65537 then is the
+// same in 16 bits as adding 1: the borrow of the subtraction. A zero word is -1, so the product
+// is 1 - a - b (mod 2^16): the only case where p is zero. On x86 the borrow goes in by adc and
+// the zero case by cmov, the shortest chain (the compiler may turn the C form into branches).
+VESK_FORCE_INLINE uint16_t MulMod65537(uint16_t a, uint16_t b) {
+  const uint32_t p = uint32_t(a) * b;
+  uint32_t r = p & 0xFFFF;
+  const uint32_t hi = p >> 16;
+  const uint32_t zeroWord = 1u - a - b;
+#if defined(__x86_64__) || defined(__i386__)
+  asm("subl %[hi], %[r]\n\t"
+      "adcl $0, %[r]\n\t"
+      "testl %[p], %[p]\n\t"
+      "cmovzl %[zeroWord], %[r]"
+      : [r] "+&r"(r)
+      : [hi] "r"(hi), [p] "r"(p), [zeroWord] "r"(zeroWord)
+      : "cc");
+#else
+  const uint32_t d = r - hi;
+  const uint32_t zeroMask = uint32_t((uint64_t(p) - 1) >> 32);  // all ones when p == 0
+  r = ((d + (d >> 31)) & ~zeroMask) | (zeroWord & zeroMask);
+#endif
   return uint16_t(r);
 }
 
@@ -47,6 +61,7 @@ void IdeaCipher::EncryptBlock(uint8_t block[8]) const {
   uint16_t x3 = uint16_t(block[4] << 8 | block[5]);
   uint16_t x4 = uint16_t(block[6] << 8 | block[7]);
   const uint16_t* z = subkeys_;
+  VESK_UNROLL
   for (int round = 0; round < 8; ++round, z += 6) {
     x1 = MulMod65537(x1, z[0]);
     x2 = uint16_t(x2 + z[1]);

@@ -13,17 +13,35 @@ void IdeaCfb::Start(const uint8_t key[16]) {
   available_ = 0;
 }
 
+void IdeaCfb::NextKeyStream() {
+  std::memcpy(previous_, register_, kBlockSize);
+  cipher_.EncryptBlock(register_);
+}
+
 void IdeaCfb::Crypt(uint8_t* data, size_t len, Direction direction) {
-  for (size_t i = 0; i < len; ++i) {
+  size_t i = 0;
+  while (i < len) {
+    if (available_ == 0 && len - i >= kBlockSize) {
+      // A whole block on a block boundary: eight bytes at once, the ciphertext the next register.
+      NextKeyStream();
+      uint64_t stream, in;
+      std::memcpy(&stream, register_, kBlockSize);
+      std::memcpy(&in, data + i, kBlockSize);
+      const uint64_t out = in ^ stream;
+      std::memcpy(data + i, &out, kBlockSize);
+      std::memcpy(register_, direction == Direction::kEncrypt ? &out : &in, kBlockSize);
+      i += kBlockSize;
+      continue;
+    }
     if (available_ == 0) {
-      std::memcpy(previous_, register_, kBlockSize);
-      cipher_.EncryptBlock(register_);
+      NextKeyStream();
       available_ = kBlockSize;
     }
     uint8_t& feedback = register_[kBlockSize - available_--];
     const uint8_t in = data[i];
     data[i] = uint8_t(in ^ feedback);
     feedback = direction == Direction::kEncrypt ? data[i] : in;  // the ciphertext byte
+    ++i;
   }
 }
 

@@ -28,6 +28,8 @@ class IdeaCfb {
  private:
   enum class Direction { kEncrypt, kDecrypt };
   void Crypt(uint8_t* data, size_t len, Direction direction);
+  // Keeps the register as the previous block and encrypts it into the next key stream.
+  void NextKeyStream();
 
   IdeaCipher cipher_;
   uint8_t previous_[kBlockSize] = {};

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "libvesk/src/crypto/limb_arith.h"
 #include "libvesk/src/crypto/modexp.h"
 #include "libvesk/src/crypto/mont_ifma.h"
@@ -27,12 +29,27 @@ Limb WindowAt(const Limb* e, size_t en, size_t pos) {
   return window;
 }
 
-// out = table[index], reading every entry so that the access pattern does not show index.
+// Two limbs per operation: SSE2 on x86-64, what the target has elsewhere.
+typedef Limb LimbPair __attribute__((vector_size(2 * sizeof(Limb))));
+
+// out = table[index], reading every entry so that the access pattern does not show index. Each
+// pair of limbs gathers all entries in a register under per-entry masks; rows are read in
+// pairs, so a row of odd length must be zero beyond its last limb, and out must hold n + 1.
 void LookUp(Limb* out, const Limb (*table)[kMaxLimbs], Limb index, size_t n) {
-  Zero(out, n);
+  LimbPair masks[kTableSize];
   for (size_t i = 0; i < kTableSize; ++i) {
     const Limb mask = MaskEqual(Limb(i), index);
-    for (size_t j = 0; j < n; ++j) out[j] |= table[i][j] & mask;
+    masks[i] = LimbPair{mask, mask};
+  }
+  const size_t pairs = (n + 1) / 2;
+  for (size_t j = 0; j < pairs; ++j) {
+    LimbPair acc = {0, 0};
+    for (size_t i = 0; i < kTableSize; ++i) {
+      LimbPair entry;
+      std::memcpy(&entry, &table[i][2 * j], sizeof(entry));
+      acc |= entry & masks[i];
+    }
+    std::memcpy(&out[2 * j], &acc, sizeof(acc));
   }
 }
 
@@ -41,7 +58,7 @@ void LookUp(Limb* out, const Limb (*table)[kMaxLimbs], Limb index, size_t n) {
 void ModExpConstTime(Limb* r, const Limb* base, const Limb* e, size_t en, size_t expBits,
                      const MontgomeryModulus& mod) {
   const size_t n = mod.n;
-  ExpScratch s;
+  ExpScratch s{};  // rows zero beyond n for the paired reads of LookUp
   WipeOnExit<ExpScratch> wipe(s);
 
   Limb one[kMaxLimbs];

@@ -1,6 +1,7 @@
 #include "libvesk/src/crypto/mont_kernel.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "libvesk/src/crypto/mont_ifma.h"
 #include "libvesk/src/crypto/mont_mul_adx.h"
@@ -47,6 +48,20 @@ const char* MontKernelName(MontKernel kernel) {
     case MontKernel::Ifma: return "AVX-512 IFMA";
   }
   return "?";
+}
+
+bool ParseMontKernel(const char* name, MontKernel& kernel) {
+  static constexpr struct {
+    const char* name;
+    MontKernel kernel;
+  } kNames[] = {{"portable", MontKernel::Portable}, {"adx", MontKernel::Adx}, {"ifma", MontKernel::Ifma}};
+  for (const auto& entry : kNames) {
+    if (std::strcmp(name, entry.name) == 0) {
+      kernel = entry.kernel;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace vesk::mp

@@ -15,6 +15,8 @@ MontKernel ActiveMontKernel();
 // Selects a kernel for the whole process; returns false (changing nothing) when unavailable.
 bool SetMontKernel(MontKernel kernel);
 const char* MontKernelName(MontKernel kernel);
+// The kernel called `name` in settings: portable, adx or ifma. False for any other name.
+bool ParseMontKernel(const char* name, MontKernel& kernel);
 // Makes a kernel active without asking CPUID. Only for the constant-time check: valgrind hides
 // ADX from CPUID although it runs the instructions, and the check reads the processor's own
 // feature list before it forces the kernel.

@@ -1,6 +1,7 @@
-// Montgomery multiplication, operand scanning with the reduction folded into the same pass.
+// Montgomery multiplication in compiled C, product scanning with the reduction folded in.
 #include "libvesk/src/crypto/length_dispatch.h"
-#include "libvesk/src/crypto/limb_arith.h"
+#include "libvesk/src/crypto/column_sum.h"
+#include "libvesk/src/crypto/limb_fixed.h"
 #include "libvesk/src/crypto/mont_kernel.h"
 #include "libvesk/src/crypto/mont_mul_adx.h"
 #include "libvesk/src/crypto/montgomery.h"
@@ -10,36 +11,37 @@ namespace {
 
 using MulFn = void (*)(Limb*, const Limb*, const Limb*, const Limb*, Limb);
 
+// Finely integrated product scanning: column k of the result sums a[j] * b[k - j] and
+// q[j] * m[k - j] in registers; q[k] is chosen to clear column k (k < N), and columns N..2N-1
+// are the result. No column sum exceeds three limbs: each holds at most 2N products below 2^128.
 template <size_t N>
 struct MontMulKernel {
   static void Run(Limb* r, const Limb* a, const Limb* b, const Limb* m, Limb m0inv) {
-    // Invariant after the pass for b[i]: t * 2^(64(i+1)) = a * (b mod 2^(64(i+1))) + q * m for
-    // some q < 2^(64(i+1)), hence t < a + m < 2R: t fits N + 1 limbs with t[N] <= 1.
-    Limb t[N + 1] = {};
-    for (size_t i = 0; i < N; ++i) {
-      const Limb bi = b[i];
-      // Column 0: u = t[0] + a[0] * b[i]; q makes u + q * m[0] divisible by 2^64.
-      WideLimb product = WideLimb(a[0]) * bi + t[0];
-      Limb productCarry = Limb(product >> kLimbBits);
-      const Limb q = Limb(product) * m0inv;
-      WideLimb reduction = WideLimb(q) * m[0] + Limb(product);  // low limb is zero
-      Limb reductionCarry = Limb(reduction >> kLimbBits);
-      for (size_t j = 1; j < N; ++j) {
-        // Each sum is at most (2^64-1)^2 + 2 (2^64-1) = 2^128 - 1: no overflow.
-        product = WideLimb(a[j]) * bi + t[j] + productCarry;
-        productCarry = Limb(product >> kLimbBits);
-        reduction = WideLimb(q) * m[j] + Limb(product) + reductionCarry;
-        reductionCarry = Limb(reduction >> kLimbBits);
-        t[j - 1] = Limb(reduction);  // shifted down one limb: the division by 2^64
+    Limb q[N];
+    Limb t[N + 1];
+    ColumnSum sum;
+    for (size_t k = 0; k < N; ++k) {
+      VESK_UNROLL
+      for (size_t j = 0; j < k; ++j) {
+        sum.AddProduct(a[j], b[k - j]);
+        sum.AddProduct(q[j], m[k - j]);
       }
-      const WideLimb top = WideLimb(t[N]) + productCarry + reductionCarry;
-      t[N - 1] = Limb(top);
-      t[N] = Limb(top >> kLimbBits);
+      sum.AddProduct(a[k], b[0]);
+      q[k] = sum.Low() * m0inv;
+      sum.AddProduct(q[k], m[0]);  // the low limb becomes zero
+      sum.Shift();
     }
+    for (size_t k = N; k < 2 * N; ++k) {
+      VESK_UNROLL
+      for (size_t j = k - N + 1; j < N; ++j) {
+        sum.AddProduct(a[j], b[k - j]);
+        sum.AddProduct(q[j], m[k - j]);
+      }
+      t[k - N] = sum.Shift();
+    }
+    t[N] = sum.Low();
     // a < R and b < m give t < a * b / R + m < 2m: one conditional subtraction.
-    Limb reduced[N];
-    const Limb borrow = Sub(reduced, t, m, N);
-    Select(r, reduced, t, N, MaskFromBit(t[N] | (borrow ^ 1)));
+    SubtractModulusOnce<N>(r, t, t[N], m);
   }
 };
 

@@ -3,10 +3,11 @@
 #include "libvesk/src/crypto/mont_mul_adx.h"
 
 #include "libvesk/src/crypto/length_dispatch.h"
-#include "libvesk/src/crypto/limb_arith.h"
 
 #if defined(__x86_64__)
 #include <cpuid.h>
+
+#include "libvesk/src/crypto/mont_adx_rows.h"
 #endif
 
 namespace vesk::mp {
@@ -15,52 +16,18 @@ namespace vesk::mp {
 
 namespace {
 
-// t[0..N) += a[0..N) * b; returns the carry limb. Exact: t + a * b < 2^(64(N+1)), so the carry
-// fits one limb. CF carries the low halves into t, OF the previous high half; mulx touches
-// neither flag, so both chains run interleaved through one unrolled pass.
-template <size_t N>
-__attribute__((target("bmi2,adx"))) inline Limb AddMulRow(Limb* t, const Limb* a, Limb b) {
-  Limb carry;
-  asm("xorl %k[carry], %k[carry]\n\t"  // carry = 0; clears CF and OF
-      ".set vesk_row_offset, 0\n\t"
-      ".rept %c[n]\n\t"
-      "mulxq vesk_row_offset(%[a]), %%r8, %%r9\n\t"
-      "adcxq vesk_row_offset(%[t]), %%r8\n\t"
-      "adoxq %[carry], %%r8\n\t"
-      "movq %%r8, vesk_row_offset(%[t])\n\t"
-      "movq %%r9, %[carry]\n\t"
-      ".set vesk_row_offset, vesk_row_offset + 8\n\t"
-      ".endr\n\t"
-      "movl $0, %%r8d\n\t"  // mov leaves the flags alone
-      "adcxq %%r8, %[carry]\n\t"
-      "adoxq %%r8, %[carry]\n\t"
-      : [carry] "=&r"(carry)
-      : [t] "r"(t), [a] "r"(a), "d"(b), [n] "i"(N)
-      : "r8", "r9", "cc", "memory");
-  return carry;
-}
-
 template <size_t N>
 struct MontMulAdxKernel {
   __attribute__((target("bmi2,adx"))) static void Run(Limb* r, const Limb* a, const Limb* b, const Limb* m,
                                                       Limb m0inv) {
-    // Product: row i adds a * b[i] at limb i; its carry lands in limb i + N, which no earlier
-    // row reached.
-    Limb t[2 * N] = {};
-    for (size_t i = 0; i < N; ++i) t[i + N] = AddMulRow<N>(t + i, a, b[i]);
-    // Reduction: row i adds q * m at limb i, clearing t[i]. Its carry goes into limb i + N
-    // with `over`, what overflowed from that limb in row i - 1.
-    Limb over = 0;
-    for (size_t i = 0; i < N; ++i) {
-      const Limb q = t[i] * m0inv;
-      const WideLimb top = WideLimb(t[i + N]) + AddMulRow<N>(t + i, m, q) + over;
-      t[i + N] = Limb(top);
-      over = Limb(top >> kLimbBits);
-    }
+    // Product: row 0 writes a * b[0]; row i adds a * b[i] at limb i, over limbs earlier rows
+    // wrote; its carry lands in limb i + N, which no earlier row reached.
+    Limb t[2 * N];
+    t[N] = adx::MulRow<N>(t, a, b[0]);
+    for (size_t i = 1; i < N; ++i) t[i + N] = adx::AddMulRow<N>(t + i, a, b[i]);
     // (a * b + Q * m) / R < m + m for a < R, b < m: one conditional subtraction.
-    Limb reduced[N];
-    const Limb borrow = Sub(reduced, t + N, m, N);
-    Select(r, reduced, t + N, N, MaskFromBit(over | (borrow ^ 1)));
+    const Limb over = adx::ReduceRows<N>(t, m, m0inv);
+    adx::SubtractModulusOnce<N>(r, t + N, over, m);
   }
 };
 

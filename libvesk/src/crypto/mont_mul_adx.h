@@ -1,5 +1,5 @@
 #pragma once
-// Montgomery multiplication for x86-64 processors with the BMI2 and ADX extensions: mulx and
+// Montgomery multiplication and squaring for x86-64 processors with the BMI2 and ADX extensions: mulx and
 // the two independent carry chains of adcx/adox make a row of products about twice as fast
 // as compiled C.
 
@@ -12,5 +12,7 @@ bool AdxAvailable();
 
 // As MontMul: r = a * b / R mod m for a < R, b < m; r may alias a or b. Only when AdxAvailable().
 void MontMulAdx(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod);
+// As MontSqr: r = a * a / R mod m for a < m; r may alias a. Only when AdxAvailable().
+void MontSqrAdx(Limb* r, const Limb* a, const MontgomeryModulus& mod);
 
 }  // namespace vesk::mp

@@ -1,7 +1,8 @@
-// Montgomery squaring: the full square with each cross product computed once, then a
-// separate word-by-word reduction.
+// Montgomery squaring in compiled C: each cross product computed once, the reduction folded
+// into the same product scan.
 #include "libvesk/src/crypto/length_dispatch.h"
-#include "libvesk/src/crypto/limb_arith.h"
+#include "libvesk/src/crypto/column_sum.h"
+#include "libvesk/src/crypto/limb_fixed.h"
 #include "libvesk/src/crypto/mont_kernel.h"
 #include "libvesk/src/crypto/mont_mul_adx.h"
 #include "libvesk/src/crypto/montgomery.h"
@@ -11,56 +12,39 @@ namespace {
 
 using SqrFn = void (*)(Limb*, const Limb*, const Limb*, Limb);
 
+// Product scanning as in the multiplication; each column adds its cross products a[j] * a[k - j]
+// (j < k - j) once and doubles them, then the square a[k/2]^2 of an even column.
 template <size_t N>
 struct MontSqrKernel {
+  VESK_FORCE_INLINE static void AddSquareColumn(ColumnSum& sum, const Limb* a, size_t k, size_t first) {
+    ColumnSum cross;
+    VESK_UNROLL
+    for (size_t j = first; j < k - j; ++j) cross.AddProduct(a[j], a[k - j]);
+    sum.AddTwice(cross);
+    if (k % 2 == 0) sum.AddProduct(a[k / 2], a[k / 2]);
+  }
+
   static void Run(Limb* r, const Limb* a, const Limb* m, Limb m0inv) {
-    Limb t[2 * N] = {};
-    // Cross products a[i] * a[j], i < j. Row i ends at limb i + N - 1 with its carry in i + N,
-    // a limb no earlier row reached; each step is at most 2^128 - 1.
-    for (size_t i = 0; i + 1 < N; ++i) {
-      WideLimb carry = 0;
-      for (size_t j = i + 1; j < N; ++j) {
-        carry += WideLimb(a[i]) * a[j] + t[i + j];
-        t[i + j] = Limb(carry);
-        carry >>= kLimbBits;
-      }
-      t[i + N] = Limb(carry);
+    Limb q[N];
+    Limb t[N + 1];
+    ColumnSum sum;
+    for (size_t k = 0; k < N; ++k) {
+      AddSquareColumn(sum, a, k, 0);
+      VESK_UNROLL
+      for (size_t j = 0; j < k; ++j) sum.AddProduct(q[j], m[k - j]);
+      q[k] = sum.Low() * m0inv;
+      sum.AddProduct(q[k], m[0]);  // the low limb becomes zero
+      sum.Shift();
     }
-    // Doubled cross products plus the squares a[i]^2 give a^2 < 2^(128N): the shift loses
-    // nothing (the cross sum is below a^2 / 2) and the final carry is zero.
-    Limb shiftedOut = 0;
-    WideLimb carry = 0;
-    for (size_t i = 0; i < N; ++i) {
-      const WideLimb square = WideLimb(a[i]) * a[i];
-      const Limb low = (t[2 * i] << 1) | shiftedOut;
-      const Limb high = (t[2 * i + 1] << 1) | (t[2 * i] >> (kLimbBits - 1));
-      shiftedOut = t[2 * i + 1] >> (kLimbBits - 1);
-      carry += WideLimb(low) + Limb(square);
-      t[2 * i] = Limb(carry);
-      carry >>= kLimbBits;
-      carry += WideLimb(high) + Limb(square >> kLimbBits);
-      t[2 * i + 1] = Limb(carry);
-      carry >>= kLimbBits;
+    for (size_t k = N; k < 2 * N; ++k) {
+      AddSquareColumn(sum, a, k, k - N + 1);
+      VESK_UNROLL
+      for (size_t j = k - N + 1; j < N; ++j) sum.AddProduct(q[j], m[k - j]);
+      t[k - N] = sum.Shift();
     }
-    // Reduction: row i adds q * m at limb i, clearing t[i]. Its carry lands in limb i + N
-    // together with `over`, the overflow of that limb left by row i - 1.
-    Limb over = 0;
-    for (size_t i = 0; i < N; ++i) {
-      const Limb q = t[i] * m0inv;
-      WideLimb rowCarry = 0;
-      for (size_t j = 0; j < N; ++j) {
-        rowCarry += WideLimb(q) * m[j] + t[i + j];
-        t[i + j] = Limb(rowCarry);
-        rowCarry >>= kLimbBits;
-      }
-      const WideLimb top = WideLimb(t[i + N]) + Limb(rowCarry) + over;
-      t[i + N] = Limb(top);
-      over = Limb(top >> kLimbBits);
-    }
-    // The result t[N..2N) + over * R equals (a^2 + Q m) / R < m + m for a < m.
-    Limb reduced[N];
-    const Limb borrow = Sub(reduced, t + N, m, N);
-    Select(r, reduced, t + N, N, MaskFromBit(over | (borrow ^ 1)));
+    t[N] = sum.Low();
+    // The result t = (a^2 + Q m) / R < m + m for a < m.
+    SubtractModulusOnce<N>(r, t, t[N], m);
   }
 };
 
@@ -71,9 +55,8 @@ void MontSqrPortable(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
 }
 
 void MontSqr(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
-  // The ADX multiplication beats the squaring in C.
   if (ActiveMontKernel() != MontKernel::Portable) {
-    MontMulAdx(r, a, a, mod);
+    MontSqrAdx(r, a, mod);
   } else {
     MontSqrPortable(r, a, mod);
   }

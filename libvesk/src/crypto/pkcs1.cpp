@@ -54,13 +54,19 @@ ArithStatus Pkcs1SignBlock(const RsaPrivateKey& key, const uint8_t* data, size_t
   return status;
 }
 
-ArithStatus Pkcs1VerifyRecover(const RsaPublicKey& key, const uint8_t* sig, size_t len, uint8_t* out,
-                               size_t* outLen) {
+namespace {
+
+uint32_t BitsOf(const RsaPublicKey& key) { return key.bits; }
+uint32_t BitsOf(const PreparedPublicKey& key) { return key.key.bits; }
+
+template <typename PublicKey>
+ArithStatus VerifyRecover(const PublicKey& key, const uint8_t* sig, size_t len, uint8_t* out,
+                         size_t* outLen) {
   uint8_t block[kRsaMaxModulusBytes];
   size_t blockLen = 0;
   const ArithStatus status = RsaPublicBlock(key, sig, len, block, &blockLen);
   if (status != ArithStatus::Ok) return status;
-  const size_t k = RsaModulusBytes(key.bits);
+  const size_t k = RsaModulusBytes(BitsOf(key));
   if (blockLen != k || k < kPkcs1Overhead || block[0] != 0 || block[1] != kSignatureType) {
     return ArithStatus::DataError;
   }
@@ -73,9 +79,10 @@ ArithStatus Pkcs1VerifyRecover(const RsaPublicKey& key, const uint8_t* sig, size
   return ArithStatus::Ok;
 }
 
-ArithStatus Pkcs1Encrypt(const RsaPublicKey& key, RandomGenerator& random, const uint8_t* data,
-                         size_t len, uint8_t* out, size_t* outLen) {
-  const size_t k = RsaModulusBytes(key.bits);
+template <typename PublicKey>
+ArithStatus Encrypt(const PublicKey& key, RandomGenerator& random, const uint8_t* data,
+                    size_t len, uint8_t* out, size_t* outLen) {
+  const size_t k = RsaModulusBytes(BitsOf(key));
   if (k > kRsaMaxModulusBytes || !DataFits(k, len)) return ArithStatus::LengthError;
   uint8_t block[kRsaMaxModulusBytes];
   WipeOnExit<uint8_t[kRsaMaxModulusBytes]> wipe(block);
@@ -94,6 +101,28 @@ ArithStatus Pkcs1Encrypt(const RsaPublicKey& key, RandomGenerator& random, const
   // The public operation's frames held the block (a session key, say) as numbers.
   BurnStack();
   return status;
+}
+
+}  // namespace
+
+ArithStatus Pkcs1VerifyRecover(const RsaPublicKey& key, const uint8_t* sig, size_t len, uint8_t* out,
+                               size_t* outLen) {
+  return VerifyRecover(key, sig, len, out, outLen);
+}
+
+ArithStatus Pkcs1VerifyRecover(const PreparedPublicKey& key, const uint8_t* sig, size_t len, uint8_t* out,
+                               size_t* outLen) {
+  return VerifyRecover(key, sig, len, out, outLen);
+}
+
+ArithStatus Pkcs1Encrypt(const RsaPublicKey& key, RandomGenerator& random, const uint8_t* data, size_t len,
+                         uint8_t* out, size_t* outLen) {
+  return Encrypt(key, random, data, len, out, outLen);
+}
+
+ArithStatus Pkcs1Encrypt(const PreparedPublicKey& key, RandomGenerator& random, const uint8_t* data,
+                         size_t len, uint8_t* out, size_t* outLen) {
+  return Encrypt(key, random, data, len, out, outLen);
 }
 
 ArithStatus Pkcs1Decrypt(const RsaPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out,

@@ -7,26 +7,38 @@ namespace vesk {
 
 using namespace mp;
 
-ArithStatus RsaPublicBlock(const RsaPublicKey& key, const uint8_t* in, size_t inLen, uint8_t* out,
-                           size_t* outLen) {
-  const size_t k = RsaModulusBytes(key.bits);
-  if (k > kRsaMaxModulusBytes || inLen > k) return ArithStatus::LengthError;
-
+void PreparePublicKey(PreparedPublicKey& prepared) {
   Limb n[kMaxLimbs];
-  Limb c[kMaxLimbs];
-  Limb e[kMaxLimbs];
-  DecodeBigEndian(key.modulus, sizeof(key.modulus), n, kMaxLimbs);
-  DecodeBigEndian(key.exponent, sizeof(key.exponent), e, kMaxLimbs);
-  DecodeBigEndian(in, inLen, c, kMaxLimbs);
-  if (CompareVartime(c, n, kMaxLimbs) >= 0) return ArithStatus::DataError;
+  DecodeBigEndian(prepared.key.modulus, sizeof(prepared.key.modulus), n, kMaxLimbs);
+  DecodeBigEndian(prepared.key.exponent, sizeof(prepared.key.exponent), prepared.e, kMaxLimbs);
+  prepared.usable = MontgomeryInitVartime(prepared.mod, n, kMaxLimbs);
+}
 
-  MontgomeryModulus mod;
-  if (!MontgomeryInitVartime(mod, n, kMaxLimbs)) return ArithStatus::DataError;
+ArithStatus RsaPublicBlock(const PreparedPublicKey& prepared, const uint8_t* in, size_t inLen, uint8_t* out,
+                           size_t* outLen) {
+  const size_t k = RsaModulusBytes(prepared.key.bits);
+  if (k > kRsaMaxModulusBytes || inLen > k) return ArithStatus::LengthError;
+  if (!prepared.usable) return ArithStatus::DataError;
+
+  const MontgomeryModulus& mod = prepared.mod;
+  Limb c[kMaxLimbs];
+  DecodeBigEndian(in, inLen, c, kMaxLimbs);
+  if (SignificantLimbs(c, kMaxLimbs) > mod.n || CompareVartime(c, mod.m, mod.n) >= 0) {
+    return ArithStatus::DataError;
+  }
   Limb m[kMaxLimbs];
-  ModExpVartime(m, c, e, kMaxLimbs, mod);
+  ModExpVartime(m, c, prepared.e, kMaxLimbs, mod);
   EncodeBigEndian(m, mod.n, out, k);
   *outLen = k;
   return ArithStatus::Ok;
+}
+
+ArithStatus RsaPublicBlock(const RsaPublicKey& key, const uint8_t* in, size_t inLen, uint8_t* out,
+                           size_t* outLen) {
+  PreparedPublicKey prepared;
+  prepared.key = key;
+  PreparePublicKey(prepared);
+  return RsaPublicBlock(prepared, in, inLen, out, outLen);
 }
 
 }  // namespace vesk

@@ -1,6 +1,7 @@
 #include "libvesk/src/engine/software_engine.h"
 
 #include "libvesk/src/core/wiped_buffer.h"
+#include "libvesk/src/crypto/mont_kernel.h"
 #include "libvesk/src/crypto/pkcs1.h"
 #include "libvesk/src/crypto/rsa.h"
 #include "libvesk/src/crypto/rsa_keygen.h"
@@ -44,9 +45,10 @@ const RsaPrivateKey* SecretKeyOf(const CryptKeyHandle& handle) {
     return static_cast<const RsaPrivateKey*>(handle.key);
 }
 
-const RsaPublicKey* PublicKeyOf(const CryptKeyHandle& handle) {
+// Public keys are held prepared, so that verifying does not compute R^2 mod n each time.
+const PreparedPublicKey* PublicKeyOf(const CryptKeyHandle& handle) {
     if (handle.kind != CRYPT_KEY_PUBLIC || handle.key == nullptr) return nullptr;
-    return static_cast<const RsaPublicKey*>(handle.key);
+    return static_cast<const PreparedPublicKey*>(handle.key);
 }
 
 size_t BlockBytes(uint32_t bits) { return (bits + 7u) / 8u; }
@@ -75,12 +77,25 @@ bool HasMaterial(const Key& key) {
     return key.bits != 0 && !IsAllZero(key.modulus, sizeof key.modulus);
 }
 
+// The name with its terminating zero into the caller's buffer; its length.
+int KernelName(const ControlArguments& arguments) {
+    auto* output = reinterpret_cast<char*>(arguments.values[0]);
+    const intptr_t size = arguments.values[1];
+    if (output == nullptr || size <= 0) return CRYPT_ERR_ARGS;
+    const char* name = mp::MontKernelName(mp::ActiveMontKernel());
+    const size_t length = std::strlen(name);
+    if (length >= static_cast<size_t>(size)) return CRYPT_ERR_MEMORY;
+    std::memcpy(output, name, length + 1);
+    return static_cast<int>(length);
+}
+
 int Control(int code, const ControlArguments& arguments) {
+    if (code == CRYPT_CTRL_KERNEL_NAME && arguments.count >= 2) return KernelName(arguments);
     if (code != CRYPT_CTRL_KEY_BITS || arguments.count < 1) return CRYPT_ERR_UNSUPPORTED;
     const auto* handle = reinterpret_cast<const CryptKeyHandle*>(arguments.values[0]);
     if (handle == nullptr) return CRYPT_ERR_UNSUPPORTED;
     if (const RsaPrivateKey* key = SecretKeyOf(*handle)) return static_cast<int>(key->bits);
-    if (const RsaPublicKey* key = PublicKeyOf(*handle)) return static_cast<int>(key->bits);
+    if (const PreparedPublicKey* key = PublicKeyOf(*handle)) return static_cast<int>(key->key.bits);
     return CRYPT_ERR_UNSUPPORTED;
 }
 
@@ -111,16 +126,17 @@ int CloseSecret(CryptKeyHandle& handle) {
 }
 
 int OpenPublic(const KeyRecord& record, CryptKeyHandle& handle) {
-    auto key = NewKeyObject<RsaPublicKey>();
-    key->bits = record.bits;
-    std::memcpy(key->modulus, record.n, sizeof key->modulus);
-    std::memcpy(key->exponent, record.e, sizeof key->exponent);
+    auto key = NewKeyObject<PreparedPublicKey>();
+    key->key.bits = record.bits;
+    std::memcpy(key->key.modulus, record.n, sizeof key->key.modulus);
+    std::memcpy(key->key.exponent, record.e, sizeof key->key.exponent);
+    PreparePublicKey(*key);
     handle.key = key.release();
     return CRYPT_OK;
 }
 
 int ClosePublic(CryptKeyHandle& handle) {
-    ReleaseKeyObject<RsaPublicKey>(handle);
+    ReleaseKeyObject<PreparedPublicKey>(handle);
     return CRYPT_OK;
 }
 
@@ -140,7 +156,7 @@ int Sign(const uint8_t* digest, size_t digestLength, uint8_t* output, size_t out
 
 int Verify(const uint8_t* signature, size_t signatureLength, const uint8_t* expected,
            size_t expectedLength, const CryptKeyHandle& handle) {
-    const RsaPublicKey* key = PublicKeyOf(handle);
+    const PreparedPublicKey* key = PublicKeyOf(handle);
     if (key == nullptr) return CRYPT_ERR_KEY_UNUSABLE;
     SkipLeadingZeros(signature, signatureLength);
     SkipLeadingZeros(expected, expectedLength);
@@ -171,22 +187,24 @@ int ExportSecret(KeyRecord& record, const CryptKeyHandle& handle) {
 }
 
 int ExportPublic(KeyRecord& record, const CryptKeyHandle& handle) {
-    const RsaPublicKey* key = PublicKeyOf(handle);
-    if (key == nullptr || !HasMaterial(*key)) return CRYPT_ERR_KEY_UNUSABLE;
-    record.bits = static_cast<uint16_t>(key->bits);
-    std::memcpy(record.n, key->modulus, sizeof record.n);
-    std::memcpy(record.e, key->exponent, sizeof record.e);
+    const PreparedPublicKey* prepared = PublicKeyOf(handle);
+    if (prepared == nullptr || !HasMaterial(prepared->key)) return CRYPT_ERR_KEY_UNUSABLE;
+    const RsaPublicKey& key = prepared->key;
+    record.bits = static_cast<uint16_t>(key.bits);
+    std::memcpy(record.n, key.modulus, sizeof record.n);
+    std::memcpy(record.e, key.exponent, sizeof record.e);
     return CRYPT_OK;
 }
 
 int Generate(CryptKeyHandle& secretHandle, CryptKeyHandle& publicHandle, int bits) {
     if (bits < kMinGeneratedBits || bits > kMaxModulusBits) return CRYPT_ERR_LENGTH;
     auto secretKey = NewKeyObject<RsaPrivateKey>();
-    auto publicKey = NewKeyObject<RsaPublicKey>();
+    auto publicKey = NewKeyObject<PreparedPublicKey>();
     if (!GenerateRsaKey(static_cast<uint32_t>(bits), *secretKey)) return CRYPT_ERR_KEYGEN;
-    publicKey->bits = secretKey->bits;
-    std::memcpy(publicKey->modulus, secretKey->modulus, sizeof publicKey->modulus);
-    std::memcpy(publicKey->exponent, secretKey->publicExponent, sizeof publicKey->exponent);
+    publicKey->key.bits = secretKey->bits;
+    std::memcpy(publicKey->key.modulus, secretKey->modulus, sizeof publicKey->key.modulus);
+    std::memcpy(publicKey->key.exponent, secretKey->publicExponent, sizeof publicKey->key.exponent);
+    PreparePublicKey(*publicKey);
     secretHandle.key = secretKey.release();
     publicHandle.key = publicKey.release();
     return CRYPT_OK;
@@ -199,9 +217,9 @@ int Random(uint8_t* buffer, size_t length) {
 
 int PublicEncrypt(const uint8_t* data, size_t length, uint8_t* output, size_t outputSize,
                   const CryptKeyHandle& handle) {
-    const RsaPublicKey* key = PublicKeyOf(handle);
+    const PreparedPublicKey* key = PublicKeyOf(handle);
     if (key == nullptr) return CRYPT_ERR_KEY_UNUSABLE;
-    const size_t k = BlockBytes(key->bits);
+    const size_t k = BlockBytes(key->key.bits);
     if (length + 11 > k || outputSize < k) return CRYPT_ERR_LENGTH;
     uint8_t block[kModulusBytes];
     size_t blockLength = sizeof block;

@@ -1,0 +1,119 @@
+#pragma once
+// The rows of the ADX Montgomery kernels for a limb count N known at compile time, each one
+// unrolled run of mulx/adcx/adox, shared by the multiplication and the squaring. x86-64 only;
+// include only where the functions can be compiled for BMI2 and ADX.
+
+#include "libvesk/src/crypto/force_inline.h"
+#include "libvesk/src/crypto/limb_fixed.h"
+#include "libvesk/src/crypto/limbs.h"
+
+#define VESK_ADX_INLINE __attribute__((target("bmi2,adx"))) VESK_FORCE_INLINE
+
+namespace vesk::mp::adx {
+
+// t[0..N) += a[0..N) * b; returns the carry limb. Exact: t + a * b < 2^(64(N+1)), so the carry
+// fits one limb. CF carries the low halves into t, OF the previous high half; mulx touches
+// neither flag, so both chains run interleaved through one unrolled pass. The high halves go
+// to two registers in turn, so that none has to be moved aside.
+template <size_t N>
+VESK_ADX_INLINE Limb AddMulRow(Limb* t, const Limb* a, Limb b) {
+  Limb low, highEven, carry;  // carry: the high half of the odd products, then the carry out
+  asm("xorl %k[carry], %k[carry]\n\t"  // no high half yet; clears CF and OF
+      ".set vesk_row_offset, 0\n\t"
+      ".rept %c[n] >> 1\n\t"
+      "mulxq vesk_row_offset(%[a]), %[low], %[highEven]\n\t"
+      "adcxq vesk_row_offset(%[t]), %[low]\n\t"
+      "adoxq %[carry], %[low]\n\t"
+      "movq %[low], vesk_row_offset(%[t])\n\t"
+      "mulxq vesk_row_offset + 8(%[a]), %[low], %[carry]\n\t"
+      "adcxq vesk_row_offset + 8(%[t]), %[low]\n\t"
+      "adoxq %[highEven], %[low]\n\t"
+      "movq %[low], vesk_row_offset + 8(%[t])\n\t"
+      ".set vesk_row_offset, vesk_row_offset + 16\n\t"
+      ".endr\n\t"
+      ".if %c[n] & 1\n\t"
+      "mulxq vesk_row_offset(%[a]), %[low], %[highEven]\n\t"
+      "adcxq vesk_row_offset(%[t]), %[low]\n\t"
+      "adoxq %[carry], %[low]\n\t"
+      "movq %[low], vesk_row_offset(%[t])\n\t"
+      "movq %[highEven], %[carry]\n\t"
+      ".endif\n\t"
+      "movl $0, %k[low]\n\t"  // mov leaves the flags alone
+      "adcxq %[low], %[carry]\n\t"
+      "adoxq %[low], %[carry]\n\t"
+      : [carry] "=&r"(carry), [low] "=&r"(low), [highEven] "=&r"(highEven)
+      : [t] "r"(t), [a] "r"(a), "d"(b), [n] "i"(N)
+      : "cc", "memory");
+  return carry;
+}
+
+// t[0..N) = a[0..N) * b; returns the carry limb. One carry chain: each low half plus the
+// previous high half; the first row of a product, so that t need not be cleared first.
+template <size_t N>
+VESK_ADX_INLINE Limb MulRow(Limb* t, const Limb* a, Limb b) {
+  Limb low, highEven, carry;  // as in AddMulRow
+  asm("xorl %k[carry], %k[carry]\n\t"  // no high half yet; clears CF
+      ".set vesk_row_offset, 0\n\t"
+      ".rept %c[n] >> 1\n\t"
+      "mulxq vesk_row_offset(%[a]), %[low], %[highEven]\n\t"
+      "adcxq %[carry], %[low]\n\t"
+      "movq %[low], vesk_row_offset(%[t])\n\t"
+      "mulxq vesk_row_offset + 8(%[a]), %[low], %[carry]\n\t"
+      "adcxq %[highEven], %[low]\n\t"
+      "movq %[low], vesk_row_offset + 8(%[t])\n\t"
+      ".set vesk_row_offset, vesk_row_offset + 16\n\t"
+      ".endr\n\t"
+      ".if %c[n] & 1\n\t"
+      "mulxq vesk_row_offset(%[a]), %[low], %[highEven]\n\t"
+      "adcxq %[carry], %[low]\n\t"
+      "movq %[low], vesk_row_offset(%[t])\n\t"
+      "movq %[highEven], %[carry]\n\t"
+      ".endif\n\t"
+      "movl $0, %k[low]\n\t"  // mov leaves the flags alone
+      "adcxq %[low], %[carry]\n\t"
+      : [carry] "=&r"(carry), [low] "=&r"(low), [highEven] "=&r"(highEven)
+      : [t] "r"(t), [a] "r"(a), "d"(b), [n] "i"(N)
+      : "cc", "memory");
+  return carry;
+}
+
+// Montgomery reduction of the 2N-limb t in place: row i adds q * m at limb i, clearing t[i].
+// Its carry goes into limb i + N with `over`, what overflowed from that limb in row i - 1.
+// Returns the last overflow: the result is over * R + t[N..2N).
+template <size_t N>
+VESK_ADX_INLINE Limb ReduceRows(Limb* t, const Limb* m, Limb m0inv) {
+  Limb over = 0;
+  for (size_t i = 0; i < N; ++i) {
+    const Limb q = t[i] * m0inv;
+    const WideLimb top = WideLimb(t[i + N]) + AddMulRow<N>(t + i, m, q) + over;
+    t[i + N] = Limb(top);
+    over = Limb(top >> kLimbBits);
+  }
+  return over;
+}
+
+// r = (over * R + t) mod m for over * R + t < 2m: the subtraction as one sbb chain, then a
+// masked choice (no branch, no secret index). r may alias t.
+template <size_t N>
+VESK_ADX_INLINE void SubtractModulusOnce(Limb* r, const Limb* t, Limb over, const Limb* m) {
+  Limb reduced[N];
+  Limb keep;  // all ones when t - m borrows past over: t is already below m
+  asm("movq (%[t]), %%r8\n\t"
+      "subq (%[m]), %%r8\n\t"
+      "movq %%r8, (%[reduced])\n\t"
+      ".set vesk_sub_offset, 8\n\t"
+      ".rept %c[n] - 1\n\t"
+      "movq vesk_sub_offset(%[t]), %%r8\n\t"
+      "sbbq vesk_sub_offset(%[m]), %%r8\n\t"
+      "movq %%r8, vesk_sub_offset(%[reduced])\n\t"
+      ".set vesk_sub_offset, vesk_sub_offset + 8\n\t"
+      ".endr\n\t"
+      "sbbq $0, %[over]\n\t"
+      "sbbq %[keep], %[keep]\n\t"
+      : [keep] "=&r"(keep), [over] "+r"(over)
+      : [t] "r"(t), [m] "r"(m), [reduced] "r"(reduced), [n] "i"(N)
+      : "r8", "cc", "memory");
+  SelectFixed<N>(r, t, reduced, keep);
+}
+
+}  // namespace vesk::mp::adx
