@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/support/secure_wipe.h"
+#include "driver/host/variant_text.h"
 #include "platform/automation/late_call.h"
 #include "tests/integration/integration_fixture.h"
 #include "tests/integration/secret_probe.h"
@@ -50,17 +50,11 @@ std::vector<std::string> Needles() {
   return needles;
 }
 
-std::string& TextCell(automation::Variant& cell) {
-  return *static_cast<std::string*>(cell.Locate().data);
-}
-
 // Every text this host holds in `value`, wiped where it lies.
 void WipeTexts(automation::Variant& value) {
   if (value.IsByRef()) return;
-  if (value.IsText()) {
-    std::string& text = TextCell(value);
-    halcyra::SecureWipe(text);
-  } else if (value.IsArray()) {
+  halcyra::WipeOwnText(value);
+  if (value.IsArray()) {
     for (automation::Variant& element : value.AsArray().Elements()) WipeTexts(element);
   }
 }
@@ -74,7 +68,7 @@ automation::Variant SettingsInData() {
                            {"512", "15", "9", std::string(masked.size(), '#'),
                             std::stoi(Environment("SECRET_PROBE_GATEWAY_SERIAL"))}}}};
   automation::Variant inData = eqhost::JsonToVariant(Json::array({settings}));
-  std::string& cell = TextCell(inData.AsArray().At({0}).AsArray().At({1, 3}));
+  auto& cell = const_cast<std::string&>(*halcyra::TextInPlace(inData.AsArray().At({0}).AsArray().At({1, 3})));
   for (size_t i = 0; i < masked.size(); ++i) {
     cell[i] = static_cast<char>(static_cast<unsigned char>(masked[i]) ^ secret_probe::kProbeMask);
   }
