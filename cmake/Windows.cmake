@@ -31,7 +31,7 @@ add_library(pugixml::pugixml ALIAS pugixml)
 # A driver folder joins the Windows build once its platform files have Windows counterparts.
 set(HALCYRA_SUBDIRS
   libvesk
-  platform/automation/win
+  platform/files platform/automation/win
   driver/support driver/log driver/host driver/device driver/terminal driver/gateway
   driver/catalog driver/signing driver/http driver
   tests/windows)

@@ -1,4 +1,4 @@
-#include "driver/support/wide_text.h"
+#include "platform/files/wide_text.h"
 
 #include <windows.h>
 
