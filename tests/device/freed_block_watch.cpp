@@ -15,7 +15,7 @@ const char* gNeedle = nullptr;
 std::size_t gNeedleSize = 0;
 std::size_t gSightings = 0;
 
-void Look(void* block) noexcept {
+[[maybe_unused]] void Look(void* block) noexcept {
 #ifdef __GLIBC__
   if (gNeedle == nullptr || block == nullptr) return;
   if (::memmem(block, ::malloc_usable_size(block), gNeedle, gNeedleSize) != nullptr) ++gSightings;
@@ -38,6 +38,7 @@ std::size_t FreedBlockWatch::Sightings() const { return gSightings; }
 
 }  // namespace halcyra::test
 
+#ifndef HALCYRA_SANITIZED_BUILD
 // Replaced for the whole test program; new stays the standard one, which takes from malloc.
 void operator delete(void* block) noexcept {
   halcyra::test::Look(block);
@@ -48,3 +49,4 @@ void operator delete(void* block, std::size_t) noexcept {
   halcyra::test::Look(block);
   std::free(block);
 }
+#endif

@@ -52,7 +52,7 @@ const Variant& SecretCell(const Variant& out) {
 class SecretSettingStoreTest : public DeviceFixture {
  protected:
   void SetUp() override {
-    if (!FreedBlockWatch::kAvailable) GTEST_SKIP() << "the freed-block watch needs glibc";
+    if (!FreedBlockWatch::kAvailable) GTEST_SKIP() << "the freed-block watch needs glibc and no sanitizer";
     device = MakeDevice({.secretSetting = true});
   }
 
