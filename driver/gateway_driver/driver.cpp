@@ -230,7 +230,6 @@ int32_t TDriver::AuthorizeService(const std::string& ServiceCode, double, double
   ResultDescription.clear();
   const auto params = ParamsFromArray(Params);
   if (!params) return kResultBadInput;
-  if (!GatewayEnabled()) return kResultNotEnabled;
   int64_t sum = 0, sumAll = 0;
   if (!ReadInData([&] {
         sum = FixedPointAmount(Sum).units;
