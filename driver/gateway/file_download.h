@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "driver/catalog/catalog_errors.h"
 #include "driver/catalog/xml_file.h"
 #include "driver/gateway/download_progress.h"
+#include "platform/files/file_write.h"
 
 namespace halcyra {
 
@@ -22,13 +24,13 @@ inline constexpr int64_t kMaxDownloadSize = static_cast<int64_t>(kMaxXmlFileSize
 // log. Raises SystemError with the failure's text; `progress` may be null.
 void DownloadFile(const std::string& url, const std::string& fileName, IDownloadProgress* progress);
 
-// Copies `source` over `target` through a temporary file and a rename, so a link planted at
-// the target is replaced rather than written through. False when it fails; the target is then
-// unchanged.
+// Copies `source` (a regular file, at most a catalog file's size) over `target` through a
+// temporary file and a rename, so a link planted at the target is replaced rather than written
+// through. False when it fails; the target is then unchanged.
 bool ReplaceFileWithCopy(const std::string& source, const std::string& target);
 
-// A new file beside a target that replaces the target only when committed; removed otherwise.
-// Each method raises SystemError when it fails.
+// A new group file beside a target that replaces the target only when committed; removed
+// otherwise. Each method raises SystemError with the platform's text when it fails.
 class ReplacementFile {
  public:
   explicit ReplacementFile(const std::string& target);
@@ -40,9 +42,10 @@ class ReplacementFile {
   void Commit();
 
  private:
-  class Platform;
-  std::unique_ptr<Platform> file_;
-  std::string target_;
+  files::ReplacementWriter writer_;
 };
+
+// The download's file failures in the platform's words.
+SystemError DownloadFileError(int code);
 
 }  // namespace halcyra

@@ -1,9 +1,7 @@
-// The catalog download's files on Windows: the replacement file and the copy of the test catalog.
+// The catalog download's file failures on Windows, in the system's words.
 #include <windows.h>
 
-#include <algorithm>
-#include <cwchar>
-#include <memory>
+#include <string>
 
 #include "driver/catalog/catalog_errors.h"
 #include "driver/gateway/file_download.h"
@@ -31,106 +29,8 @@ SystemError TextError(DWORD code) {
   return SystemError("System Error.  Code: " + std::to_string(code) + ".\r\n" + MessageText(code));
 }
 
-SystemError LastError() { return TextError(GetLastError()); }
-
-// A new file beside the target, never an existing one (a link planted at a guessed name makes
-// the creation fail rather than be written through); removed unless committed.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& target) {
-    static LONG counter = 0;
-    std::wstring base = WideFromUtf8(target) + L".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      wchar_t suffix[32];
-      std::swprintf(suffix, 32, L"%08lx%04lx", GetCurrentProcessId() ^ GetTickCount(),
-                    static_cast<unsigned long>(InterlockedIncrement(&counter) & 0xFFFF));
-      path_ = base + suffix;
-      handle_ = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (handle_ != INVALID_HANDLE_VALUE) return;
-      if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
-    }
-    throw LastError();
-  }
-  ~TemporaryFile() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    if (!committed_) DeleteFileW(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  void Write(const void* data, DWORD size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-      DWORD written = 0;
-      if (!WriteFile(handle_, bytes, size, &written, nullptr)) throw LastError();
-      bytes += written;
-      size -= written;
-    }
-  }
-
-  // Closes the file and moves it over the target: a link at the target is replaced, not followed.
-  void Commit(const std::string& target) {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(handle)) throw LastError();
-    std::wstring target_path = WideFromUtf8(target);
-    if (!MoveFileExW(path_.c_str(), target_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      throw LastError();
-    }
-    committed_ = true;
-  }
-
- private:
-  std::wstring path_;
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-  bool committed_ = false;
-};
-
 }  // namespace
 
-class ReplacementFile::Platform : public TemporaryFile {
- public:
-  using TemporaryFile::TemporaryFile;
-};
-
-ReplacementFile::ReplacementFile(const std::string& target)
-    : file_(std::make_unique<Platform>(target)), target_(target) {}
-
-ReplacementFile::~ReplacementFile() = default;
-
-void ReplacementFile::Write(const void* data, size_t size) {
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const DWORD piece = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-    file_->Write(bytes, piece);
-    bytes += piece;
-    size -= piece;
-  }
-}
-
-void ReplacementFile::Commit() { file_->Commit(target_); }
-
-bool ReplaceFileWithCopy(const std::string& source, const std::string& target) {
-  try {
-    std::wstring source_path = WideFromUtf8(source);
-    HANDLE in = CreateFileW(source_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (in == INVALID_HANDLE_VALUE) return false;
-    std::unique_ptr<void, decltype(&CloseHandle)> closer(in, &CloseHandle);
-    TemporaryFile file(target);
-    char buffer[8192];
-    while (true) {
-      DWORD got = 0;
-      if (!ReadFile(in, buffer, sizeof buffer, &got, nullptr)) return false;
-      if (got == 0) break;
-      file.Write(buffer, got);
-    }
-    file.Commit(target);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+SystemError DownloadFileError(int code) { return TextError(static_cast<DWORD>(code)); }
 
 }  // namespace halcyra

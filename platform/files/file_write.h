@@ -26,6 +26,32 @@ ReplaceResult ReplaceContents(const Folder& folder, std::string_view name, std::
                               bool durable);
 ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes, unsigned mode, bool durable);
 
+// The same for contents that arrive in pieces (a download): a new file beside `path` made with
+// `mode`, written piece by piece, that takes the name over when committed and is removed
+// otherwise.
+class ReplacementWriter {
+ public:
+  static ReplaceResult Create(const std::string& path, unsigned mode, ReplacementWriter& out);
+  ReplacementWriter() = default;
+  ~ReplacementWriter();
+  ReplacementWriter(ReplacementWriter&&) noexcept = default;
+  ReplacementWriter& operator=(ReplacementWriter&&) noexcept;
+  ReplacementWriter(const ReplacementWriter&) = delete;
+  ReplacementWriter& operator=(const ReplacementWriter&) = delete;
+
+  Status Write(std::string_view bytes) const;
+  // durable: the bytes reach the disk before the name is taken over.
+  ReplaceResult Commit(bool durable);
+
+ private:
+  void Discard();
+
+  Folder folder_;
+  std::string name_;
+  std::string temporary_;
+  File file_;
+};
+
 // Appends with one write where the system allows, creating the file with `mode`. Sets
 // `created` when this call began the file.
 Status AppendToFile(const Folder& folder, std::string_view name, std::string_view bytes, unsigned mode,

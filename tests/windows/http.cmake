@@ -18,6 +18,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND HALCYRA_GATEWAY_EMULATOR)
     http/wininet_exchange_test.cpp
     ${PROJECT_SOURCE_DIR}/driver/gateway/file_download_client.cpp
     ${PROJECT_SOURCE_DIR}/driver/gateway/file_download_win.cpp
+    ${PROJECT_SOURCE_DIR}/driver/gateway/replacement_file.cpp
     ${PROJECT_SOURCE_DIR}/driver/catalog/catalog_errors.cpp)
   target_link_libraries(http_wininet_test PRIVATE driver_http driver_log driver_support crypt32 gtest gtest_main)
   # The platform resumes TLS sessions of its process, and a resumed session shows no certificate:
