@@ -6,6 +6,7 @@
 #include "driver/http/content_type.h"
 #include "driver/http/basic_authorization.h"
 #include "driver/http/http_error.h"
+#include "driver/http/http_status_text.h"
 #include "driver/support/secure_wipe.h"
 #include "driver/http/text_lines.h"
 #include "driver/support/module_info.h"
@@ -130,7 +131,7 @@ void THttpClient::Exchange(const ByteStream& source, ByteStream& response_conten
     throw HttpError(InternetErrorText(outcome.error_code, outcome.error_message));
   }
   FHttpResponse.FromString(outcome.raw_headers);
-  if (!FHttpResponse.StatusOK()) throw HttpError(FHttpResponse.StatusMessage());
+  if (!FHttpResponse.StatusOK()) throw HttpError(HttpStatusFailureText(FHttpResponse.StatusCode()));
 }
 
 void THttpClient::FillTransportRequest(TransportRequest& request, bool secure) {

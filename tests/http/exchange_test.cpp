@@ -222,10 +222,11 @@ TEST_F(ExchangeTest, PostsFormInCp1251OverHttpsAndDecodesReply) {
   EXPECT_EQ(client.HTTPResponse().StatusMessage(), "OK");
 }
 
-TEST_F(ExchangeTest, NotFoundFailsWithReasonPhraseAndStillReturnsBody) {
+TEST_F(ExchangeTest, NotFoundFailsWithRussianStatusTextAndStillReturnsBody) {
   client.SetURI(HttpUrl("/missing"));
   std::string reply;
-  EXPECT_EQ(ErrorOf([&] { client.SendRequest("", reply, false); }), "Not Found");
+  EXPECT_EQ(ErrorOf([&] { client.SendRequest("", reply, false); }),
+            "Ресурс на сервере не найден (код ответа HTTP=404)");
   EXPECT_EQ(reply, "no such page");
   EXPECT_EQ(client.HTTPResponse().StatusCode(), 404);
 }
@@ -283,11 +284,10 @@ TEST_F(ExchangeTest, DumpsAreWrittenOverwrittenAndMasked) {
   EXPECT_THAT(request, Not(HasSubstr("first")));
 }
 
-TEST_F(ExchangeTest, RefusedConnectionIsReportedWithLibraryTextAndCode) {
+TEST_F(ExchangeTest, RefusedConnectionIsReportedInRussianWithCode) {
   client.SetURI(Url(false, UnusedPort(), "/echo"));
-  std::string text = ErrorOf([&] { client.SendRequest(false); });
-  EXPECT_THAT(text, EndsWith(" (код ошибки=7)"));
-  EXPECT_GT(text.size(), std::string(" (код ошибки=7)").size());
+  EXPECT_EQ(ErrorOf([&] { client.SendRequest(false); }),
+            "Не удалось подключиться к серверу (соединение отклонено или сервер недоступен) (код ошибки=7)");
   EXPECT_EQ(client.HTTPResponse().StatusCode(), -1);
 }
 
@@ -298,9 +298,8 @@ TEST_F(ExchangeTest, UntrustedCertificateIsReportedNeverSuccess) {
   client.SetURI(HttpsUrl("/echo"));
   client.SetHTTPMethod(THTTPMethod::POST);
   std::string reply;
-  std::string text = ErrorOf([&] { client.SendRequest("x", reply, true); });
-  EXPECT_THAT(text, HasSubstr("certificate"));
-  EXPECT_THAT(text, EndsWith(" (код ошибки=60)"));
+  EXPECT_EQ(ErrorOf([&] { client.SendRequest("x", reply, true); }),
+            "Сертификат сервера не заверен доверенным центром сертификации (код ошибки=60)");
 }
 
 TEST_F(ExchangeTest, SilentServerTimesOut) {
@@ -311,7 +310,8 @@ TEST_F(ExchangeTest, SilentServerTimesOut) {
   client.SetTransport(settings);
   for (bool secure : {false, true}) {
     client.SetURI(Url(secure, silent.port(), "/echo"));
-    EXPECT_THAT(ErrorOf([&] { client.SendRequest(secure); }), EndsWith(" (код ошибки=28)"))
+    EXPECT_EQ(ErrorOf([&] { client.SendRequest(secure); }),
+              "Истекло время ожидания ответа сервера (код ошибки=28)")
         << secure;
   }
 }

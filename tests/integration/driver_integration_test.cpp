@@ -294,7 +294,7 @@ TEST_P(DriverFaultTest, TheSaleFailsWith1001AndTheDeviceStaysUsable) {
   if (GetParam().part) {
     EXPECT_THAT(text, HasSubstr(GetParam().text));
   } else {
-    EXPECT_THAT(text, StartsWith(GetParam().text));
+    EXPECT_EQ(text, GetParam().text);
   }
   emulator_->Clear();
   const Json again = driver.Call("AuthorizeService", SaleInData("10"));
@@ -303,18 +303,18 @@ TEST_P(DriverFaultTest, TheSaleFailsWith1001AndTheDeviceStaysUsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DriverFaultTest,
-    ::testing::Values(FaultCase{"http-status=503", "Service Unavailable"},
+    ::testing::Values(FaultCase{"http-status=503", "Сервис временно недоступен (код ответа HTTP=503)"},
                       FaultCase{"no-begin", "List index out of bounds (0)"},
                       FaultCase{"no-end", "List index out of bounds (-1)"},
                       FaultCase{"bad-signature", "Подпись не соответствует содержимому документа"},
                       FaultCase{"other-key", "Подпись не соответствует содержимому документа"},
                       FaultCase{"error=21", "Недостаточно средств для проведения платежа"},
                       FaultCase{"errmsg=Абонент временно недоступен", "Абонент временно недоступен"},
-                      FaultCase{"truncate", "(код ошибки=", true},
-                      FaultCase{"garbage", ""},
-                      FaultCase{"slow=12", "(код ошибки=", true},
-                      FaultCase{"refuse", "(код ошибки=", true},
-                      FaultCase{"untrusted", "(код ошибки=", true}));
+                      FaultCase{"truncate", "Ответ сервера получен не полностью (код ошибки=18)"},
+                      FaultCase{"garbage", "List index out of bounds (0)"},
+                      FaultCase{"slow=12", "Истекло время ожидания ответа сервера (код ошибки=28)"},
+                      FaultCase{"refuse", "Не удалось подключиться к серверу (соединение отклонено или сервер недоступен) (код ошибки=7)"},
+                      FaultCase{"untrusted", "Сертификат сервера не заверен доверенным центром сертификации (код ошибки=60)"}));
 
 TEST_F(DriverIntegrationTest, TwoDriverObjectsInOneProcess) {
   Driver first(folder_->path() / "home");
