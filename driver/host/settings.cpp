@@ -3,11 +3,35 @@
 #include <algorithm>
 
 #include "driver/support/ascii_case.h"
+#include "platform/automation/errors.h"
 #include "platform/automation/module_format.h"
 
 namespace halcyra {
 
 using automation::Variant;
+
+namespace {
+
+// The kinds a setting's value is converted to, as the user reads them.
+constexpr const char* kExpectedBoolean = "логическое значение (True или False)";
+constexpr const char* kExpectedInteger = "целое число";
+constexpr const char* kExpectedNumber = "число";
+constexpr const char* kExpectedText = "текст";
+
+// A value that cannot be converted fails with the setting's own name and the kind expected,
+// never with the value itself (it may be a pass phrase).
+template <class Convert>
+auto ConvertSetting(const TSettingList& list, std::string_view id, const char* expected, Convert convert) {
+  try {
+    return convert(list.GetSettingValue(id, false));
+  } catch (const automation::ConversionError&) {
+    const TSettingStruct* entry = list.Find(id);
+    const std::string name = entry != nullptr && !entry->Name.empty() ? entry->Name : std::string(id);
+    throw automation::ConversionError("Неверное значение параметра \"" + name + "\": ожидается " + expected);
+  }
+}
+
+}  // namespace
 
 std::string DataTypeName(TDataType type) {
   switch (type) {
@@ -61,16 +85,24 @@ Variant TSettingList::GetSettingValue(std::string_view id, bool defaultValue) co
   return defaultValue ? entry->Default : entry->Value;
 }
 
-bool TSettingList::GetSettingValueBool(std::string_view id) const { return GetSettingValue(id, false).ToBool(); }
-int32_t TSettingList::GetSettingValueInt(std::string_view id) const { return GetSettingValue(id, false).ToInt32(); }
-automation::Currency TSettingList::GetSettingValueCurr(std::string_view id) const {
-  return GetSettingValue(id, false).ToCurrency();
+bool TSettingList::GetSettingValueBool(std::string_view id) const {
+  return ConvertSetting(*this, id, kExpectedBoolean, [](const Variant& v) { return v.ToBool(); });
 }
-double TSettingList::GetSettingValueDbl(std::string_view id) const { return GetSettingValue(id, false).ToDouble(); }
+int32_t TSettingList::GetSettingValueInt(std::string_view id) const {
+  return ConvertSetting(*this, id, kExpectedInteger, [](const Variant& v) { return v.ToInt32(); });
+}
+automation::Currency TSettingList::GetSettingValueCurr(std::string_view id) const {
+  return ConvertSetting(*this, id, kExpectedNumber, [](const Variant& v) { return v.ToCurrency(); });
+}
+double TSettingList::GetSettingValueDbl(std::string_view id) const {
+  return ConvertSetting(*this, id, kExpectedNumber, [](const Variant& v) { return v.ToDouble(); });
+}
 automation::Date TSettingList::GetSettingValueDate(std::string_view id) const {
   return automation::Date{GetSettingValueDbl(id)};
 }
-std::string TSettingList::GetSettingValueStr(std::string_view id) const { return GetSettingValue(id, false).ToText(); }
+std::string TSettingList::GetSettingValueStr(std::string_view id) const {
+  return ConvertSetting(*this, id, kExpectedText, [](const Variant& v) { return v.ToText(); });
+}
 
 bool TSettingList::GetSettingReadOnly(std::string_view id) const {
   const TSettingStruct* entry = Find(id);
