@@ -23,8 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The package's own libraries (libvesk, libautomation) are found in the package itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
   ${CMAKE_INSTALL_FULL_LIBDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/halcyra)
-# HTTPS to the gateway needs the system's CA bundle, which no library names.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
+# HTTPS to the gateway needs the system's CA bundle, which no library names; passwd's groupadd
+# makes the group the data folder is shared through.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, passwd")
 # The settings window's Cyrillic texts need a font with those glyphs; a headless till does without.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 

@@ -31,7 +31,7 @@ add_library(pugixml::pugixml ALIAS pugixml)
 # A driver folder joins the Windows build once its platform files have Windows counterparts.
 set(HALCYRA_SUBDIRS
   libvesk
-  platform/automation/win
-  driver/support driver/log driver/host driver/device driver/terminal driver/gateway
-  driver/catalog driver/signing driver/http driver
+  platform/files platform/text platform/automation/win
+  driver/support driver/log driver/host driver/device driver/terminal driver/gateway_driver driver/gateway
+  driver/catalog driver/signing driver/http driver/module
   tests/windows)

@@ -9,7 +9,7 @@
 #include "bench/ratio_reporter.h"
 #include "driver/gateway/form_coding.h"
 #include "driver/gateway/point_info.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
-#include "driver/support/ansi_text.h"
-#include "driver/terminal/simple_crypt.h"
+#include "platform/text/ansi_text.h"
+#include "driver/gateway_driver/simple_crypt.h"
 #include "libvesk/include/vesk.h"
 #include "libvesk/src/core/signature_record.h"
 #include "libvesk/src/crypto/rsa_keys.h"

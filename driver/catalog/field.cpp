@@ -6,7 +6,7 @@
 #include "driver/catalog/int_text.h"
 #include "driver/catalog/param_format.h"
 #include "driver/catalog/xml_nodes.h"
-#include "driver/support/ascii_case.h"
+#include "platform/text/ascii_case.h"
 
 namespace halcyra {
 namespace {

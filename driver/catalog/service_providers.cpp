@@ -7,6 +7,7 @@
 #include "driver/catalog/catalog_errors.h"
 #include "driver/catalog/int_text.h"
 #include "driver/catalog/xml_file.h"
+#include "driver/support/trusted_files.h"
 #include "driver/catalog/xml_nodes.h"
 
 namespace halcyra {
@@ -41,6 +42,8 @@ void TServiceProviders::LoadFromFile(const std::string& fileName) {
       if (!ParseXmlInPlace(bytes, document, kMaxCatalogNodes)) throw XmlStructureError();
     } catch (const CatalogLimitError&) {
       throw;
+    } catch (const UntrustedFileError&) {
+      throw;  // its text says which file was refused and why
     } catch (const std::exception&) {
       throw XmlStructureError();
     }

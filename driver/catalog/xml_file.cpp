@@ -1,15 +1,14 @@
 #include "driver/catalog/xml_file.h"
 
-#include <cerrno>
 #include <filesystem>
-#include <cstdio>
-#include <memory>
+#include <stdexcept>
+#include <system_error>
 
 #include "driver/catalog/catalog_errors.h"
-#include "driver/support/ansi_text.h"
-#include "driver/support/ascii_case.h"
-#include "driver/support/file_open.h"
+#include "platform/text/ansi_text.h"
+#include "platform/text/ascii_case.h"
 #include "driver/support/replace_file.h"
+#include "driver/support/trusted_files.h"
 
 namespace halcyra {
 namespace {
@@ -58,19 +57,13 @@ struct CrEscapingWriter : pugi::xml_writer {
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenForReading(path), std::fclose);
-  if (!file) throw MakeFileOpenError(path, errno);
-  std::string bytes;
-  char chunk[65536];
-  // Sized up front when the size is known; the loop still copes with files that grow or shrink.
-  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-    long size = std::ftell(file.get());
-    if (size > 0) bytes.reserve(static_cast<size_t>(size));
-    std::rewind(file.get());
+  try {
+    return ReadTrustedFile(path, kMaxXmlFileSize);
+  } catch (const std::system_error& error) {
+    throw MakeFileOpenError(path, error.code().value());
+  } catch (const std::length_error& error) {
+    throw SystemError(error.what());
   }
-  while (size_t got = std::fread(chunk, 1, sizeof chunk, file.get())) bytes.append(chunk, got);
-  if (std::ferror(file.get())) throw MakeSystemError(errno);
-  return bytes;
 }
 
 size_t XmlNodeBound(std::string_view bytes) {

@@ -8,7 +8,13 @@
 
 namespace halcyra {
 
-// The whole file; raises SystemError "Cannot open file ..." when it cannot be read.
+// The largest catalog, category or template file read: as large as a catalog download may be.
+inline constexpr size_t kMaxXmlFileSize = size_t{256} * 1024 * 1024;
+
+// The whole file, read as the driver reads the files that decide a payment: a regular file (no
+// link followed, no blocking open) the trust rule accepts, at most kMaxXmlFileSize bytes.
+// Raises UntrustedFileError (its text names the file and why) for a file the rule refuses,
+// SystemError "Cannot open file ..." when it cannot be read, SystemError when it is too large.
 std::string ReadWholeFile(const std::string& path);
 
 // The most nodes (elements, attributes and other markup) a document may hold before it is

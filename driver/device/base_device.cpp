@@ -6,7 +6,7 @@
 #include "driver/device/equipment_manager.h"
 #include "driver/device/hidden_window.h"
 #include "driver/device/path_text.h"
-#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/result_codes/result_codes.h"
 #include "driver/host/driver_error.h"
 #include "driver/host/module_files.h"
 

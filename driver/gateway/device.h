@@ -27,7 +27,7 @@
 #include "driver/gateway/session_number.h"
 #include "driver/http/http_client.h"
 #include "driver/signing/crypt_library.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "driver/support/file_status.h"
 #include "driver/support/secret_bytes.h"
 

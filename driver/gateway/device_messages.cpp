@@ -10,6 +10,7 @@
 #include "driver/gateway/form_coding.h"
 #include "driver/gateway/gateway_texts.h"
 #include "driver/support/file_status.h"
+#include "driver/support/trusted_files.h"
 
 namespace halcyra {
 namespace {
@@ -41,11 +42,21 @@ int KeepBody(std::vector<std::string>& lines) {
 }  // namespace
 
 bool TDevice::KeyFilesExist() {
-  if (IsRegularFile(DataFile(kSecretKeyFileName)) && IsRegularFile(DataFile(kPublicKeysFileName))) {
-    return true;
+  const std::string secretKey = DataFile(kSecretKeyFileName);
+  const std::string publicKeys = DataFile(kPublicKeysFileName);
+  if (!IsRegularFile(secretKey) || !IsRegularFile(publicKeys)) {
+    FLastResultDescription = kNoKeysText;
+    return false;
   }
-  FLastResultDescription = kNoKeysText;
-  return false;
+  // A key another local user could have put there would sign for her, or accept her replies.
+  try {
+    RequireTrustedFile(secretKey);
+    RequireTrustedFile(publicKeys);
+  } catch (const UntrustedFileError& refused) {
+    FLastResultDescription = refused.what();
+    return false;
+  }
+  return true;
 }
 
 bool TDevice::OpenSecretKey(CryptKeyHandle& key) {

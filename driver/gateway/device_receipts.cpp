@@ -7,6 +7,7 @@
 #include "driver/gateway/receipt_text.h"
 #include "driver/support/file_status.h"
 #include "driver/support/path_text.h"
+#include "driver/support/trusted_files.h"
 
 namespace halcyra {
 namespace {
@@ -34,6 +35,9 @@ bool TDevice::LoadReceiptTemplate(const std::string& path, pugi::xml_document& d
     // A document that failed to parse may hold part of a tree.
     document.reset();
     return false;
+  } catch (const UntrustedFileError&) {
+    document.reset();
+    throw;  // a template another user could have written is not used, and the caller says so
   } catch (const std::exception&) {
     document.reset();
     return false;

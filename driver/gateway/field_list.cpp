@@ -1,7 +1,7 @@
 #include "driver/gateway/field_list.h"
 
 #include "driver/http/text_lines.h"
-#include "driver/support/ascii_case.h"
+#include "platform/text/ascii_case.h"
 
 namespace halcyra {
 

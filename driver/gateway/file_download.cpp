@@ -41,11 +41,11 @@ class TemporaryFile {
     return true;
   }
 
-  // Closes the file, opens it to the users the folder is open to, and moves it over the target.
+  // Closes the file, opens it to the folder's group (nobody else), and moves it over the target.
   void Commit(const std::string& target) {
     int fd = fd_;
     fd_ = -1;
-    if (::fchmod(fd, 0666) != 0 || ::close(fd) != 0) throw MakeSystemError(errno);
+    if (::fchmod(fd, 0660) != 0 || ::close(fd) != 0) throw MakeSystemError(errno);
     if (::rename(path_.c_str(), target.c_str()) != 0) throw MakeSystemError(errno);
     committed_ = true;
   }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
 #include "driver/host/driver_error.h"
-#include "driver/support/ascii_case.h"
+#include "platform/text/ascii_case.h"
 #include "driver/host/exception_text.h"
 #include "driver/host/invoke_arguments.h"
 #include "driver/host/secret_settings.h"

@@ -2,6 +2,7 @@
 // The debug log's file calls, the platform's part. Both raise DriverError with a text for the
 // user when they fail.
 #include <string>
+#include <string_view>
 
 namespace halcyra {
 
@@ -12,11 +13,16 @@ inline constexpr char kDebugLogDelimiter = '\\';
 inline constexpr char kDebugLogDelimiter = '/';
 #endif
 
-// Creates `folder` with its missing parents and opens it to all users when it is not yet.
+// Creates `folder` with its missing parents and opens it to its group when it is not yet.
 void PrepareDebugLogFolder(const std::string& folder);
 
-// Appends `line` (UTF-8) to `file` with one write, so that concurrent writers cannot split it;
-// a link in place of the file is not followed.
+// Appends `line` (UTF-8; on Windows written in the system's 8-bit code page) to `file` with one
+// write, so that concurrent writers cannot split it. Only a regular file is written: a link,
+// FIFO or device at the name is refused without waiting on it. A new day's file is made 0660,
+// and its making removes the days past the retention period.
 void AppendDebugLine(const std::string& file, const std::string& line);
+
+// The same for bytes already in the file's encoding.
+void AppendDebugBytes(const std::string& file, std::string_view bytes);
 
 }  // namespace halcyra

@@ -36,33 +36,6 @@ std::string InSystemCodePage(const std::string& utf8) {
   return bytes;
 }
 
-// Writers of the file take turns on one byte far past any end: appending handles alone do not
-// keep two writers from landing at the same end everywhere (Wine), and no data is ever there.
-class AppendTurn {
- public:
-  explicit AppendTurn(HANDLE file) : file_(file) {
-    OVERLAPPED at{};
-    at.Offset = kTurnOffsetLow;
-    at.OffsetHigh = kTurnOffsetHigh;
-    held_ = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != FALSE;
-  }
-  ~AppendTurn() {
-    if (!held_) return;
-    OVERLAPPED at{};
-    at.Offset = kTurnOffsetLow;
-    at.OffsetHigh = kTurnOffsetHigh;
-    UnlockFileEx(file_, 0, 1, 0, &at);
-  }
-  AppendTurn(const AppendTurn&) = delete;
-  AppendTurn& operator=(const AppendTurn&) = delete;
-
- private:
-  static constexpr DWORD kTurnOffsetLow = 0xFFFFFFFEu;
-  static constexpr DWORD kTurnOffsetHigh = 0x7FFFFFFFu;
-  HANDLE file_;
-  bool held_ = false;
-};
-
 }  // namespace
 
 void PrepareDebugLogFolder(const std::string& folder) {
@@ -72,40 +45,11 @@ void PrepareDebugLogFolder(const std::string& folder) {
     throw DriverError("Не удалось создать папку отладочного лога " + folder + ": " +
                       SystemText(static_cast<DWORD>(ec.value())));
   }
-  if (!IsOpenToAllUsers(folder)) OpenToAllUsers(folder);
+  if (!IsOpenToGroup(folder)) OpenToGroup(folder);
 }
 
 void AppendDebugLine(const std::string& file, const std::string& line) {
-  // Append access: the one write lands at the end, also when another process appends; read
-  // access for taking turns.
-  HANDLE handle = CreateFileW(WideFromUtf8(file).c_str(), GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    throw DriverError("Не удалось открыть файл отладочного лога " + file + ": " + SystemText(GetLastError()));
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(handle, &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-    CloseHandle(handle);
-    throw DriverError("Не удалось открыть файл отладочного лога " + file + ": " +
-                      SystemText(ERROR_CANT_ACCESS_FILE));
-  }
-  const std::string bytes = InSystemCodePage(line);
-  DWORD written = 0;
-  BOOL wrote = TRUE;
-  DWORD write_error = 0;
-  if (!bytes.empty()) {
-    AppendTurn turn(handle);
-    wrote = WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    if (!wrote) write_error = GetLastError();
-  }
-  const BOOL closed = CloseHandle(handle);
-  if (!wrote || written != bytes.size()) {
-    throw DriverError("Не удалось записать в файл отладочного лога " + file + ": " +
-                      (!wrote ? SystemText(write_error) : std::string("запись не полная")));
-  }
-  if (!closed) throw DriverError("Не удалось закрыть файл отладочного лога " + file + ": " + SystemText(GetLastError()));
+  AppendDebugBytes(file, InSystemCodePage(line));
 }
 
 }  // namespace halcyra

@@ -7,7 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/result_codes/result_codes.h"
 
 namespace halcyra {
 namespace {

@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/result_codes/result_codes.h"
 #include "driver/host/driver_error.h"
 #include "platform/automation/variant.h"
 #include "platform/automation/variant_nesting.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "driver/host/settings_table.h"
-#include "driver/support/ascii_case.h"
+#include "platform/text/ascii_case.h"
 #include "platform/automation/errors.h"
 
 namespace halcyra {

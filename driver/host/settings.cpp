@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "driver/support/ascii_case.h"
 #include "platform/automation/errors.h"
+#include "platform/text/ascii_case.h"
 #include "platform/automation/module_format.h"
 
 namespace halcyra {

@@ -5,7 +5,7 @@
 
 #include "driver/support/secure_wipe.h"
 #include "driver/http/text_lines.h"
-#include "driver/support/ascii_case.h"
+#include "platform/text/ascii_case.h"
 
 namespace halcyra {
 

@@ -1,6 +1,6 @@
 #include "driver/http/text_encoding.h"
 
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 
 namespace halcyra {
 namespace {

@@ -1,6 +1,6 @@
 #include "driver/http/text_lines.h"
 
-#include "driver/support/ascii_case.h"
+#include "platform/text/ascii_case.h"
 
 namespace halcyra {
 

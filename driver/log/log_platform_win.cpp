@@ -49,33 +49,6 @@ bool Is(HANDLE handle, bool directory) {
   return ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == directory;
 }
 
-// Writers of the file take turns on one byte far past any end: the processes of one session
-// share the daily file, and appending handles alone do not keep two writers from landing at the
-// same end everywhere (Wine). No data is ever at that byte.
-class AppendTurn {
- public:
-  explicit AppendTurn(HANDLE file) : file_(file) {
-    OVERLAPPED at = Place();
-    held_ = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != FALSE;
-  }
-  ~AppendTurn() {
-    OVERLAPPED at = Place();
-    if (held_) UnlockFileEx(file_, 0, 1, 0, &at);
-  }
-  AppendTurn(const AppendTurn&) = delete;
-  AppendTurn& operator=(const AppendTurn&) = delete;
-
- private:
-  static OVERLAPPED Place() {
-    OVERLAPPED at{};
-    at.Offset = 0xFFFFFFFEu;
-    at.OffsetHigh = 0x7FFFFFFFu;
-    return at;
-  }
-  HANDLE file_;
-  bool held_ = false;
-};
-
 std::wstring WithoutTrailingDelimiters(const std::string& folder) {
   std::wstring path = Wide(folder);
   while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
@@ -130,30 +103,8 @@ void RemoveLogFile(const std::string& path) {
 }
 
 bool AppendToLogFile(const std::string& folder, const std::string& name, const std::function<std::string()>& text) {
-  const std::wstring folderPath = WithoutTrailingDelimiters(folder);
-  // The folder stays open, without delete sharing, until the file is open: it can be neither
-  // renamed nor replaced by a link in between.
-  Handle directory(CreateFileW(folderPath.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!directory.valid() || !Is(directory.get(), true)) return false;
-  // Append access: each write lands at the end, also when another process appends too; read
-  // access for taking turns.
-  Handle file(CreateFileW((folderPath + L"\\" + Wide(name)).c_str(), GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file.valid() || !Is(file.get(), false)) return false;
   // The file holds the system's 8-bit code page, as the platform's own tools read it.
-  const std::string bytes = Ansi(text());
-  AppendTurn turn(file.get());
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const size_t left = bytes.size() - done;
-    DWORD written = 0;
-    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-    if (!WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
-    done += written;
-  }
-  return true;
+  return AppendLogBytes(folder, name, [&text] { return Ansi(text()); });
 }
 
 }  // namespace halcyra

@@ -1,10 +1,14 @@
 #include "driver/support/folders.h"
 
+#include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -44,19 +48,52 @@ bool WritableFolder(const fs::path& path) {
   return fs::is_directory(path, ec) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+std::optional<gid_t> SharingGroup() {
+  std::vector<char> buffer(16384);
+  group entry{};
+  group* found = nullptr;
+  if (::getgrnam_r(kSharingGroup, &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->gr_gid;
+  return std::nullopt;
+}
+
+// As the package makes it: root and the sharing group, 2770. Without the group nobody else is
+// let in: 0700, and the other accounts use their own folders.
+bool CreateMachineFolder(const fs::path& folder) {
+  const std::optional<gid_t> sharing = SharingGroup();
+  const mode_t mode = sharing ? 02770 : 0700;
+  if (::mkdir(folder.c_str(), mode) != 0) return false;
+  if (sharing && ::chown(folder.c_str(), static_cast<uid_t>(-1), *sharing) != 0) return false;
+  return ::chmod(folder.c_str(), mode) == 0;  // the umask narrowed it, chown dropped set-group-id
+}
+
 // The per-machine folder when this process can use it: it exists and is writable, or it can be
 // created (created now only when forced).
 bool MachineFolderUsable(const fs::path& folder, bool forceFolder) {
   std::error_code ec;
   if (fs::exists(folder, ec)) return WritableFolder(folder);
   if (!forceFolder) return WritableFolder(folder.parent_path());
-  return fs::create_directory(folder, ec) && !ec;
+  return CreateMachineFolder(folder);
+}
+
+// The per-user folder is the user's alone; parents made on the way are too.
+void CreatePrivateFolders(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return;
+  if (folder.has_parent_path() && folder.parent_path() != folder) CreatePrivateFolders(folder.parent_path());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw fs::filesystem_error("cannot create the folder", folder, std::error_code(errno, std::generic_category()));
+  }
 }
 
 fs::path CommonAppDataPath(bool forceFolder) {
   if (const std::string root = EnvironmentValue(kDataRootVariable); !root.empty()) return fs::absolute(root);
   if (MachineFolderUsable(kMachineDataFolder, forceFolder)) return kMachineDataFolder;
   return UserDataFolder();
+}
+
+bool IsPerUserFolder(int csidl, const fs::path& path) {
+  return csidl == kFolderAppData || csidl == kFolderLocalAppData ||
+         (csidl == kFolderCommonAppData && path == UserDataFolder());
 }
 
 fs::path FolderPath(int csidl, bool forceFolder) {
@@ -79,7 +116,8 @@ fs::path FolderPath(int csidl, bool forceFolder) {
 
 std::string GetFolder(int csidl, bool forceFolder) {
   const fs::path path = FolderPath(csidl, forceFolder);
-  if (forceFolder && csidl != kFolderTemp) fs::create_directories(path);
+  if (forceFolder && IsPerUserFolder(csidl, path)) CreatePrivateFolders(path);
+  else if (forceFolder && csidl != kFolderTemp) fs::create_directories(path);
   return WithTrailingSlash(path.string());
 }
 
@@ -89,7 +127,7 @@ std::string EquipmentSubfolder(const std::string& subpath) {
   const std::string folder = CommonAppDataFolder() + subpath;
   fs::create_directories(folder);
   try {
-    OpenToAllUsers(folder);
+    OpenToGroup(folder);
   } catch (const std::system_error&) {
     // A folder we may use but not share (another user owns it) still serves this process.
   }

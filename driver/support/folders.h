@@ -5,9 +5,10 @@
 //
 // Shell folder ids understood by GetFolder:
 //   35  common application data: $HALCYRA_DATA_ROOT when set; else the per-machine folder
-//       /var/lib/halcyra when it exists and is writable, or can be created; else the per-user
-//       data folder below
-//   26, 28  per-user application data: $XDG_DATA_HOME when absolute, else ~/.local/share
+//       /var/lib/halcyra when it exists and is writable, or can be created (root:halcyra 2770
+//       when the group exists, else 0700); else the per-user data folder below
+//   26, 28  per-user application data: $XDG_DATA_HOME when absolute, else ~/.local/share; made
+//       0700 when missing
 //   40  the user's home folder
 //   80  the temporary folder ($TMPDIR, else /tmp)
 // Any other id throws std::runtime_error.
@@ -25,6 +26,8 @@ inline constexpr int kFolderTemp = 80;
 
 inline constexpr const char* kDataRootVariable = "HALCYRA_DATA_ROOT";
 inline constexpr const char* kMachineDataFolder = "/var/lib/halcyra";
+// The system group of the accounts that share the per-machine folder (the package makes it).
+inline constexpr const char* kSharingGroup = "halcyra";
 
 // The folder with that shell id; created with its parents when `forceFolder` (the temporary
 // folder is never created). Creation failures throw std::filesystem::filesystem_error.
@@ -34,7 +37,8 @@ std::string GetFolder(int csidl, bool forceFolder);
 std::string CommonAppDataFolder();
 
 // The common application data folder followed by `subpath` (no trailing '/' added), created
-// with all missing parents and then opened to all users; a failure to open it is ignored.
+// with all missing parents and then opened to its group only (OpenToGroup); a failure to open
+// it is ignored.
 std::string EquipmentSubfolder(const std::string& subpath);
 
 // EquipmentSubfolder("OktalEquipment/LOGs") with a trailing '/'.

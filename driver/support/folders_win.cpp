@@ -78,7 +78,7 @@ std::string EquipmentSubfolder(const std::string& subpath) {
   fs::create_directories(folder);
   const std::string text = Utf8FromWide(folder.wstring());
   try {
-    OpenToAllUsers(text);
+    OpenToGroup(text);
   } catch (const std::system_error&) {
     // A folder we may use but not share still serves this process.
   }

@@ -1,6 +1,6 @@
 #include "driver/support/module_resources.h"
 
-#include "driver/support/ascii_case.h"
+#include "platform/text/ascii_case.h"
 
 namespace halcyra {
 namespace {

@@ -2,7 +2,7 @@
 // Writes a whole file in a folder other users may write to without following what is planted at
 // its name: the bytes go to a new file created beside it (never through a link), which then
 // takes the name over. A symbolic or hard link found at the name is replaced, its target
-// left alone.
+// left alone. The new file is 0660: the driver's group may read and write it, nobody else.
 #include <string>
 #include <string_view>
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
 #include "driver/terminal/fixed_point_amount.h"
 #include "driver/terminal/in_data.h"

@@ -1,5 +1,5 @@
 // What a service terminal answers for an operation its driver does not implement.
-#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/result_codes/result_codes.h"
 #include "driver/terminal/base_service_terminal.h"
 
 namespace halcyra {

@@ -1,6 +1,6 @@
 #include "driver/terminal/in_data.h"
 
-#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/result_codes/result_codes.h"
 #include "driver/host/driver_error.h"
 
 namespace halcyra {

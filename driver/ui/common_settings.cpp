@@ -20,7 +20,7 @@
 #include <filesystem>
 
 #include "driver/device/base_device.h"
-#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/result_codes/result_codes.h"
 #include "driver/host/device_types.h"
 #include "driver/host/driver_error.h"
 #include "driver/ui/markdown_renderer.h"

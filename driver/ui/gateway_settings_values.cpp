@@ -1,20 +1,17 @@
 #include "driver/ui/gateway_settings_values.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
-#include <utility>
 
 #include "driver/device/base_device.h"
 #include "driver/gateway/device.h"
-#include "driver/support/ansi_text.h"
-#include "driver/terminal/driver_setting_ids.h"
-#include "driver/terminal/simple_crypt.h"
+#include "platform/text/ansi_text.h"
+#include "driver/gateway_driver/driver_setting_ids.h"
+#include "driver/gateway_driver/simple_crypt.h"
+#include "platform/files/capped_read.h"
+#include "platform/files/file_write.h"
 
 namespace halcyra::ui {
 namespace {
@@ -24,74 +21,25 @@ void Wipe(std::string& text) {
   text.clear();
 }
 
-// The secret key is the point's identity: its copy is for the driver's own account only. The
-// public keys are no secret, but nobody else needs to write them either.
-constexpr mode_t kSecretKeyMode = 0600;
-constexpr mode_t kPublicKeysMode = 0644;
+// The secret key is the point's identity: its copy is for the importing account only. The
+// public keys are no secret, but only the accounts sharing the data folder need them.
+constexpr unsigned kSecretKeyMode = files::kPrivateFileMode;
+constexpr unsigned kPublicKeysMode = files::kSharedFileMode;
+// Key files are a few kilobytes; a source far larger is no key file (or /dev/zero).
+constexpr size_t kMaxKeyFileSize = size_t{1} << 20;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
+std::string StatusText(const files::Status& status) {
+  if (status.error != 0) return std::system_category().message(status.error);
+  return std::system_category().message(status.problem == files::Problem::TooLarge ? EFBIG : EINVAL);
 }
 
-// 0 or the errno of the failed step. The target keeps its earlier content on failure.
-int CopyKeyFile(const std::string& source, const std::string& target, mode_t mode) {
-  Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return errno;
-  struct stat info {};
-  if (::fstat(in.get(), &info) != 0) return errno;
-  if (S_ISDIR(info.st_mode)) return EISDIR;
-  if (!S_ISREG(info.st_mode)) return EINVAL;
-
-  // mkostemp creates a new name exclusively (never through a link) and owner-only.
-  std::string temporary = target + ".XXXXXX";
-  Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (out.get() < 0) return errno;
-  char buffer[4096];
-  int error = 0;
-  while (error == 0) {
-    const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = errno;
-    } else if (got == 0) {
-      break;
-    } else if (!WriteAll(out.get(), buffer, static_cast<size_t>(got))) {
-      error = errno;
-    }
-  }
-  explicit_bzero(buffer, sizeof buffer);
-  // The mode replaces any wider access a default access list of the folder granted.
-  if (error == 0 && ::fchmod(out.get(), mode) != 0) error = errno;
-  if (error == 0 && ::fsync(out.get()) != 0) error = errno;
-  if (error == 0 && ::close(out.release()) != 0) error = errno;
-  // rename replaces a link at the name itself, never what it points to.
-  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temporary.c_str());
-  return error;
+// Empty, or the text of the failed step. The target keeps its earlier content on failure.
+std::string CopyKeyFile(const std::string& source, const std::string& target, unsigned mode) {
+  std::string bytes;
+  files::Status status = files::ReadFileCapped(source, kMaxKeyFileSize, bytes);
+  if (status) status = files::ReplaceFile(target, bytes, mode, true).status;
+  explicit_bzero(bytes.data(), bytes.size());
+  return status ? std::string() : StatusText(status);
 }
 
 }  // namespace
@@ -147,11 +95,11 @@ TKeyImportResult ImportKeyFiles(const std::string& SourceFolder, const std::stri
   if (!target.empty() && target.back() != '/') target += '/';
   const struct {
     const char* name;
-    mode_t mode;
-  } files[] = {{kSecretKeyFileName, kSecretKeyMode}, {kPublicKeysFileName, kPublicKeysMode}};
-  for (const auto& file : files) {
-    if (const int error = CopyKeyFile(source + file.name, target + file.name, file.mode); error != 0) {
-      return {false, std::system_category().message(error)};
+    unsigned mode;
+  } keyFiles[] = {{kSecretKeyFileName, kSecretKeyMode}, {kPublicKeysFileName, kPublicKeysMode}};
+  for (const auto& file : keyFiles) {
+    if (std::string error = CopyKeyFile(source + file.name, target + file.name, file.mode); !error.empty()) {
+      return {false, error};
     }
   }
   return {};

@@ -13,7 +13,7 @@
 
 #include "driver/gateway/device.h"
 #include "driver/host/driver_error.h"
-#include "driver/terminal/driver.h"
+#include "driver/gateway_driver/driver.h"
 #include "driver/ui/common_settings.h"
 #include "driver/ui/gateway_settings_values.h"
 #include "driver/ui/ui_services.h"

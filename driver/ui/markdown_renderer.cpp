@@ -1,15 +1,12 @@
 #include "driver/ui/markdown_renderer.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <QStringDecoder>
 #include <QUuid>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -20,6 +17,8 @@ extern "C" {
 #include "driver/host/driver_error.h"
 #include "driver/support/module_resources.h"
 #include "driver/ui/ui_services.h"
+#include "platform/files/capped_read.h"
+#include "platform/files/file_write.h"
 
 namespace halcyra::ui {
 namespace fs = std::filesystem;
@@ -30,21 +29,22 @@ constexpr mkd_flag_t kClassicMarkdown = MKD_NOPANTS | MKD_NOTABLES | MKD_NOSTRIK
                                         MKD_NOHEADER | MKD_NODIVQUOTE | MKD_NOALPHALIST | MKD_NODLIST |
                                         MKD_NODLDISCOUNT | MKD_NOEXT | MKD_NOSTYLE;
 
-void WriteAll(const fs::path& file, std::span<const uint8_t> bytes, int flags) {
-  const int fd = ::open(file.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot write " + file.string());
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = errno;
-      ::close(fd);
-      throw std::system_error(error, std::generic_category(), "Cannot write " + file.string());
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), "Cannot write " + file.string());
+// The manual is a few hundred kilobytes; an entry far larger is no part of it.
+constexpr size_t kMaxManualFileSize = size_t{64} << 20;
+
+[[noreturn]] void ThrowFileError(const files::Status& status, const std::string& what) {
+  throw std::system_error(status.error != 0 ? status.error : EINVAL, std::generic_category(), what);
+}
+
+// A new file only the user may read: a name given twice is refused rather than written over.
+void WriteNewFile(const fs::path& file, std::span<const uint8_t> bytes) {
+  files::Folder folder;
+  files::File out;
+  files::Status status = files::Folder::Open(file.parent_path().string(), folder);
+  if (status) status = files::File::CreateNew(folder, file.filename().string(), files::kPrivateFileMode, out);
+  if (status) status = out.WriteAll({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  if (status) status = out.Close();
+  if (!status) ThrowFileError(status, "Cannot write " + file.string());
 }
 
 // A relative path of plain components: no absolute path, drive, ".." or backslash trick may
@@ -113,7 +113,7 @@ fs::path TMarkdownRenderer::Prepare() {
 
 void TMarkdownRenderer::ExtractSource(std::span<const uint8_t> Archive) {
   const fs::path zipFile = FTempDirectory / "md.zip";
-  WriteAll(zipFile, Archive, O_CREAT | O_TRUNC);
+  WriteNewFile(zipFile, Archive);
 
   int code = 0;
   std::unique_ptr<zip_t, ZipCloser> archive(zip_open(zipFile.c_str(), ZIP_RDONLY, &code));
@@ -150,7 +150,7 @@ void TMarkdownRenderer::ExtractSource(std::span<const uint8_t> Archive) {
       bytes.insert(bytes.end(), buffer, buffer + n);
     }
     // A name given twice is refused rather than written over a file unpacked before.
-    WriteAll(target, bytes, O_CREAT | O_EXCL);
+    WriteNewFile(target, bytes);
   }
 }
 
@@ -162,9 +162,8 @@ fs::path TMarkdownRenderer::FindMarkdownFile() const {
 }
 
 std::string TMarkdownRenderer::ReadTextFile(const fs::path& File) {
-  std::ifstream in(File, std::ios::binary);
-  if (!in) throw DriverError("Cannot read " + File.string());
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!files::ReadFileCapped(File.string(), kMaxManualFileSize, bytes)) throw DriverError("Cannot read " + File.string());
   const auto starts = [&](std::string_view mark) { return bytes.compare(0, mark.size(), mark) == 0; };
   const QByteArray raw = QByteArray::fromStdString(bytes);
   if (starts("\xEF\xBB\xBF")) return bytes.substr(3);
@@ -196,7 +195,7 @@ fs::path TMarkdownRenderer::WriteHtmlFile(const std::string& Html) const {
   bytes += Html;
   std::error_code error;
   fs::remove(file, error);  // made anew
-  WriteAll(file, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), O_CREAT | O_EXCL);
+  WriteNewFile(file, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   return file;
 }
 

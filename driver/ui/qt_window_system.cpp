@@ -6,7 +6,7 @@
 
 #include "driver/device/settings_window.h"
 #include "driver/host/driver_error.h"
-#include "driver/terminal/driver.h"
+#include "driver/gateway_driver/driver.h"
 #include "driver/ui/common_settings.h"
 #include "driver/ui/main_settings.h"
 

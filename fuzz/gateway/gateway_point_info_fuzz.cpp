@@ -6,7 +6,7 @@
 
 #include "driver/gateway/gateway_texts.h"
 #include "driver/gateway/point_info.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Reply lines reach the reader as UTF-8 decoded from the gateway's code page.

@@ -9,7 +9,7 @@
 #include "driver/gateway/device.h"
 #include "driver/gateway/form_coding.h"
 #include "driver/gateway/gateway_texts.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "fuzz/common/temp_data_root.h"
 
 namespace {

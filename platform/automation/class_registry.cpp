@@ -13,6 +13,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/files/capped_read.h"
+#include "platform/files/file_write.h"
+
 namespace automation {
 namespace {
 
@@ -20,6 +23,8 @@ namespace fs = std::filesystem;
 
 // A registry file is a handful of lines; anything far larger is not one.
 constexpr size_t kMaxFileSize = 4u << 20;
+// Every account reads the classes; only the registry's owner changes them.
+constexpr unsigned kRegistryFileMode = 0644;
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -79,29 +84,8 @@ std::system_error SystemError(const std::string& what) {
   return std::system_error(errno, std::generic_category(), what);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-void WriteAll(int fd, std::string_view data, const std::string& path) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw SystemError("cannot write " + path);
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
+std::system_error FileError(const halcyra::files::Status& status, const std::string& what) {
+  return std::system_error(status.error != 0 ? status.error : EINVAL, std::generic_category(), what);
 }
 
 std::optional<ClassEntry> ReadClass(const RegistryFile& file, const Guid& clsid) {
@@ -224,52 +208,41 @@ bool RegistryFile::DeleteKey(std::string_view key) {
 // ---- reading and writing files ----
 
 RegistryFile LoadRegistryFile(const std::string& path) {
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    throw SystemError("cannot open the class registry " + path);
-  }
+  namespace files = halcyra::files;
   std::string text;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw SystemError("cannot read the class registry " + path);
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > kMaxFileSize) throw std::runtime_error("the class registry " + path + " is too large");
-  }
+  // Only a regular file: a FIFO or device planted there neither blocks nor floods a host.
+  const files::Status status = files::ReadFileCapped(path, kMaxFileSize, text);
+  if (status.problem == files::Problem::TooLarge) throw std::runtime_error("the class registry " + path + " is too large");
+  if (status.problem == files::Problem::System && (status.error == ENOENT || status.error == ENOTDIR)) return {};
+  if (!status) throw FileError(status, "cannot read the class registry " + path);
   return RegistryFile::Parse(text);
 }
 
 void EditRegistryFile(const std::string& path, const std::function<void(RegistryFile&)>& change) {
+  namespace files = halcyra::files;
   const fs::path file(path);
   if (file.has_parent_path()) fs::create_directories(file.parent_path());
+  const files::FolderAndName parts = files::SplitPath(path);
+  files::Folder folder;
+  if (files::Status status = files::Folder::Open(parts.folder, folder); !status) {
+    throw FileError(status, "cannot open the folder of " + path);
+  }
   // Writers take turns on a lock file beside the registry; readers see either the old or the
   // new file because the new one is renamed into place.
-  const std::string lockPath = path + ".lock";
-  const FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
-  if (lock.get() < 0) throw SystemError("cannot open " + lockPath);
-  while (::flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) throw SystemError("cannot lock " + lockPath);
+  const std::string lockName = parts.name + ".lock";
+  files::File lock;
+  if (files::Status status = files::File::OpenForAppend(folder, lockName, kRegistryFileMode, lock); !status) {
+    throw FileError(status, "cannot open " + path + ".lock");
+  }
+  while (::flock(static_cast<int>(lock.handle()), LOCK_EX) != 0) {
+    if (errno != EINTR) throw SystemError("cannot lock " + path + ".lock");
   }
 
   RegistryFile registry = LoadRegistryFile(path);
   change(registry);
 
-  std::string temporary = path + ".XXXXXX";
-  const FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (out.get() < 0) throw SystemError("cannot create a file beside " + path);
-  try {
-    WriteAll(out.get(), registry.Text(), temporary);
-    if (::fchmod(out.get(), 0644) != 0 || ::fsync(out.get()) != 0) throw SystemError("cannot write " + temporary);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) throw SystemError("cannot replace " + path);
-  } catch (...) {
-    ::unlink(temporary.c_str());
-    throw;
-  }
+  const files::ReplaceResult written = files::ReplaceContents(folder, parts.name, registry.Text(), kRegistryFileMode, true);
+  if (!written) throw FileError(written.status, "cannot replace " + path);
 }
 
 // ---- classes ----

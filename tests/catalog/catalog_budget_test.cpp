@@ -12,7 +12,7 @@
 #include "driver/catalog/group_item.h"
 #include "driver/catalog/service_providers.h"
 #include "driver/catalog/xml_file.h"
-#include "driver/terminal/service_groups.h"
+#include "driver/gateway_driver/service_groups.h"
 #include "tests/catalog/catalog_files.h"
 #include "tests/support/alloc_meter.h"
 

@@ -1,4 +1,4 @@
-#include "driver/device/result_codes/result_codes.h"
+#include "driver/host/result_codes/result_codes.h"
 
 #include <gtest/gtest.h>
 

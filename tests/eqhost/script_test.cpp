@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "driver/support/ansi_text.h"
-#include "driver/terminal/simple_crypt.h"
+#include "platform/text/ansi_text.h"
+#include "driver/gateway_driver/simple_crypt.h"
 #include "platform/automation/activation.h"
 #include "platform/automation/class_registry.h"
 #include "platform/automation/late_call.h"

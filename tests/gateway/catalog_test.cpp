@@ -3,13 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "driver/log/logger.h"
 
 #include "driver/catalog/service_providers.h"
 #include "tests/gateway/gateway_fixture.h"
+#include "tests/support/fifo_watch.h"
 
 namespace halcyra::test {
 namespace {
@@ -332,6 +337,71 @@ TEST_F(CatalogTest, ALinkPlantedAtTheCatalogIsReplacedNotWrittenThrough) {
   EXPECT_EQ(ReadFile(victim), "untouched");
   EXPECT_FALSE(std::filesystem::is_symlink(CatalogFile()));
 }
+
+// The catalog decides where a payment goes. Another local user edited operators.xml in place
+// and the next sale paid her number; a FIFO planted there held the host in open() for ever, a
+// link to /dev/zero read until memory ran out. Such a file is not used: the load fails naming
+// it, and nothing is downloaded over it.
+struct SpoiledCatalogCase {
+  const char* name;
+  const char* file;
+  bool needsRoot;
+  // Spoils the file (or, with a null function, a FIFO takes its place).
+  void (*spoil)(const std::string& file, const std::string& folder);
+  const char* text;  // '%' stands for the file's path
+  friend void PrintTo(const SpoiledCatalogCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SpoiledCatalogTest : public CatalogTest, public ::testing::WithParamInterface<SpoiledCatalogCase> {};
+
+TEST_P(SpoiledCatalogTest, IsNotUsedAndTheLoadSaysWhy) {
+  const SpoiledCatalogCase& c = GetParam();
+  if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "needs root to hand a file to another account";
+  EnableWithAccess("11111");
+  WriteFile(CatalogFile(), kPublishedCatalog);
+  WriteFile(DataFolder() + "category.xml", TestCategoryTree());
+  const std::string file = DataFolder() + c.file;
+  std::string folder = DataFolder();
+  folder.pop_back();
+  std::optional<FifoWatch> fifo;
+  if (c.spoil != nullptr) {
+    c.spoil(file, folder);
+  } else {
+    std::filesystem::remove(file);
+    fifo.emplace(file);
+  }
+  EXPECT_FALSE(device->LoadProviders(false, nullptr));
+  std::string expected = c.text;
+  expected.replace(expected.find('%'), 1, file);
+  EXPECT_EQ(device->LastResultDescription(), expected);
+  if (fifo) {
+    EXPECT_FALSE(fifo->Freed());
+  }
+  EXPECT_TRUE(CatalogHost().Seen().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CatalogFiles, SpoiledCatalogTest,
+    ::testing::Values(
+        SpoiledCatalogCase{"CatalogWritableByOthers", "operators.xml", false,
+                           [](const std::string& f, const std::string&) { ::chmod(f.c_str(), 0666); },
+                           "Файл % доступен для изменения другим пользователям"},
+        SpoiledCatalogCase{"CategoryTreeWritableByOthers", "category.xml", false,
+                           [](const std::string& f, const std::string&) { ::chmod(f.c_str(), 0662); },
+                           "Файл % доступен для изменения другим пользователям"},
+        SpoiledCatalogCase{"CatalogOfAnotherUser", "operators.xml", true,
+                           [](const std::string& f, const std::string&) { (void)::chown(f.c_str(), 4242421, -1); },
+                           "Файл % принадлежит пользователю, которому драйвер не доверяет"},
+        SpoiledCatalogCase{"CatalogIsALinkToDevZero", "operators.xml", false,
+                           [](const std::string& f, const std::string&) {
+                             std::filesystem::remove(f);
+                             std::filesystem::create_symlink("/dev/zero", f);
+                           },
+                           "Файл % не является обычным файлом"},
+        SpoiledCatalogCase{"CatalogIsAFifo", "operators.xml", false, nullptr, "Файл % не является обычным файлом"},
+        SpoiledCatalogCase{"CategoryTreeIsAFifo", "category.xml", false, nullptr,
+                           "Файл % не является обычным файлом"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace halcyra::test

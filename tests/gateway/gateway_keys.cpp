@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 
 namespace halcyra::test {
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "driver/support/ansi_text.h"
-#include "driver/support/ascii_case.h"
+#include "platform/text/ansi_text.h"
+#include "platform/text/ascii_case.h"
 #include "tests/gateway/gateway_keys.h"
 
 namespace halcyra::test {

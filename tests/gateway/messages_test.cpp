@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <regex>
 
 #include "driver/gateway/form_coding.h"
 #include "driver/gateway/gateway_texts.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "tests/gateway/gateway_fixture.h"
 
 namespace halcyra::test {
@@ -341,13 +344,57 @@ TEST_F(MessagesTest, SwitchOffWipesThePassphrase) {
   EXPECT_EQ(device->LastResultDescription(), "Не заполнены параметры драйвера");
 }
 
+
 TEST_F(MessagesTest, DebugDumpsLandInTheDataFolder) {
   device->SetLogEnabled(true);
+  const mode_t oldMask = ::umask(0);
   EnableDevice();
+  ::umask(oldMask);
   std::string request = ReadFile(DataFolder() + "request.txt");
   EXPECT_THAT(request, StartsWith("POST https://" + Gateway().HostPort() + kPointInfoPath));
   EXPECT_THAT(ReadFile(DataFolder() + "response.txt"), HasSubstr("BEGIN"));
+  // Signed requests and customers' accounts: the group's to read, nobody else's.
+  EXPECT_EQ(FileMode(DataFolder() + "request.txt"), 0660u);
+  EXPECT_EQ(FileMode(DataFolder() + "response.txt"), 0660u);
 }
+
+// Another local user replaced pubkeys.key with her own key under the same serial, and the
+// driver accepted her forged replies. A key file anyone but the trusted accounts could have
+// written is not handed to the signing library: switching on fails naming it, nothing is sent.
+struct UntrustedKeyCase {
+  const char* name;
+  const char* file;
+  bool needsRoot;  // handing a file to another account
+  void (*spoil)(const std::string& file);
+  const char* why;
+  friend void PrintTo(const UntrustedKeyCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class UntrustedKeyTest : public MessagesTest, public ::testing::WithParamInterface<UntrustedKeyCase> {};
+
+TEST_P(UntrustedKeyTest, IsRefusedAndNothingIsSent) {
+  const UntrustedKeyCase& c = GetParam();
+  if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "needs root to hand a file to another account";
+  const std::string file = DataFolder() + c.file;
+  c.spoil(file);
+  EXPECT_FALSE(device->Enable());
+  EXPECT_EQ(device->LastResultDescription(), "Файл " + file + c.why);
+  EXPECT_TRUE(SeenAt(kPointInfoPath).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyFiles, UntrustedKeyTest,
+    ::testing::Values(
+        UntrustedKeyCase{"PublicKeysWritableByOthers", "pubkeys.key", false,
+                         [](const std::string& f) { ::chmod(f.c_str(), 0666); },
+                         " доступен для изменения другим пользователям"},
+        UntrustedKeyCase{"SecretKeyWritableByOthers", "secret.key", false,
+                         [](const std::string& f) { ::chmod(f.c_str(), 0606); },
+                         " доступен для изменения другим пользователям"},
+        UntrustedKeyCase{"PublicKeysOfAnotherUser", "pubkeys.key", true,
+                         [](const std::string& f) { (void)::chown(f.c_str(), 4242421, -1); },
+                         " принадлежит пользователю, которому драйвер не доверяет"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace halcyra::test

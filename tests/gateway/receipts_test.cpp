@@ -1,6 +1,7 @@
 // The point information asked at switch-on, and receipts built from templates after a sale.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/gateway/gateway_fixture.h"
 
@@ -190,6 +191,25 @@ TEST_F(ReceiptsTest, AProviderTemplateFromTheCatalog) {
   EXPECT_EQ(device->GetReceiptText(), "Вода: 12-34\r\n");
   std::filesystem::remove(DataFolder() + "water.xml");
   EXPECT_THAT(device->GetReceiptText(), HasSubstr("ЧЕК ОБ ОПЛАТЕ УСЛУГ"));
+}
+
+// A receipt template another user could have written would print what she likes (a number
+// the customer did not pay): it is not used, and the receipt says why.
+TEST_F(ReceiptsTest, ATemplateWritableByOthersIsNotUsed) {
+  Sell();
+  WriteTemplate("own.xml", "<string>own %TRANSID%</string>");
+  ASSERT_EQ(::chmod((DataFolder() + "own.xml").c_str(), 0666), 0);
+  device->SetRecLineLength(200);
+  EXPECT_EQ(device->BuildReceipt("own.xml"),
+            "Файл " + DataFolder() + "own.xml доступен для изменения другим пользователям");
+}
+
+TEST_F(ReceiptsTest, ADefaultTemplateWritableByOthersFailsTheSwitchOn) {
+  const std::string shipped = DriverFolder() + "payment.xml";
+  ASSERT_EQ(::chmod(shipped.c_str(), 0666), 0);
+  EXPECT_FALSE(device->Enable());
+  EXPECT_EQ(device->LastResultDescription(), "Файл " + shipped + " доступен для изменения другим пользователям");
+  ::chmod(shipped.c_str(), 0644);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "driver/catalog/field.h"
 #include "driver/gateway/form_coding.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "tests/gateway/gateway_fixture.h"
 
 namespace halcyra::test {

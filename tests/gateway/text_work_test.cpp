@@ -11,7 +11,7 @@
 #include "driver/gateway/point_info.h"
 #include "driver/gateway/receipt_text.h"
 #include "driver/gateway/session_number.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace halcyra {

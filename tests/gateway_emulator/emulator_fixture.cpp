@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "tools/gateway-emulator/request_check.h"
 #include "tools/gateway-emulator/signing.h"
 

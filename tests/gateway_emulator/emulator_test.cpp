@@ -12,7 +12,7 @@
 #include <memory>
 #include <thread>
 
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "tests/gateway_emulator/emulator_fixture.h"
 #include "tools/gateway-emulator/request_check.h"
 #include "tools/gateway-emulator/signing.h"

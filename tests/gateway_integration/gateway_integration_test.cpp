@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "driver/gateway/device.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,15 +1,21 @@
 #include "driver/host/debug_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 
 #include "driver/host/driver_error.h"
+#include "driver/support/day_file_retention.h"
 #include "driver/support/folder_access.h"
 #include "tests/host/host_fixture.h"
+#include "tests/support/fifo_watch.h"
+#include "tests/support/temp_folder.h"
 
 namespace halcyra {
 namespace {
@@ -37,10 +43,69 @@ TEST_F(DebugLogTest, LineFormatOfNormalAndRawLines) {
             "2024.12.31 23:59:59.999 Inst.: {ID}\t: \t\r\n");
 }
 
-TEST_F(DebugLogTest, FolderIsNamedAfterTheModuleAndOpenToAllUsers) {
+
+TEST_F(DebugLogTest, FolderIsNamedAfterTheModuleAndOpenToItsGroupOnly) {
+  const mode_t oldMask = ::umask(0);  // the creator's umask decides nothing
   log.WriteLine("{ID}", "c", "t", false);
+  ::umask(oldMask);
   EXPECT_EQ(LogFolder(), data_root_ + "/host_test/");
-  EXPECT_TRUE(IsOpenToAllUsers(LogFolder()));
+  EXPECT_TRUE(IsOpenToGroup(LogFolder()));
+  EXPECT_EQ(test::FileMode(LogFolder()) & 0777, 0770u);
+  // The lines hold customers' accounts: the group reads them, nobody else.
+  EXPECT_EQ(test::FileMode(LogFolder() + "Debug_2024.12.31.log"), 0660u);
+}
+
+// Another user's FIFO as the day's file held the host in open() for ever.
+TEST_F(DebugLogTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+  std::filesystem::create_directories(LogFolder());
+  test::FifoWatch fifo(LogFolder() + "Debug_2024.12.31.log");
+  EXPECT_THROW(log.WriteLine("{ID}", "c", "t", false), DriverError);
+  EXPECT_FALSE(fifo.Freed());
+}
+
+// Day files past the retention period go when a new day's file begins; the day is the one in
+// the new file's name.
+struct RetentionCase {
+  const char* name;
+  const char* retention;  // HALCYRA_LOG_RETENTION_DAYS, or null
+  std::vector<std::string> removed;
+  std::vector<std::string> kept;
+  friend void PrintTo(const RetentionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DebugLogRetention : public DebugLogTest, public testing::WithParamInterface<RetentionCase> {};
+
+TEST_P(DebugLogRetention, OldDayFilesGoWhenANewDayBegins) {
+  const RetentionCase& c = GetParam();
+  test::ScopedEnvironment retention(kLogRetentionVariable, c.retention ? std::optional<std::string>(c.retention)
+                                                                        : std::nullopt);
+  std::filesystem::create_directories(LogFolder());
+  for (const auto* names : {&c.removed, &c.kept}) {
+    for (const std::string& name : *names) std::ofstream(LogFolder() + name) << "old\r\n";
+  }
+  log.WriteLine("{ID}", "c", "t", false);
+  for (const std::string& name : c.removed) EXPECT_FALSE(std::filesystem::exists(LogFolder() + name)) << name;
+  for (const std::string& name : c.kept) EXPECT_TRUE(std::filesystem::exists(LogFolder() + name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DebugLog, DebugLogRetention,
+    testing::Values(
+        RetentionCase{"NinetyDaysByDefault",
+                      nullptr,
+                      {"Debug_2024.10.01.log", "Debug_2023.12.31.log"},
+                      {"Debug_2024.10.02.log", "Debug_2024.12.30.log", "Debug_2025.01.01.log", "notes.txt",
+                       "Debug_2024.13.01.log", "Debug_2024-01-01.log", "2024-01-01.log"}},
+        RetentionCase{"SetByTheVariable", "1", {"Debug_2024.12.29.log"}, {"Debug_2024.12.30.log"}},
+        RetentionCase{"ANonsenseValueKeepsTheDefault", "-5", {"Debug_2024.10.01.log"}, {"Debug_2024.12.29.log"}}),
+    [](const testing::TestParamInfo<RetentionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DebugLogTest, AnExistingDayFileRemovesNothing) {
+  std::filesystem::create_directories(LogFolder());
+  std::ofstream(LogFolder() + "Debug_2024.12.31.log") << "earlier\r\n";
+  std::ofstream(LogFolder() + "Debug_2020.01.01.log") << "old\r\n";
+  log.WriteLine("{ID}", "c", "t", false);
+  EXPECT_TRUE(std::filesystem::exists(LogFolder() + "Debug_2020.01.01.log"));
 }
 
 TEST_F(DebugLogTest, EachDayHasItsOwnFile) {
@@ -62,7 +127,7 @@ TEST_F(DebugLogTest, AnExistingFileIsAppendedTo) {
   EXPECT_EQ(ReadFile(file), "earlier line\r\n2024.12.31 23:59:59.999 Inst.: {ID}\tc: \tt\r\n");
 }
 
-// The data folder is writable by every user: a link planted as the day's file is not followed.
+// A link planted as the day's file is not followed.
 TEST_F(DebugLogTest, ALinkInPlaceOfTheFileIsNotFollowed) {
   std::filesystem::create_directories(LogFolder());
   const std::string target = data_root_ + "/elsewhere.txt";

@@ -10,7 +10,7 @@
 #include "driver/http/basic_authorization.h"
 #include "driver/http/http_client.h"
 #include "driver/http/http_error.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 
 namespace halcyra {
 namespace {

@@ -18,7 +18,7 @@
 #include "driver/http/http_client.h"
 #include "driver/http/http_error.h"
 #include "driver/http/tls_backend.h"
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "tools/gateway-emulator/tls.h"
 
 namespace halcyra {

@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/support/ansi_text.h"
-#include "driver/terminal/simple_crypt.h"
+#include "platform/text/ansi_text.h"
+#include "driver/gateway_driver/simple_crypt.h"
 #include "platform/automation/activation.h"
 #include "tests/support/running_emulator.h"
 #include "tools/eqhost/equipment_manager.h"

@@ -21,7 +21,9 @@
 #include "driver/log/date_formats.h"
 #include "driver/log/process_board.h"
 #include "driver/support/system_info.h"
+#include "driver/support/day_file_retention.h"
 #include "tests/log/log_files.h"
+#include "tests/support/fifo_watch.h"
 
 namespace halcyra {
 namespace {
@@ -157,6 +159,37 @@ TEST_F(BaseLogTest, DayChangeGivesTwoFiles) {
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].substr(0, 17), "01 00:00:00:001  ");
   EXPECT_EQ(LinesWith(after, "After").size(), 1u);
+}
+
+// The base log holds customers' accounts: its files are the group's, nobody else's, and they
+// are kept for the retention period only.
+TEST_F(BaseLogTest, DayFilesAreGroupFilesKeptForTheRetentionPeriod) {
+  test::ScopedEnvironment retention(kLogRetentionVariable, std::string("30"));
+  std::filesystem::create_directories(Folder());
+  for (const char* name : {"2026-11-30.log", "2026-12-01.log", "2026-12-30.log", "notes.txt"})
+    std::ofstream(Folder() + name) << "old\r\n";
+  clock_.Set(LocalTime(2026, 12, 31, 12, 0, 0));
+  const mode_t oldMask = ::umask(0);
+  Start();
+  LogMessage("Day", "one");
+  ::umask(oldMask);
+  EXPECT_EQ(test::DailyFiles(Folder()), (std::vector<std::string>{"2026-12-01.log", "2026-12-30.log",
+                                                                   "2026-12-31.log", "notes.txt"}));
+  struct stat info {};
+  ASSERT_EQ(::stat((Folder() + "2026-12-31.log").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0660u);
+}
+
+// Another user's FIFO as the day's file held the host in open() for ever.
+TEST_F(BaseLogTest, AFifoInPlaceOfTheDayFileIsNotWaitedOn) {
+  clock_.Set(LocalTime(2026, 12, 31, 12, 0, 0));
+  std::filesystem::create_directories(Folder());
+  test::FifoWatch fifo(Folder() + "2026-12-31.log");
+  Start();
+  LogMessage("Day", "one");
+  EXPECT_FALSE(fifo.Freed());
+  ASSERT_TRUE(GLog());
+  EXPECT_NE(GLog()->Text().find("Day"), std::string::npos);  // kept for a later flush
 }
 
 TEST_F(BaseLogTest, Counters) {

@@ -2,10 +2,13 @@
 // an in-process server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/automation/class_registry.h"
 #include "tests/module/module_fixture.h"
+#include "tests/support/fifo_watch.h"
 
 namespace halcyra::test {
 namespace {
@@ -120,6 +123,19 @@ TEST_F(ClassRegistryTest, AMissingOrUnreadableFileKnowsNoClass) {
     out << "[Bad.Name\\CLSID]\n@=not a class identifier\n";
   }
   EXPECT_EQ(automation::ClassIdFromProgID("Bad.Name"), std::nullopt);
+}
+
+// A FIFO in place of the registry held every host's activation in open(); a link to /dev/zero
+// read until memory ran out. Neither is read as a registry.
+TEST_F(ClassRegistryTest, AFifoOrDeviceInPlaceOfTheFileIsRefusedWithoutWaiting) {
+  {
+    FifoWatch fifo(registry_);
+    EXPECT_THROW(automation::ClassIdFromProgID("Any.Name"), std::system_error);
+    EXPECT_FALSE(fifo.Freed());
+  }
+  std::filesystem::remove(registry_);
+  std::filesystem::create_symlink("/dev/zero", registry_);
+  EXPECT_THROW(automation::ListClasses(), std::system_error);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/terminal/simple_crypt.h"
+#include "driver/gateway_driver/simple_crypt.h"
 
 namespace halcyra::test {
 namespace {

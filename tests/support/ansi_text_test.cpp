@@ -1,4 +1,4 @@
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 
 #include <gtest/gtest.h>
 

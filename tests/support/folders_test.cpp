@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 using test::ScopedEnvironment;
 using test::TempFolder;
 
-mode_t ModeOf(const fs::path& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
 
 // The stored access lists and the change time: all an unchanged folder must keep.
 struct AccessSnapshot {
@@ -45,6 +40,12 @@ struct AccessSnapshot {
   }
 };
 
+// The stored form of "default:user::rwx, default:group::rwx, default:other::rwx".
+constexpr char kEveryoneDefaultAcl[] = {2, 0, 0, 0,                        // version
+                                        1, 0, 7, 0, char(0xFF), char(0xFF), char(0xFF), char(0xFF),
+                                        4, 0, 7, 0, char(0xFF), char(0xFF), char(0xFF), char(0xFF),
+                                        32, 0, 7, 0, char(0xFF), char(0xFF), char(0xFF), char(0xFF)};
+
 class Folders : public ::testing::Test {
  protected:
   TempFolder temp_;
@@ -59,22 +60,41 @@ TEST_F(Folders, CommonAppDataFolderIsTheOverrideCreatedOnlyWhenForced) {
   EXPECT_TRUE(fs::is_directory(root_));
 }
 
-TEST_F(Folders, BaseLogFolderIsCreatedAndOpenedToAllUsers) {
+// The folders were 0777 with a default access list granting everyone rwx: any local user could
+// rewrite the catalog and the keys. Now the group that shares the data root, and nobody else.
+TEST_F(Folders, BaseLogFolderIsCreatedAndOpenedToItsGroupOnly) {
   const std::string logs = BaseLogFolder();
   EXPECT_EQ(logs, root_.string() + "/OktalEquipment/LOGs/");
   ASSERT_TRUE(fs::is_directory(logs));
-  EXPECT_TRUE(IsOpenToAllUsers(logs));
-  EXPECT_EQ(ModeOf(logs) & 0777, 0777u);
+  EXPECT_TRUE(IsOpenToGroup(logs));
+  EXPECT_EQ(test::FileMode(logs), 02770u);
 
-  // New files and folders inherit full access, whatever the creator's umask.
+  // New files and folders inherit the group's access and nothing for others, whatever the
+  // creator's umask.
   const mode_t oldMask = ::umask(077);
   const int fd = ::open((logs + "day.log").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666);
   ::close(fd);
   fs::create_directory(logs + "inner");
   ::umask(oldMask);
-  EXPECT_EQ(ModeOf(logs + "day.log"), 0666u);
-  EXPECT_EQ(ModeOf(logs + "inner"), 0777u);
-  EXPECT_TRUE(IsOpenToAllUsers(logs + "inner"));
+  EXPECT_EQ(test::FileMode(logs + "day.log"), 0660u);
+  EXPECT_EQ(test::FileMode(logs + "inner"), 02770u);
+  EXPECT_TRUE(IsOpenToGroup(logs + "inner"));
+}
+
+// A folder an older version opened to everyone is closed to others at its next use.
+TEST_F(Folders, AFolderOpenToEveryoneIsClosedToOthers) {
+  const fs::path logs = root_ / "OktalEquipment" / "LOGs";
+  fs::create_directories(logs);
+  ASSERT_EQ(::chmod(logs.c_str(), 0777), 0);
+  ASSERT_EQ(::setxattr(logs.c_str(), "system.posix_acl_default", kEveryoneDefaultAcl, sizeof kEveryoneDefaultAcl, 0),
+            0);
+  EXPECT_FALSE(IsOpenToGroup(logs.string()));
+  BaseLogFolder();
+  EXPECT_TRUE(IsOpenToGroup(logs.string()));
+  EXPECT_EQ(test::FileMode(logs) & 0007, 0u);
+  const int fd = ::open((logs / "new.log").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666);
+  ::close(fd);
+  EXPECT_EQ(test::FileMode(logs / "new.log") & 0007, 0u);
 }
 
 TEST_F(Folders, FolderAlreadyOpenKeepsItsAccessListsUnchanged) {
@@ -83,7 +103,7 @@ TEST_F(Folders, FolderAlreadyOpenKeepsItsAccessListsUnchanged) {
   ASSERT_FALSE(before.defaults.empty());
   std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the file system's clock tick
 
-  OpenToAllUsers(logs);
+  OpenToGroup(logs);
   EXPECT_EQ(BaseLogFolder(), logs);
 
   const AccessSnapshot after = AccessSnapshot::Of(logs);
@@ -100,27 +120,27 @@ TEST_F(Folders, OpeningAClosedFolderOrFile) {
   ::close(::open(file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
   ::chmod(folder.c_str(), 0700);
   ::chmod(file.c_str(), 0600);
-  EXPECT_FALSE(IsOpenToAllUsers(folder));
-  EXPECT_FALSE(IsOpenToAllUsers(file));
+  EXPECT_FALSE(IsOpenToGroup(folder));
+  EXPECT_FALSE(IsOpenToGroup(file));
 
-  OpenToAllUsers(folder);
-  OpenToAllUsers(file);
-  EXPECT_TRUE(IsOpenToAllUsers(folder));
-  EXPECT_TRUE(IsOpenToAllUsers(file));
-  EXPECT_EQ(ModeOf(folder), 0777u);
-  EXPECT_EQ(ModeOf(file), 0666u);  // files are not made executable
+  OpenToGroup(folder);
+  OpenToGroup(file);
+  EXPECT_TRUE(IsOpenToGroup(folder));
+  EXPECT_TRUE(IsOpenToGroup(file));
+  EXPECT_EQ(test::FileMode(folder), 02770u);
+  EXPECT_EQ(test::FileMode(file), 0660u);  // files are not made executable
 }
 
 TEST_F(Folders, OpeningAMissingFolderRaisesTheSystemError) {
   const fs::path missing = temp_.path() / "missing";
   try {
-    OpenToAllUsers(missing);
+    OpenToGroup(missing);
     FAIL() << "no error";
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
     EXPECT_NE(std::string(error.what()).find(missing.string()), std::string::npos);
   }
-  EXPECT_FALSE(IsOpenToAllUsers(missing));
+  EXPECT_FALSE(IsOpenToGroup(missing));
 }
 
 TEST_F(Folders, PerUserAndTemporaryFolders) {
@@ -129,6 +149,7 @@ TEST_F(Folders, PerUserAndTemporaryFolders) {
     ScopedEnvironment data("XDG_DATA_HOME", xdg.string());
     EXPECT_EQ(GetFolder(kFolderAppData, true), xdg.string() + "/");
     EXPECT_TRUE(fs::is_directory(xdg));
+    EXPECT_EQ(test::FileMode(xdg), 0700u);  // the user's own, whatever the umask
   }
   {
     ScopedEnvironment data("XDG_DATA_HOME", "relative/ignored");

@@ -15,10 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempFolder;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 size_t Entries(const fs::path& folder) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -42,9 +38,9 @@ TEST(ReplaceFile, WhatStandsAtTheNameIsReplacedNeverWrittenThrough) {
     fs::path target = folder.path() / "dump.txt";
     c.plant(victim, target);
     ASSERT_TRUE(ReplaceFileContents(target.string(), "new", true)) << c.name;
-    EXPECT_EQ(Read(target), "new") << c.name;
+    EXPECT_EQ(test::FileText(target), "new") << c.name;
     EXPECT_FALSE(fs::is_symlink(target)) << c.name;
-    EXPECT_EQ(Read(victim), "keep") << c.name;
+    EXPECT_EQ(test::FileText(victim), "keep") << c.name;
     EXPECT_EQ(Entries(folder.path()), 2u) << c.name;
     fs::remove(target);
   }

@@ -1,8 +1,12 @@
 #pragma once
 // A fresh folder below the temporary folder, removed with everything in it at scope end, and
 // environment variables set for a scope.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -26,6 +30,19 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The whole file, empty when it cannot be read.
+inline std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The permission bits of the name itself (a link is not followed).
+inline unsigned FileMode(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return 0xFFFFFFFFu;
+  return info.st_mode & 07777;
+}
 
 class ScopedEnvironment {
  public:

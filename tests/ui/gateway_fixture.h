@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/terminal/driver.h"
+#include "driver/gateway_driver/driver.h"
 #include "driver/ui/common_settings.h"
 #include "driver/ui/main_settings.h"
 #include "driver/ui/ui_services.h"

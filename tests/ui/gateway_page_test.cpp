@@ -12,8 +12,8 @@
 #include <system_error>
 
 #include "driver/gateway/device.h"
-#include "driver/support/ansi_text.h"
-#include "driver/terminal/simple_crypt.h"
+#include "platform/text/ansi_text.h"
+#include "driver/gateway_driver/simple_crypt.h"
 #include "driver/ui/gateway_settings_values.h"
 #include "tests/ui/gateway_fixture.h"
 
@@ -120,7 +120,7 @@ TEST_F(KeyImportTest, CopiesBothFilesWithTheSecretOneForItsOwnerOnly) {
   ASSERT_EQ(::stat((data / "secret.key").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
   ASSERT_EQ(::stat((data / "pubkeys.key").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0022, 0u);
+  EXPECT_EQ(info.st_mode & 07777, 0660u);  // the data folder's group, nobody else
   EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -138,6 +138,11 @@ TEST_F(KeyImportTest, AFailureStopsAtOnceAndLeavesNoPartialFile) {
       {"no pubkeys.key: the secret copied, then the error",
        [](auto& t) { Write(t.source / "secret.key", "new secret"); }, ENOENT, "new secret", "old public"},
       {"secret.key is a folder", [](auto& t) { fs::create_directory(t.source / "secret.key"); }, EISDIR,
+       "old secret", "old public"},
+      // Neither waited on nor read without end: the settings window stays responsive.
+      {"secret.key is a FIFO", [](auto& t) { ::mkfifo((t.source / "secret.key").c_str(), 0600); }, EINVAL,
+       "old secret", "old public"},
+      {"secret.key is endless", [](auto& t) { fs::create_symlink("/dev/zero", t.source / "secret.key"); }, ELOOP,
        "old secret", "old public"},
       {"the target name is taken by a folder",
        [](auto& t) {

@@ -15,9 +15,9 @@
 #include <cstdlib>
 
 #include "driver/device/base_device.h"
-#include "driver/support/ansi_text.h"
-#include "driver/terminal/driver.h"
-#include "driver/terminal/simple_crypt.h"
+#include "platform/text/ansi_text.h"
+#include "driver/gateway_driver/driver.h"
+#include "driver/gateway_driver/simple_crypt.h"
 #include "driver/ui/base_settings.h"
 #include "driver/ui/common_settings.h"
 #include "driver/ui/doc_view.h"

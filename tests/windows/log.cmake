@@ -2,7 +2,8 @@
 set(log_win_sources
   ${PROJECT_SOURCE_DIR}/driver/log/process_board_win.cpp
   ${PROJECT_SOURCE_DIR}/driver/log/process_board_text.cpp
-  ${PROJECT_SOURCE_DIR}/driver/log/log_platform_win.cpp)
+  ${PROJECT_SOURCE_DIR}/driver/log/log_platform_win.cpp
+  ${PROJECT_SOURCE_DIR}/driver/log/log_append.cpp)
 
 # A second process for what a process shares with others (the locks) and what it does not (the
 # board).

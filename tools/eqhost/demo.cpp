@@ -19,8 +19,8 @@
 #include <sstream>
 #include <thread>
 
-#include "driver/support/ansi_text.h"
-#include "driver/terminal/simple_crypt.h"
+#include "platform/text/ansi_text.h"
+#include "driver/gateway_driver/simple_crypt.h"
 #include "platform/automation/activation.h"
 #include "platform/automation/class_registry.h"
 #include "platform/automation/errors.h"

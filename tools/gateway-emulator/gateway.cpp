@@ -5,7 +5,7 @@
 #include <optional>
 #include <variant>
 
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 
 namespace halcyra::emulator {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "tools/gateway-emulator/catalog.h"
 
 namespace halcyra::emulator {

@@ -1,7 +1,7 @@
 #include "tools/gateway-emulator/wire_form.h"
 
-#include "driver/support/ansi_text.h"
-#include "driver/support/ascii_case.h"
+#include "platform/text/ansi_text.h"
+#include "platform/text/ascii_case.h"
 
 namespace halcyra::emulator {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "tools/vesk/tool_error.h"
 
 namespace vesktool {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/support/ansi_text.h"
+#include "platform/text/ansi_text.h"
 #include "tools/vesk/tool_error.h"
 
 namespace vesktool {

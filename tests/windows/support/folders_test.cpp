@@ -38,10 +38,9 @@ std::wstring DaclText(const fs::path& path) {
 }
 
 // An access list that grants only the owner, inherited from nothing: a folder not yet open.
-void MakePrivate(const fs::path& path) {
+void SetDacl(const fs::path& path, const wchar_t* sddl) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;OW)", SDDL_REVISION_1,
-                                                                   &descriptor, nullptr));
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr));
   BOOL present = FALSE, defaulted = FALSE;
   PACL dacl = nullptr;
   ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
@@ -66,7 +65,7 @@ TEST(WindowsFolders, ShellFoldersEndWithTheDelimiterAndExist) {
   EXPECT_ANY_THROW(GetFolder(-5, false));
 }
 
-TEST(WindowsFolders, DataRootStandsInForTheCommonFolderAndTheLogFolderIsOpenedToAll) {
+TEST(WindowsFolders, DataRootStandsInForTheCommonFolderAndTheLogFolderIsShared) {
   WindowsTempFolder temp;
   const std::string root = temp.Utf8(L"данные");
   const ScopedVariable dataRoot(kDataRootVariable, root);
@@ -76,36 +75,38 @@ TEST(WindowsFolders, DataRootStandsInForTheCommonFolderAndTheLogFolderIsOpenedTo
   const std::string logs = BaseLogFolder();
   EXPECT_EQ(logs, root + "\\OktalEquipment\\LOGs\\");
   EXPECT_TRUE(fs::is_directory(PathFromUtf8(logs)));
-  EXPECT_TRUE(IsOpenToAllUsers(logs));
+  EXPECT_TRUE(IsOpenToGroup(logs));
 }
 
-TEST(WindowsFolderAccess, GrantsEveryoneOnceAndLeavesAGrantedListAlone) {
+// A folder every local account could change let any of them rewrite the catalog and the keys.
+TEST(WindowsFolderAccess, ClosesAFolderToEveryoneOnceAndLeavesASharedListAlone) {
   WindowsTempFolder temp;
   const fs::path folder = temp.path() / L"общая";
   fs::create_directory(folder);
-  MakePrivate(folder);
+  SetDacl(folder, L"D:P(A;OICI;FA;;;WD)(A;OICI;FA;;;OW)");
   const std::string path = Utf8FromPath(folder);
-  EXPECT_FALSE(IsOpenToAllUsers(path)) << DaclText(folder).c_str();
+  EXPECT_FALSE(IsOpenToGroup(path)) << DaclText(folder).c_str();
 
-  OpenToAllUsers(path);
-  EXPECT_TRUE(IsOpenToAllUsers(path)) << DaclText(folder).c_str();
-  const std::wstring granted = DaclText(folder);
-  EXPECT_NE(granted.find(L";;;WD)"), std::wstring::npos) << granted.c_str();
+  OpenToGroup(path);
+  EXPECT_TRUE(IsOpenToGroup(path)) << DaclText(folder).c_str();
+  const std::wstring shared = DaclText(folder);
+  // Everyone may still read where the system shows Unix permission bits as a list (Wine).
+  EXPECT_EQ(shared.find(L"FA;;;WD)"), std::wstring::npos) << shared.c_str();
+  EXPECT_NE(shared.find(L";;;SY)"), std::wstring::npos) << shared.c_str();
 
-  OpenToAllUsers(path);
-  EXPECT_EQ(DaclText(folder), granted);
+  OpenToGroup(path);
+  EXPECT_EQ(DaclText(folder), shared);
 
-  // Handed down to what is created inside (Wine stores the entry but gives new files their
-  // Unix permission bits, so the files themselves are not checked).
-  EXPECT_NE(granted.find(L"(A;OICI;"), std::wstring::npos) << granted.c_str();
+  // Handed down to what is created inside.
+  EXPECT_NE(shared.find(L"(A;OICI;"), std::wstring::npos) << shared.c_str();
 }
 
 TEST(WindowsFolderAccess, FailuresCarryTheSystemsError) {
   WindowsTempFolder temp;
   const std::string missing = temp.Utf8(L"нет");
-  EXPECT_FALSE(IsOpenToAllUsers(missing));
+  EXPECT_FALSE(IsOpenToGroup(missing));
   try {
-    OpenToAllUsers(missing);
+    OpenToGroup(missing);
     FAIL() << "a missing folder was opened";
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code().value(), ERROR_FILE_NOT_FOUND);

@@ -1,9 +1,0 @@
-#include "driver/host/module_start.h"
-#include "driver/ui/qt_window_system.h"
-
-namespace halcyra {
-
-// Installs the window only; Qt starts when a settings window is shown.
-void InstallModuleUi() { ui::InstallSettingsUi(); }
-
-}  // namespace halcyra
