@@ -270,6 +270,42 @@ TEST_F(DriverIntegrationTest, AFailedPaymentExchangeKeepsTheSession) {
   EXPECT_TRUE(status["ok"]) << status.dump();
 }
 
+struct SwitchOnSettingsCase {
+  const char* name;
+  const char* settings;  // SetSettings InData laid over the point's own
+  const char* text;
+};
+
+class SwitchOnSettingsTest : public DriverIntegrationTest,
+                             public ::testing::WithParamInterface<SwitchOnSettingsCase> {};
+
+// The host's settings that switching on cannot use are named as the settings table shows them.
+TEST_P(SwitchOnSettingsTest, EnableNamesTheSettings) {
+  Driver driver(folder_->path() / "home");
+  driver.Prepare(GatewaySerial(), "kassa-1", false);
+  ASSERT_TRUE(driver.Call("SetSettings", GetParam().settings)["ok"]);
+  const Json enable = driver.Call("Enable");
+  EXPECT_FALSE(enable["ok"]);
+  EXPECT_EQ(enable["out"][0], 1001);
+  EXPECT_EQ(enable["out"][1], GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SwitchOnSettingsTest,
+    ::testing::Values(
+        SwitchOnSettingsCase{"SerialNotANumber", R"([{"2d": [["OpenKeySerial"], ["abc"]]}])",
+                             "Неверное значение параметра \"Номер открытого ключа\": ожидается целое число"},
+        SwitchOnSettingsCase{"FlagNotABoolean", R"([{"2d": [["UseEToken"], ["да"]]}])",
+                             "Неверное значение параметра \"Использовать eToken\": ожидается логическое "
+                             "значение (True или False)"},
+        SwitchOnSettingsCase{"OneEmpty", R"([{"2d": [["OperatorCode"], [""]]}])",
+                             "Не заполнены параметры драйвера: Код оператора"},
+        SwitchOnSettingsCase{"SeveralEmpty",
+                             R"([{"2d": [["SubDealerCode", "SecretKeyPassphrase", "OpenKeySerial"], ["", "", 0]]}])",
+                             "Не заполнены параметры драйвера: Код субдилера, Пароль закрытого ключа, Номер "
+                             "открытого ключа"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct FaultCase {
   const char* fault;
   std::string text;  // the start of the driver's text, or a part of it when `part`
