@@ -64,8 +64,4 @@ std::string ErrnoText(int code) {
   return "Системная ошибка " + std::to_string(code);
 }
 
-std::string PathErrorText(const std::string& what, const std::string& path, int code) {
-  return what + " «" + path + "»: " + ErrnoText(code);
-}
-
 }  // namespace halcyra

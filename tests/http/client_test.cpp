@@ -202,8 +202,8 @@ TEST_F(ClientTest, BinaryResponsesKeepBytesOnly) {
 TEST_F(ClientTest, MissingDumpFolderFailsWithFileError) {
   client->SetLogEnabled(true);
   client->SetLogDirectory("/nonexistent-folder-of-http-test");
-  EXPECT_THAT(ErrorOf([&] { client->SendRequest(true); }),
-              HasSubstr("Cannot create file \"/nonexistent-folder-of-http-test/request.txt\""));
+  EXPECT_EQ(ErrorOf([&] { client->SendRequest(true); }),
+            "Не удалось создать файл «/nonexistent-folder-of-http-test/request.txt»: Файл или папка не найдены");
 }
 
 TEST_F(ClientTest, DumpsWithoutFolderGoBesideTheModuleFile) {
