@@ -229,7 +229,10 @@ void TBaseDevice::StoreSettings() {
 
 void TBaseDevice::StoreSettings(const std::vector<std::string>& IDs) {
   FBufSettings.clear();
-  for (const std::string& id : IDs) FBufSettings.push_back({id, GetSettingValue(id)});
+  for (const std::string& id : IDs) {
+    const TSettingStruct* setting = FindSetting(id);
+    FBufSettings.push_back({id, setting ? setting->Value : TSettingValue()});
+  }
 }
 
 void TBaseDevice::RestoreSettings() {

@@ -1,5 +1,6 @@
 // The device base's host methods and its settings table.
 #include <algorithm>
+#include <utility>
 
 #include "driver/device/base_device.h"
 #include "driver/device/device_setting_ids.h"
@@ -30,11 +31,13 @@ Variant SettingsArray(const std::vector<TSettingStruct>& settings) {
   SafeArray table({ArrayBound{kSettingFields, 0}, ArrayBound{static_cast<uint32_t>(settings.size()), 0}});
   for (size_t i = 0; i < settings.size(); ++i) {
     const TSettingStruct& s = settings[i];
-    const Variant fields[kSettingFields] = {s.ID,       s.Value, DataTypeName(s.ValueType), s.Default,
-                                            s.ReadOnly, s.Name,  s.Description};
-    for (uint32_t f = 0; f < kSettingFields; ++f) {
-      table.At({static_cast<int32_t>(f), static_cast<int32_t>(i)}) = fields[f];
-    }
+    const auto column = static_cast<int32_t>(i);
+    // The value goes straight into its cell: a secret's one plain copy is the host's.
+    table.At({kSettingValueField, column}) = s.Value.Plain();
+    const std::pair<int32_t, Variant> fields[] = {{kSettingIDField, s.ID},       {2, DataTypeName(s.ValueType)},
+                                                  {kSettingDefaultField, s.Default}, {4, s.ReadOnly},
+                                                  {5, s.Name},                  {6, s.Description}};
+    for (const auto& [field, value] : fields) table.At({field, column}) = value;
   }
   return Variant(std::move(table));
 }
@@ -144,7 +147,9 @@ int32_t TBaseDevice::DisableMethod(Variant&, Variant&, int32_t, std::string& Res
 }
 
 int32_t TBaseDevice::GetSettingsMethod(Variant&, Variant& OutData, int32_t, std::string&) {
-  OutData = Variant::Array({SettingsArray(Settings())});
+  std::vector<Variant> outData;
+  outData.push_back(SettingsArray(Settings()));
+  OutData = Variant::Array(std::move(outData));
   return kResultOk;
 }
 
@@ -164,8 +169,9 @@ void TBaseDevice::ApplySettings(const SafeArray& Table) {
   ForEachSettingColumn(Table, [&](int32_t column) {
     const std::string id = SettingColumnID(Table, column);
     if (!HasSetting(Settings(), id)) return;
-    // The value as the host sent it, references followed: nothing may point into host storage.
-    SetSettingValue(id, SettingField(Table, kSettingValueField, column).Value());
+    // The value as the host sent it, references followed: nothing may point into host storage,
+    // and a secret's text is read where it lies.
+    SetSettingValue(id, SettingField(Table, kSettingValueField, column));
   });
 }
 

@@ -2,6 +2,7 @@
 // Small records of the device base: its state, saved setting values and additional actions.
 #include <string>
 
+#include "driver/host/settings_value.h"
 #include "platform/automation/variant.h"
 
 namespace halcyra {
@@ -11,7 +12,7 @@ enum TDeviceState { dsCreated, dsInited, dsEnabled, dsUnknown };
 
 struct TShortSettingStruct {
   std::string ID;
-  automation::Variant Value;
+  TSettingValue Value;
 };
 
 // An extra command the settings window offers for a device.

@@ -10,7 +10,6 @@
 #include "driver/gateway/device.h"
 #include "driver/gateway/gateway_texts.h"
 #include "driver/host/class_record.h"
-#include "driver/support/secure_wipe.h"
 #include "platform/automation/safe_array.h"
 #include "platform/text/ascii_case.h"
 #include "driver/gateway_driver/driver_setting_ids.h"
@@ -94,9 +93,8 @@ void TDriver::ReadGatewaySettings(TGatewaySettings& Settings) const {
   Settings.OperatorCode = GetSettingValueStr(kSettingOperatorCode);
   // The scrambled form is hexadecimal digits, the same bytes in UTF-8 and in the 8-bit code
   // page; what it unscrambles to is the 8-bit text the settings page scrambled.
-  std::string scrambled = GetSettingValueStr(kSettingSecretKeyPassphrase);
-  Settings.SecretKeyPassphrase = Unscramble(scrambled, true);
-  SecureWipe(scrambled);
+  const SecretBytes scrambled = GetSettingSecret(kSettingSecretKeyPassphrase);
+  Settings.SecretKeyPassphrase = Unscramble(scrambled.view(), true);
   Settings.OpenKeySerial = GetSettingValueInt(kSettingOpenKeySerial);
   Settings.SecretKeySerial = GetSettingValueInt(kSettingSecretKeySerial);
   Settings.UseEToken = GetSettingValueBool(kSettingUseEToken);
@@ -244,7 +242,6 @@ int32_t TDriver::AuthorizeService(const std::string& ServiceCode, double, double
   ResultDescription.clear();
   const auto params = ParamsFromArray(Params);
   if (!params) return kResultBadInput;
-  if (!GatewayEnabled()) return kResultNotEnabled;
   int64_t sum = 0, sumAll = 0;
   if (!ReadInData([&] {
         sum = FixedPointAmount(Sum).units;

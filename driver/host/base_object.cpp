@@ -131,14 +131,17 @@ HRESULT TBaseObject::Invoke(DISPID DispID, const Guid&, LCID, uint16_t Flags, DI
   const TWriteBack writeBack = isPublic ? TWriteBack::OutDataOnly : TWriteBack::AllArguments;
   try {
     TArgumentArray args = BuildArgumentArray(*Params);
+    Variant argsValue(std::move(args.Values));
+    const TSecretSettingsWipe wipeArgs(argsValue, FSecretSettingIDs);
+    SafeArray& values = argsValue.AsArray();
     if (args.Refused && !isPublic) throw BadInputError(RefusedArgumentsText());
     Variant result;
-    const HRESULT hr = DispatchCall(DispID, args.Values, args.Refused, result);
+    const HRESULT hr = DispatchCall(DispID, values, args.Refused, result);
     if (hr != S_OK) return hr;
     // The result goes first: an argument that cannot take its value must not cost the caller
     // the outcome of a handler that ran (a sale).
     if (VarResult) *VarResult = std::move(result);
-    WriteBackArguments(args.Values, *Params, writeBack);
+    WriteBackArguments(values, *Params, writeBack);
     return S_OK;
   } catch (const BadInputError&) {
     ReportException(ExcepInfo, kResultBadInput);
@@ -199,6 +202,7 @@ HRESULT TBaseObject::DispatchCall(DISPID DispID, SafeArray& Args, bool InputRefu
 HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Handler, SafeArray& Args,
                                 bool InputRefused, Variant& Result) {
   Variant InData, OutData, TimeOut;
+  const TSecretSettingsWipe wipeIn(InData, FSecretSettingIDs), wipeOut(OutData, FSecretSettingIDs);
   UnpackArray(Args, {&InData, &OutData, &TimeOut});
   OutData = Variant();
   FExtData = Variant();
@@ -302,10 +306,15 @@ Currency TBaseObject::GetSettingValueCurr(std::string_view ID) const { return FS
 double TBaseObject::GetSettingValueDbl(std::string_view ID) const { return FSettingList.GetSettingValueDbl(ID); }
 Date TBaseObject::GetSettingValueDate(std::string_view ID) const { return FSettingList.GetSettingValueDate(ID); }
 std::string TBaseObject::GetSettingValueStr(std::string_view ID) const { return FSettingList.GetSettingValueStr(ID); }
+SecretBytes TBaseObject::GetSettingSecret(std::string_view ID) const { return FSettingList.GetSettingSecret(ID); }
 bool TBaseObject::GetSettingReadOnly(std::string_view ID) const { return FSettingList.GetSettingReadOnly(ID); }
 void TBaseObject::SetSettingValue(std::string_view ID, const Variant& Value) {
   FSettingList.SetSettingValue(ID, Value);
 }
+void TBaseObject::SetSettingValue(std::string_view ID, const TSettingValue& Value) {
+  FSettingList.SetSettingValue(ID, Value);
+}
+void TBaseObject::SetSettingText(std::string_view ID, std::string_view Text) { FSettingList.SetSettingText(ID, Text); }
 void TBaseObject::SetAllSettingsDefault() { FSettingList.SetAllSettingsDefault(); }
 
 }  // namespace halcyra

@@ -48,10 +48,14 @@ class TBaseObject : public automation::DispatchObject {
   double GetSettingValueDbl(std::string_view ID) const;
   automation::Date GetSettingValueDate(std::string_view ID) const;
   std::string GetSettingValueStr(std::string_view ID) const;
+  SecretBytes GetSettingSecret(std::string_view ID) const;
   bool GetSettingReadOnly(std::string_view ID) const;
   void SetSettingValue(std::string_view ID, const automation::Variant& Value);
+  void SetSettingValue(std::string_view ID, const TSettingValue& Value);
+  void SetSettingText(std::string_view ID, std::string_view Text);
   void SetAllSettingsDefault();
   const std::vector<TSettingStruct>& Settings() const { return FSettingList.Items(); }
+  const TSettingStruct* FindSetting(std::string_view ID) const { return FSettingList.Find(ID); }
 
   // Debug log.
   bool DebugLogEnabled() const { return FDebugLogEnabled; }
@@ -96,8 +100,12 @@ class TBaseObject : public automation::DispatchObject {
 
   TDebugLog& DebugLog() { return FDebugLog; }
 
-  // The setting's value never reaches the debug log: call traces show it masked.
-  void MarkSecretSetting(std::string_view ID) { FSecretSettingIDs.emplace_back(ID); }
+  // The setting's value never reaches the debug log (call traces show it masked), is kept in
+  // secret storage, and the object's own copies of it in a settings exchange are wiped.
+  void MarkSecretSetting(std::string_view ID) {
+    FSecretSettingIDs.emplace_back(ID);
+    FSettingList.MarkSecret(ID);
+  }
 
  private:
   template <class T>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/host/settings_table.h"
+#include "driver/host/variant_text.h"
 #include "platform/text/ascii_case.h"
 #include "platform/automation/errors.h"
 
@@ -28,30 +29,29 @@ bool IsSecretColumn(const SafeArray& table, int32_t column, const std::vector<st
   return std::ranges::any_of(secretIDs, [&](const std::string& s) { return SameTextAscii(s, id); });
 }
 
-void MaskField(SafeArray& table, int32_t field, int32_t column) {
-  const int32_t index[] = {field, column};
-  if (!table.Contains(index)) return;
-  Variant& value = SettingField(table, field, column);
-  if (!value.IsEmpty() && !(value.IsText() && value.ToText().empty())) value = Variant(kMaskedValueText);
-}
-
-void MaskArray(SafeArray& array, const std::vector<std::string>& secretIDs, int depth);
-
-void MaskValue(Variant& value, const std::vector<std::string>& secretIDs, int depth) {
-  if (depth > kMaxDepth || !value.IsArray()) return;
-  if (value.IsByRef()) value = value.Value();  // the copy is masked, never the caller's storage
-  MaskArray(value.AsArray(), secretIDs, depth + 1);
-}
-
-void MaskArray(SafeArray& array, const std::vector<std::string>& secretIDs, int depth) {
+// Visits the value and default cells of every secret column of every settings table nested in
+// `value`, never through a reference (that is caller storage).
+template <class Visit>
+void ForEachSecretCell(Variant& value, const std::vector<std::string>& secretIDs, int depth, Visit& visit) {
+  if (depth > kMaxDepth || value.IsByRef() || !value.IsArray()) return;
+  SafeArray& array = value.AsArray();
   if (!array.HasElementStore()) return;
-  for (Variant& element : array.Elements()) MaskValue(element, secretIDs, depth);
+  for (Variant& element : array.Elements()) ForEachSecretCell(element, secretIDs, depth + 1, visit);
   if (array.DimCount() != 2) return;
   ForEachSettingColumn(array, [&](int32_t column) {
     if (!IsSecretColumn(array, column, secretIDs)) return;
-    MaskField(array, kSettingValueField, column);
-    MaskField(array, kSettingDefaultField, column);
+    for (const int32_t field : {kSettingValueField, kSettingDefaultField}) {
+      const int32_t index[] = {field, column};
+      if (array.Contains(index)) visit(SettingField(array, field, column));
+    }
   });
+}
+
+// A copy in which references are followed all the way down, so that masking touches copies only.
+void FollowReferences(Variant& value, int depth) {
+  if (depth > kMaxDepth || !value.IsArray()) return;
+  if (value.IsByRef()) value = value.Value();
+  for (Variant& element : value.AsArray().Elements()) FollowReferences(element, depth + 1);
 }
 
 }  // namespace
@@ -59,8 +59,25 @@ void MaskArray(SafeArray& array, const std::vector<std::string>& secretIDs, int 
 Variant MaskSecretSettings(const Variant& value, const std::vector<std::string>& secretIDs) {
   if (secretIDs.empty() || !value.IsArray()) return value;
   Variant copy = value.Value();
-  MaskValue(copy, secretIDs, 0);
+  FollowReferences(copy, 0);
+  auto mask = [](Variant& cell) {
+    const std::string* text = TextInPlace(cell);
+    if (cell.IsEmpty() || (text != nullptr && text->empty())) return;
+    WipeOwnText(cell);
+    cell = Variant(kMaskedValueText);
+  };
+  ForEachSecretCell(copy, secretIDs, 0, mask);
   return copy;
+}
+
+void WipeSecretSettings(Variant& value, const std::vector<std::string>& secretIDs) noexcept {
+  if (secretIDs.empty()) return;
+  auto wipe = [](Variant& cell) { WipeOwnText(cell); };
+  try {
+    ForEachSecretCell(value, secretIDs, 0, wipe);
+  } catch (...) {
+    // An ID that does not read is skipped inside; nothing else raises on a walk.
+  }
 }
 
 }  // namespace halcyra

@@ -17,4 +17,22 @@ inline constexpr const char* kMaskedValueText = "******";
 // are replaced by kMaskedValueText when not empty.
 automation::Variant MaskSecretSettings(const automation::Variant& value, const std::vector<std::string>& secretIDs);
 
+// Wipes, where they lie, the texts in the same cells of the settings tables `value` holds itself
+// (never through a reference): for the driver's own copies of a settings exchange once it is done.
+void WipeSecretSettings(automation::Variant& value, const std::vector<std::string>& secretIDs) noexcept;
+
+// Wipes the settings cells of a value when it goes out of scope, however the call ends.
+class TSecretSettingsWipe {
+ public:
+  TSecretSettingsWipe(automation::Variant& value, const std::vector<std::string>& secretIDs)
+      : value_(value), secretIDs_(secretIDs) {}
+  ~TSecretSettingsWipe() { WipeSecretSettings(value_, secretIDs_); }
+  TSecretSettingsWipe(const TSecretSettingsWipe&) = delete;
+  TSecretSettingsWipe& operator=(const TSecretSettingsWipe&) = delete;
+
+ private:
+  automation::Variant& value_;
+  const std::vector<std::string>& secretIDs_;
+};
+
 }  // namespace halcyra

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/host/variant_text.h"
 #include "platform/automation/errors.h"
 #include "platform/text/ascii_case.h"
 #include "platform/automation/module_format.h"
@@ -20,10 +21,10 @@ constexpr const char* kExpectedText = "текст";
 
 // A value that cannot be converted fails with the setting's own name and the kind expected,
 // never with the value itself (it may be a pass phrase).
-template <class Convert>
-auto ConvertSetting(const TSettingList& list, std::string_view id, const char* expected, Convert convert) {
+template <class Read>
+auto ConvertSetting(const TSettingList& list, std::string_view id, const char* expected, Read read) {
   try {
-    return convert(list.GetSettingValue(id, false));
+    return read();
   } catch (const automation::ConversionError&) {
     const TSettingStruct* entry = list.Find(id);
     const std::string name = entry != nullptr && !entry->Name.empty() ? entry->Name : std::string(id);
@@ -73,35 +74,64 @@ void TSettingList::AddSetting(const std::string& id, TDataType valueType, const 
     entry->ValueType = valueType;
     entry->Name = name;
   }
-  entry->Value = defaultValue;
+  entry->Value.Assign(defaultValue, entry->Secret);
   entry->Default = defaultValue;
   entry->ReadOnly = readOnly;
   entry->Description = description;
 }
 
+void TSettingList::MarkSecret(std::string_view id) {
+  TSettingStruct* entry = Find(id);
+  if (!entry) return;
+  entry->Secret = true;
+  entry->Value.MakeSecret();
+}
+
 Variant TSettingList::GetSettingValue(std::string_view id, bool defaultValue) const {
   const TSettingStruct* entry = Find(id);
   if (!entry) return Variant();
-  return defaultValue ? entry->Default : entry->Value;
+  return defaultValue ? entry->Default : entry->Value.Plain();
+}
+
+SecretBytes TSettingList::GetSettingSecret(std::string_view id) const {
+  const TSettingStruct* entry = Find(id);
+  return entry ? entry->Value.Text() : SecretBytes();
+}
+
+namespace {
+
+// Wipes a temporary whatever way its reading ends.
+struct TWipedOnExit {
+  Variant& value;
+  ~TWipedOnExit() { WipeOwnText(value); }
+};
+
+}  // namespace
+
+template <class Read>
+auto TSettingList::ReadValue(std::string_view id, Read read) const {
+  Variant value = GetSettingValue(id, false);
+  const TWipedOnExit wiped{value};
+  return read(value);
 }
 
 bool TSettingList::GetSettingValueBool(std::string_view id) const {
-  return ConvertSetting(*this, id, kExpectedBoolean, [](const Variant& v) { return v.ToBool(); });
+  return ConvertSetting(*this, id, kExpectedBoolean, [&] { return ReadValue(id, [](const Variant& v) { return v.ToBool(); }); });
 }
 int32_t TSettingList::GetSettingValueInt(std::string_view id) const {
-  return ConvertSetting(*this, id, kExpectedInteger, [](const Variant& v) { return v.ToInt32(); });
+  return ConvertSetting(*this, id, kExpectedInteger, [&] { return ReadValue(id, [](const Variant& v) { return v.ToInt32(); }); });
 }
 automation::Currency TSettingList::GetSettingValueCurr(std::string_view id) const {
-  return ConvertSetting(*this, id, kExpectedNumber, [](const Variant& v) { return v.ToCurrency(); });
+  return ConvertSetting(*this, id, kExpectedNumber, [&] { return ReadValue(id, [](const Variant& v) { return v.ToCurrency(); }); });
 }
 double TSettingList::GetSettingValueDbl(std::string_view id) const {
-  return ConvertSetting(*this, id, kExpectedNumber, [](const Variant& v) { return v.ToDouble(); });
+  return ConvertSetting(*this, id, kExpectedNumber, [&] { return ReadValue(id, [](const Variant& v) { return v.ToDouble(); }); });
 }
 automation::Date TSettingList::GetSettingValueDate(std::string_view id) const {
   return automation::Date{GetSettingValueDbl(id)};
 }
 std::string TSettingList::GetSettingValueStr(std::string_view id) const {
-  return ConvertSetting(*this, id, kExpectedText, [](const Variant& v) { return v.ToText(); });
+  return ConvertSetting(*this, id, kExpectedText, [&] { return ReadValue(id, [](const Variant& v) { return v.ToText(); }); });
 }
 
 bool TSettingList::GetSettingReadOnly(std::string_view id) const {
@@ -110,11 +140,22 @@ bool TSettingList::GetSettingReadOnly(std::string_view id) const {
 }
 
 void TSettingList::SetSettingValue(std::string_view id, const Variant& value) {
-  if (TSettingStruct* entry = Find(id)) entry->Value = value;
+  if (TSettingStruct* entry = Find(id)) entry->Value.Assign(value, entry->Secret);
+}
+
+void TSettingList::SetSettingValue(std::string_view id, const TSettingValue& value) {
+  TSettingStruct* entry = Find(id);
+  if (!entry) return;
+  entry->Value = value;
+  if (entry->Secret) entry->Value.MakeSecret();
+}
+
+void TSettingList::SetSettingText(std::string_view id, std::string_view text) {
+  if (TSettingStruct* entry = Find(id)) entry->Value.AssignText(text, entry->Secret);
 }
 
 void TSettingList::SetAllSettingsDefault() {
-  for (TSettingStruct& entry : items_) entry.Value = entry.Default;
+  for (TSettingStruct& entry : items_) entry.Value.Assign(entry.Default, entry.Secret);
 }
 
 }  // namespace halcyra

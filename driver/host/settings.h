@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/host/settings_value.h"
+#include "driver/support/secret_bytes.h"
 #include "platform/automation/variant.h"
 
 namespace halcyra {
@@ -14,12 +16,13 @@ enum TDataType { dtNumber = 0, dtString = 1, dtDateTime = 2, dtBoolean = 3 };
 
 struct TSettingStruct {
   std::string ID;
-  automation::Variant Value;
+  TSettingValue Value;
   TDataType ValueType = dtString;
   automation::Variant Default;
   bool ReadOnly = false;
   std::string Name;
   std::string Description;
+  bool Secret = false;  // its text is kept in secret storage
 };
 
 // "Number", "String", "Date", "Boolean".
@@ -37,9 +40,17 @@ class TSettingList {
   void AddSetting(const std::string& id, TDataType valueType, const automation::Variant& defaultValue,
                   bool readOnly, const std::string& name, const std::string& description);
 
-  // Default or current value; EMPTY for an unknown ID.
+  // The value's text is kept in secret storage from now on, and handed out through
+  // GetSettingSecret; an unknown ID is ignored.
+  void MarkSecret(std::string_view id);
+
+  // Default or current value; EMPTY for an unknown ID. A secret setting's text comes as a plain
+  // copy for the host, which the caller wipes when it is not the host's.
   automation::Variant GetSettingValue(std::string_view id, bool defaultValue) const;
-  // The current value by the standard conversions; a failed conversion raises.
+  // The current value by the standard text conversion, in secret storage; empty for an unknown ID.
+  SecretBytes GetSettingSecret(std::string_view id) const;
+  // The current value by the standard conversions; a failed conversion raises. The text of a
+  // secret setting is read through GetSettingSecret.
   bool GetSettingValueBool(std::string_view id) const;
   int32_t GetSettingValueInt(std::string_view id) const;
   automation::Currency GetSettingValueCurr(std::string_view id) const;
@@ -50,6 +61,8 @@ class TSettingList {
 
   // No type or read-only check; an unknown ID is ignored.
   void SetSettingValue(std::string_view id, const automation::Variant& value);
+  void SetSettingValue(std::string_view id, const TSettingValue& value);
+  void SetSettingText(std::string_view id, std::string_view text);
   void SetAllSettingsDefault();
 
   const std::vector<TSettingStruct>& Items() const { return items_; }
@@ -57,6 +70,9 @@ class TSettingList {
 
  private:
   TSettingStruct* Find(std::string_view id);
+  // Reads the current value through a temporary that is wiped afterwards.
+  template <class Read>
+  auto ReadValue(std::string_view id, Read read) const;
 
   std::vector<TSettingStruct> items_;
 };

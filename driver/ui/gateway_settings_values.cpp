@@ -57,7 +57,7 @@ std::string ScramblePassphrase(const std::string& Utf8) {
   return scrambled;
 }
 
-std::string UnscramblePassphrase(const std::string& Stored) {
+std::string UnscramblePassphrase(std::string_view Stored) {
   // The edit control takes text: the one plain copy is the page's, wiped with the page.
   return FromAnsiBytes(Unscramble(Stored, true).view());
 }
@@ -66,10 +66,9 @@ void ReadGatewayPageValues(const TBaseDevice& Device, TGatewayPageValues& Values
   Values.AccessPointCode = Device.GetSettingValueStr(kSettingAccessPointCode);
   Values.SubDealerCode = Device.GetSettingValueStr(kSettingSubDealerCode);
   Values.OperatorCode = Device.GetSettingValueStr(kSettingOperatorCode);
-  std::string stored = Device.GetSettingValueStr(kSettingSecretKeyPassphrase);
+  const SecretBytes stored = Device.GetSettingSecret(kSettingSecretKeyPassphrase);
   Wipe(Values.SecretKeyPassphrase);
-  Values.SecretKeyPassphrase = UnscramblePassphrase(stored);
-  Wipe(stored);
+  Values.SecretKeyPassphrase = UnscramblePassphrase(stored.view());
   Values.SecretKeySerial = Device.GetSettingValueStr(kSettingSecretKeySerial);
   Values.OpenKeySerial = Device.GetSettingValueStr(kSettingOpenKeySerial);
   Values.UseEToken = Device.GetSettingValueBool(kSettingUseEToken);
@@ -81,7 +80,7 @@ void WriteGatewayPageValues(TBaseDevice& Device, const TGatewayPageValues& Value
   Device.SetSettingValue(kSettingSubDealerCode, Variant(Values.SubDealerCode));
   Device.SetSettingValue(kSettingOperatorCode, Variant(Values.OperatorCode));
   std::string scrambled = ScramblePassphrase(Values.SecretKeyPassphrase);
-  Device.SetSettingValue(kSettingSecretKeyPassphrase, Variant(scrambled));
+  Device.SetSettingText(kSettingSecretKeyPassphrase, scrambled);
   Wipe(scrambled);
   // The device reads the serials as numbers: an emptied edit means no serial, 0.
   const auto serial = [](const std::string& text) { return Variant(text.empty() ? std::string("0") : text); };

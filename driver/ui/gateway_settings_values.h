@@ -3,6 +3,7 @@
 // and written back, the passphrase shown in clear on the page and kept scrambled in the
 // setting, and the import of the key files into the driver's data folder.
 #include <string>
+#include <string_view>
 
 namespace halcyra {
 class TBaseDevice;
@@ -35,7 +36,7 @@ void WriteGatewayPageValues(TBaseDevice& Device, const TGatewayPageValues& Value
 // The stored form of a passphrase typed on the page: its 8-bit form, scrambled as hexadecimal.
 std::string ScramblePassphrase(const std::string& Utf8);
 // The passphrase in clear (UTF-8) from its stored form.
-std::string UnscramblePassphrase(const std::string& Stored);
+std::string UnscramblePassphrase(std::string_view Stored);
 
 struct TKeyImportResult {
   bool Ok = true;

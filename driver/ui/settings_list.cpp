@@ -140,7 +140,7 @@ TfrmSettingsList::TfrmSettingsList(TBaseDevice& ADeviceManager, QWidget* Parent)
 void TfrmSettingsList::RefreshRow(int Row) {
   const TSettingStruct* setting = FDeviceManager->GetSetting(Row);
   const QString name = setting != nullptr ? QString::fromStdString(setting->Name) : QString();
-  const QString value = setting != nullptr ? ValueText(setting->Value) : QString();
+  const QString value = setting != nullptr ? ValueText(setting->Value.Plain()) : QString();
   const QString byDefault = setting != nullptr ? ValueText(setting->Default) : QString();
   const QString texts[] = {name, value, byDefault};
   for (int column = 0; column < 3; ++column) {
@@ -184,10 +184,10 @@ void TfrmSettingsList::BeginEdit() {
   const TSettingStruct* setting = FDeviceManager->GetSetting(row);
   if (row < 0 || setting == nullptr) return;
   if (setting->ValueType == dtBoolean) {
-    FBoolEdit->setCurrentIndex(IsTrue(setting->Value) ? 1 : 0);
+    FBoolEdit->setCurrentIndex(IsTrue(setting->Value.Plain()) ? 1 : 0);
     FEditControl = FBoolEdit;
   } else {
-    FTextEdit->setText(ValueText(setting->Value));
+    FTextEdit->setText(ValueText(setting->Value.Plain()));
     FTextEdit->selectAll();
     FEditControl = FTextEdit;
   }

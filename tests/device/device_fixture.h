@@ -19,7 +19,10 @@ using Journal = std::shared_ptr<std::vector<std::string>>;
 struct TestDeviceConfig {
   bool noSettings = false;
   bool settingsDlgExist = false;
+  bool secretSetting = false;  // adds kSecretSettingID, a text setting marked secret
 };
+
+inline constexpr const char* kSecretSettingID = "Passphrase";
 
 class TestDevice : public TBaseDevice {
  public:
@@ -46,6 +49,10 @@ class TestDevice : public TBaseDevice {
   void RegisterSettings() override {
     Note("RegisterSettings");
     if (!config_.noSettings) TBaseDevice::RegisterSettings();
+    if (config_.secretSetting) {
+      AddSetting(kSecretSettingID, dtString, automation::Variant(""), false, "Пароль", "Пароль ключа");
+      MarkSecretSetting(kSecretSettingID);
+    }
   }
   void SettingsChanged() override { Note("SettingsChanged"); }
   int32_t DoInit(std::string& d) override { return Answer("DoInit", initCode, d); }

@@ -26,7 +26,7 @@ TEST_F(SettingListTest, AddingAnExistingIdResetsValueButKeepsNameAndType) {
   ASSERT_EQ(list.Items().size(), 3u);
   const TSettingStruct& s = list.Items()[0];
   EXPECT_EQ(s.ID, "DefaultTimeOut");
-  EXPECT_EQ(s.Value, Variant(60));
+  EXPECT_EQ(s.Value.Plain(), Variant(60));
   EXPECT_EQ(s.Default, Variant(60));
   EXPECT_TRUE(s.ReadOnly);
   EXPECT_EQ(s.Name, "Таймаут");

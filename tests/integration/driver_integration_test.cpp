@@ -148,14 +148,15 @@ TEST_F(DriverIntegrationTest, AmountsAreRoundedToFourDecimals) {
 TEST_F(DriverIntegrationTest, EdgeCasesOfTheOperations) {
   Driver driver(folder_->path() / "home");
   driver.Prepare(GatewaySerial(), "kassa-1", false);
-  // Switched off: templates and a sale 70 without an exchange.
+  // Switched off: templates 70 without an exchange, a sale 1001 "Устройство не включено".
   const Json templates = driver.Call("GetTemplates", R"(["1"])");
   EXPECT_FALSE(templates["ok"]);
   EXPECT_EQ(templates["out"][0], 70);
   const size_t sent = Requests().size();
   const Json sale = driver.Call("AuthorizeService", SaleInData("10"));
   EXPECT_FALSE(sale["ok"]);
-  EXPECT_EQ(sale["out"][0], 70);
+  EXPECT_EQ(sale["out"][0], 1001);
+  EXPECT_EQ(sale["out"][1], "Устройство не включено");
   EXPECT_EQ(Requests().size(), sent);
   // CheckHealth on a device that is off leaves it off.
   EXPECT_TRUE(driver.Call("CheckHealth")["ok"]);
@@ -197,7 +198,8 @@ TEST_F(DriverIntegrationTest, AFailedCatalogLoadAtSwitchOnLeavesTheDeviceOff) {
   EXPECT_EQ(enable["out"][1], "Неверная структура XML документа");
   const size_t sent = Requests().size();
   const Json sale = driver.Call("AuthorizeService", SaleInData("10"));
-  EXPECT_EQ(sale["out"][0], 70) << sale.dump();
+  EXPECT_EQ(sale["out"][0], 1001) << sale.dump();
+  EXPECT_EQ(sale["out"][1], "Устройство не включено");
   EXPECT_EQ(Requests().size(), sent);
 }
 

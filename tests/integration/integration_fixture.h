@@ -91,6 +91,8 @@ class Driver {
     session_ = std::make_unique<eqhost::ScriptSession>(driver_, manager, eqhost::SettingsStore(config_.SettingsFolder()),
                                                        events_, 0);
   }
+  // The driver object itself, for a host that hands it values the session's JSON would copy.
+  automation::IDispatch& Object() { return *driver_; }
   Json Call(const std::string& name, const std::string& inData = "") {
     return session_->Call(name, inData.empty() ? std::nullopt : std::optional<Json>(Json::parse(inData)));
   }

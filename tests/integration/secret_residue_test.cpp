@@ -1,7 +1,8 @@
 // The point's passphrase after a sale: a probe process hands the driver the scrambled setting,
 // sells, and searches its own memory. The clear passphrase (in the 8-bit form libvesk takes, or
 // in UTF-8) must lie only in pages kept out of core dumps while the driver holds it, and nowhere
-// once the driver has let it go.
+// once the driver has let it go. The scrambled setting undoes to the clear one by anyone with the
+// driver, so it is held to the same rule while the settings keep it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +29,8 @@ using integration::WaitFor;
 
 // Long enough that no other bytes of the process match it by chance.
 constexpr const char* kPassphrase = "тайная фраза точки 512";
+
+std::string Scrambled() { return halcyra::Scramble(halcyra::ToAnsi(kPassphrase).bytes(), true); }
 
 std::string MaskedHex(const std::string& text) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -85,8 +88,7 @@ class SecretResidueTest : public ::testing::Test {
     for (const std::string& needle : needles) joined += (joined.empty() ? "" : ",") + MaskedHex(needle);
     const fs::path report = folder_.path() / "probe.jsonl";
     test::ScopedEnvironment home("SECRET_PROBE_HOME", (folder_.path() / "home").string());
-    test::ScopedEnvironment scrambled("SECRET_PROBE_SCRAMBLED",
-                                      halcyra::Scramble(halcyra::ToAnsi(kPassphrase).bytes(), true));
+    test::ScopedEnvironment scrambled("SECRET_PROBE_SCRAMBLED", MaskedHex(Scrambled()));
     test::ScopedEnvironment serial("SECRET_PROBE_GATEWAY_SERIAL",
                                    std::to_string(emulator_->ready()["gateway_key_serial"].get<int32_t>()));
     test::ScopedEnvironment masked("SECRET_PROBE_NEEDLES", joined);
@@ -110,22 +112,41 @@ class SecretResidueTest : public ::testing::Test {
   std::unique_ptr<Emulator> emulator_;
 };
 
-TEST_F(SecretResidueTest, ClearPassphraseLiesOnlyInSecretStorageAfterASale) {
-  const std::vector<std::string> forms = {halcyra::ToAnsi(kPassphrase).bytes(), kPassphrase};
-  const auto findings = RunProbe(forms);
-  const char* names[] = {"8-bit", "UTF-8"};
-  for (const char* phase : {"enabled", "disabled", "released"}) {
+// The moments the probe searches, in order.
+constexpr const char* kPhases[] = {"exchanged", "enabled", "disabled", "released"};
+
+// Each form of the passphrase and, at each moment, whether the driver holds it (in pages out of
+// dumps: at least once, or never).
+struct PassphraseForm {
+  const char* name;
+  std::string bytes;
+  bool held[std::size(kPhases)];
+};
+
+TEST_F(SecretResidueTest, PassphraseLiesOnlyInSecretStorageAfterASale) {
+  // The clear form is the gateway client's while switched on only; the settings keep the
+  // scrambled one until the object goes. Its tail finds a copy freed unwiped too: the heap
+  // writes its own pointers over the first bytes of a freed block.
+  const std::string scrambled = Scrambled();
+  const std::vector<PassphraseForm> forms = {
+      {"8-bit", halcyra::ToAnsi(kPassphrase).bytes(), {false, true, false, false}},
+      {"UTF-8", kPassphrase, {false, false, false, false}},
+      {"scrambled", scrambled, {true, true, true, false}},
+      {"scrambled tail", scrambled.substr(scrambled.size() - 24), {true, true, true, false}}};
+  std::vector<std::string> needles;
+  for (const PassphraseForm& form : forms) needles.push_back(form.bytes);
+  const auto findings = RunProbe(needles);
+  for (size_t p = 0; p < std::size(kPhases); ++p) {
+    const char* phase = kPhases[p];
     ASSERT_EQ(findings.count(phase), 1u) << phase;
     ASSERT_EQ(findings.at(phase).size(), forms.size()) << phase;
     for (size_t i = 0; i < forms.size(); ++i) {
       const Finding& found = findings.at(phase)[i];
-      EXPECT_EQ(found.dumped, 0u) << phase << ", " << names[i] << " form, in " << found.where;
+      EXPECT_EQ(found.dumped, 0u) << phase << ", " << forms[i].name << " form, in " << found.where;
+      // The search does see secret storage: each form is there while the driver holds it.
+      EXPECT_EQ(found.notDumped >= 1, forms[i].held[p]) << phase << ", " << forms[i].name << " form";
     }
   }
-  // The search does see secret storage: the driver holds the 8-bit form there while switched on,
-  // and not after.
-  EXPECT_GE(findings.at("enabled")[0].notDumped, 1u);
-  EXPECT_EQ(findings.at("disabled")[0].notDumped, 0u);
 }
 
 }  // namespace
