@@ -3,16 +3,10 @@
 #include <curl/curl.h>
 #include <openssl/x509_vfy.h>
 
-#include <algorithm>
-#include <iterator>
+#include "driver/support/code_text_table.h"
 
 namespace halcyra {
 namespace {
-
-struct CodeText {
-  long code;
-  const char* text;
-};
 
 // Every result an HTTP(S) exchange can end with; the rest of libcurl's codes belong to
 // protocols the exchange never enables and share the general text.
@@ -85,21 +79,16 @@ constexpr CodeText kCertificateTexts[] = {
 
 constexpr const char* kGeneralText = "Ошибка обмена с сервером";
 
-const char* Find(const CodeText* begin, const CodeText* end, long code) {
-  const CodeText* found = std::find_if(begin, end, [&](const CodeText& entry) { return entry.code == code; });
-  return found == end ? nullptr : found->text;
-}
-
 }  // namespace
 
 std::string CurlFailureText(int code, long verify_result) {
   if (code <= CURLE_OK || code >= CURL_LAST) return {};
   if (code == CURLE_PEER_FAILED_VERIFICATION) {
-    if (const char* text = Find(std::begin(kCertificateTexts), std::end(kCertificateTexts), verify_result)) {
+    if (const char* text = FindCodeText(kCertificateTexts, verify_result)) {
       return text;
     }
   }
-  const char* text = Find(std::begin(kCurlTexts), std::end(kCurlTexts), code);
+  const char* text = FindCodeText(kCurlTexts, code);
   return text != nullptr ? text : kGeneralText;
 }
 

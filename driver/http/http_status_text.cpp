@@ -1,17 +1,11 @@
 #include "driver/http/http_status_text.h"
 
-#include <algorithm>
-#include <iterator>
+#include "driver/support/code_text_table.h"
 
 namespace halcyra {
 namespace {
 
-struct StatusText {
-  int32_t status;
-  const char* text;
-};
-
-constexpr StatusText kStatusTexts[] = {
+constexpr CodeText kStatusTexts[] = {
     {300, "Сервер предлагает несколько вариантов ответа"},
     {301, "Адрес сервера перенесён навсегда"},
     {302, "Адрес сервера временно перенесён"},
@@ -67,9 +61,8 @@ const char* ClassText(int32_t status) {
 }  // namespace
 
 std::string HttpStatusFailureText(int32_t status) {
-  const StatusText* found = std::find_if(std::begin(kStatusTexts), std::end(kStatusTexts),
-                                         [&](const StatusText& entry) { return entry.status == status; });
-  const char* text = found != std::end(kStatusTexts) ? found->text : ClassText(status);
+  const char* text = FindCodeText(kStatusTexts, status);
+  if (text == nullptr) text = ClassText(status);
   return std::string(text) + " (код ответа HTTP=" + std::to_string(status) + ")";
 }
 

@@ -1,19 +1,14 @@
 #include "driver/support/errno_text.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <iterator>
+
+#include "driver/support/code_text_table.h"
 
 namespace halcyra {
 namespace {
 
-struct ErrnoEntry {
-  int code;
-  const char* text;
-};
-
 // The errors files, folders, locks and the module's own lookups can end with.
-constexpr ErrnoEntry kErrnoTexts[] = {
+constexpr CodeText kErrnoTexts[] = {
     {EPERM, "Операция не разрешена"},
     {ENOENT, "Файл или папка не найдены"},
     {EIO, "Ошибка ввода-вывода"},
@@ -58,9 +53,7 @@ constexpr ErrnoEntry kErrnoTexts[] = {
 }  // namespace
 
 std::string ErrnoText(int code) {
-  const ErrnoEntry* found = std::find_if(std::begin(kErrnoTexts), std::end(kErrnoTexts),
-                                         [&](const ErrnoEntry& entry) { return entry.code == code; });
-  if (found != std::end(kErrnoTexts)) return found->text;
+  if (const char* text = FindCodeText(kErrnoTexts, code)) return text;
   return "Системная ошибка " + std::to_string(code);
 }
 
