@@ -5,13 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "driver/catalog/xml_file.h"
 #include "driver/gateway/download_progress.h"
 
 namespace halcyra {
 
 inline constexpr const char* kDownloadAgent = "Velko Halcyra Driver";
-// A download larger than this is refused: the data folder is not for arbitrary amounts of data.
-inline constexpr int64_t kMaxDownloadSize = 256ll * 1024 * 1024;
+// A download larger than this is refused: the data folder is not for arbitrary amounts of data,
+// and a catalog file larger than the reader takes would be useless anyway.
+inline constexpr int64_t kMaxDownloadSize = static_cast<int64_t>(kMaxXmlFileSize);
 
 // Downloads `url` (https, or http when the caller allows it) into `fileName`. The body goes to a
 // temporary file in the same folder that replaces the target only after a complete transfer
