@@ -60,10 +60,12 @@ constexpr CodeText kCurlTexts[] = {
     {CURLE_UNRECOVERABLE_POLL, "Неустранимая ошибка ожидания сокета"},
 };
 
-// What a refused certificate lacks, by OpenSSL's verification result. A result of X509_V_OK
-// with a refused certificate is libcurl's own check of the name after the handshake.
+// What a refused certificate lacks, by OpenSSL's verification result. A chain that failed leaves
+// its own result; libcurl's own check of the name comes after a chain that passed and leaves the
+// result as it stood before the handshake (X509_V_OK, or the "unspecified" libcurl starts with).
 constexpr CodeText kCertificateTexts[] = {
     {X509_V_OK, "Сертификат сервера выдан на другое имя"},
+    {X509_V_ERR_UNSPECIFIED, "Сертификат сервера выдан на другое имя"},
     {X509_V_ERR_HOSTNAME_MISMATCH, "Сертификат сервера выдан на другое имя"},
     {X509_V_ERR_IP_ADDRESS_MISMATCH, "Сертификат сервера выдан на другое имя"},
     {X509_V_ERR_CERT_HAS_EXPIRED, "Срок действия сертификата сервера истёк"},

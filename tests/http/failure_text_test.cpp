@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Сертификат сервера не заверен доверенным центром сертификации (код ошибки=60)"},
         CurlCase{"NameMismatch", CURLE_PEER_FAILED_VERIFICATION, X509_V_OK,
                  "Сертификат сервера выдан на другое имя (код ошибки=60)"},
+        CurlCase{"NameCheckedByLibcurl", CURLE_PEER_FAILED_VERIFICATION, X509_V_ERR_UNSPECIFIED,
+                 "Сертификат сервера выдан на другое имя (код ошибки=60)"},
         CurlCase{"HostnameMismatch", CURLE_PEER_FAILED_VERIFICATION, X509_V_ERR_HOSTNAME_MISMATCH,
                  "Сертификат сервера выдан на другое имя (код ошибки=60)"},
         CurlCase{"Expired", CURLE_PEER_FAILED_VERIFICATION, X509_V_ERR_CERT_HAS_EXPIRED,
