@@ -1,6 +1,7 @@
 #include "driver/catalog/catalog_errors.h"
 
 #include "driver/support/file_status.h"
+#include "driver/support/path_error_text.h"
 
 namespace halcyra {
 
@@ -26,7 +27,7 @@ SystemError MakeSystemError(int code) {
 }
 
 SystemError MakeFileOpenError(const std::string& path, int code) {
-  return SystemError("Cannot open file \"" + path + "\". " + SystemErrorText(code));
+  return SystemError(PathErrorText("Не удалось открыть файл", path, code));
 }
 
 }  // namespace halcyra

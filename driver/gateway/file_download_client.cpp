@@ -20,7 +20,7 @@ SystemError TextError(int code, const std::string& message) {
 }
 
 // The error the platform reports for a response without the header asked for.
-SystemError NoLengthError() { return TextError(12150, "The requested header was not found"); }
+SystemError NoLengthError() { return TextError(12150, "Запрошенный заголовок не найден"); }
 
 // Writes the body into the replacement file and moves the progress display with it.
 class FileSink : public BodySink {

@@ -1,5 +1,6 @@
 #include "driver/gateway_driver/driver.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "driver/catalog/catalog_errors.h"
@@ -10,7 +11,9 @@
 #include "driver/gateway/gateway_texts.h"
 #include "driver/host/class_record.h"
 #include "platform/automation/safe_array.h"
+#include "platform/text/ascii_case.h"
 #include "driver/gateway_driver/driver_setting_ids.h"
+#include "driver/gateway_driver/missing_settings.h"
 #include "driver/gateway_driver/simple_crypt.h"
 #include "driver/terminal/fixed_point_amount.h"
 #include "driver/terminal/in_data.h"
@@ -106,6 +109,15 @@ int32_t TDriver::DoEnable(std::string& ResultDescription) {
   ReadGatewaySettings(settings);
   ResultDescription.clear();  // the text of 1001 comes through GetDriverResultDescription
   return EnableGateway(settings);
+}
+
+std::vector<std::string> TDriver::SettingNames(const std::vector<std::string>& Ids) const {
+  std::vector<std::string> names;
+  for (const std::string& id : Ids) {
+    const auto setting = std::ranges::find_if(Settings(), [&](const TSettingStruct& s) { return SameTextAscii(s.ID, id); });
+    names.push_back(setting != Settings().end() && !setting->Name.empty() ? setting->Name : id);
+  }
+  return names;
 }
 
 int32_t TDriver::DoDisable(std::string&) {
@@ -369,6 +381,10 @@ int32_t TDriver::EnableGateway(const TGatewaySettings& Settings) {
   device.SetSecretKeySerial(static_cast<uint32_t>(Settings.SecretKeySerial));
   device.SetUseEToken(Settings.UseEToken);
   device.SetRecLineLength(Settings.LineLen);
+  if (const auto missing = MissingSettingIds(Settings); !missing.empty()) {
+    device.SetLastResultDescription(MissingSettingsText(SettingNames(missing)));
+    return kResultUnknownError;
+  }
   if (!GatewayCall([&] { return device.Enable(); })) return kResultUnknownError;
   if (!GatewayCall([&] { return device.LoadProviders(Settings.UpdateProviders, nullptr); })) {
     // The device stays off, so the client must too: a client left on would sell without a catalog

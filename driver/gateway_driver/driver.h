@@ -52,6 +52,8 @@ class TDriver : public TBaseServiceTerminal {
 
   // The settings as switching on hands them to the gateway client.
   void ReadGatewaySettings(TGatewaySettings& Settings) const;
+  // The settings table's names of the settings, or their IDs where a name is missing.
+  std::vector<std::string> SettingNames(const std::vector<std::string>& Ids) const;
 
   // The gateway client: the settings page downloads the catalog through it with its progress bar.
   TDevice& GatewayClient() { return *FDevice; }

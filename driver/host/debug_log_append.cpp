@@ -1,6 +1,7 @@
 #include "driver/host/debug_log_file.h"
 #include "driver/host/driver_error.h"
 #include "driver/support/day_file_retention.h"
+#include "driver/support/file_status.h"
 #include "platform/files/file_write.h"
 
 namespace halcyra {
@@ -10,7 +11,7 @@ constexpr DayFileNaming kDebugDayFiles{"Debug_", '.', ".log"};
 
 std::string ProblemText(const files::Status& status) {
   if (status.problem == files::Problem::NotRegular) return "это не обычный файл";
-  return files::SystemErrorText(status.error);
+  return SystemErrorText(status.error);
 }
 
 }  // namespace

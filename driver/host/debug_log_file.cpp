@@ -4,13 +4,14 @@
 
 #include "driver/host/driver_error.h"
 #include "driver/support/folder_access.h"
+#include "driver/support/path_error_text.h"
 
 namespace halcyra {
 
 void PrepareDebugLogFolder(const std::string& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) throw DriverError("Не удалось создать папку отладочного лога " + folder + ": " + ec.message());
+  if (ec) throw DriverError(PathErrorText("Не удалось создать папку отладочного лога", folder, ec.value()));
   if (!IsOpenToGroup(folder)) OpenToGroup(folder);
 }
 

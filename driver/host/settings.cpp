@@ -3,12 +3,36 @@
 #include <algorithm>
 
 #include "driver/host/variant_text.h"
+#include "platform/automation/errors.h"
 #include "platform/text/ascii_case.h"
 #include "platform/automation/module_format.h"
 
 namespace halcyra {
 
 using automation::Variant;
+
+namespace {
+
+// The kinds a setting's value is converted to, as the user reads them.
+constexpr const char* kExpectedBoolean = "логическое значение (True или False)";
+constexpr const char* kExpectedInteger = "целое число";
+constexpr const char* kExpectedNumber = "число";
+constexpr const char* kExpectedText = "текст";
+
+// A value that cannot be converted fails with the setting's own name and the kind expected,
+// never with the value itself (it may be a pass phrase).
+template <class Read>
+auto ConvertSetting(const TSettingList& list, std::string_view id, const char* expected, Read read) {
+  try {
+    return read();
+  } catch (const automation::ConversionError&) {
+    const TSettingStruct* entry = list.Find(id);
+    const std::string name = entry != nullptr && !entry->Name.empty() ? entry->Name : std::string(id);
+    throw automation::ConversionError("Неверное значение параметра \"" + name + "\": ожидается " + expected);
+  }
+}
+
+}  // namespace
 
 std::string DataTypeName(TDataType type) {
   switch (type) {
@@ -92,22 +116,22 @@ auto TSettingList::ReadValue(std::string_view id, Read read) const {
 }
 
 bool TSettingList::GetSettingValueBool(std::string_view id) const {
-  return ReadValue(id, [](const Variant& v) { return v.ToBool(); });
+  return ConvertSetting(*this, id, kExpectedBoolean, [&] { return ReadValue(id, [](const Variant& v) { return v.ToBool(); }); });
 }
 int32_t TSettingList::GetSettingValueInt(std::string_view id) const {
-  return ReadValue(id, [](const Variant& v) { return v.ToInt32(); });
+  return ConvertSetting(*this, id, kExpectedInteger, [&] { return ReadValue(id, [](const Variant& v) { return v.ToInt32(); }); });
 }
 automation::Currency TSettingList::GetSettingValueCurr(std::string_view id) const {
-  return ReadValue(id, [](const Variant& v) { return v.ToCurrency(); });
+  return ConvertSetting(*this, id, kExpectedNumber, [&] { return ReadValue(id, [](const Variant& v) { return v.ToCurrency(); }); });
 }
 double TSettingList::GetSettingValueDbl(std::string_view id) const {
-  return ReadValue(id, [](const Variant& v) { return v.ToDouble(); });
+  return ConvertSetting(*this, id, kExpectedNumber, [&] { return ReadValue(id, [](const Variant& v) { return v.ToDouble(); }); });
 }
 automation::Date TSettingList::GetSettingValueDate(std::string_view id) const {
   return automation::Date{GetSettingValueDbl(id)};
 }
 std::string TSettingList::GetSettingValueStr(std::string_view id) const {
-  return ReadValue(id, [](const Variant& v) { return v.ToText(); });
+  return ConvertSetting(*this, id, kExpectedText, [&] { return ReadValue(id, [](const Variant& v) { return v.ToText(); }); });
 }
 
 bool TSettingList::GetSettingReadOnly(std::string_view id) const {

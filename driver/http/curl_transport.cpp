@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "driver/http/callback_guard.h"
+#include "driver/http/curl_failure_text.h"
 #include "driver/http/http_error.h"
 #include "driver/http/http_transport.h"
 #include "driver/http/text_lines.h"
@@ -346,13 +347,11 @@ TransportOutcome CurlTransport::Exchange(const TransportRequest& request, BodySi
                     std::to_string(request.port) + request.object;
   HeaderList headers = BuildHeaderList(request.header_lines);
   Reception reception(curl, sink, settings);
-  char error_text[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reception);
@@ -388,10 +387,10 @@ TransportOutcome CurlTransport::Exchange(const TransportRequest& request, BodySi
       outcome.error_message = BodyTooLongText(settings.max_body_bytes);
     } else if (std::string text = pace.ClockText(); !text.empty()) {
       outcome.error_message = std::move(text);
-    } else if (pace.expired()) {
-      outcome.error_message = TransportErrorMessage(rc);
     } else {
-      outcome.error_message = error_text[0] != '\0' ? error_text : TransportErrorMessage(rc);
+      long verify_result = 0;
+      curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify_result);
+      outcome.error_message = CurlFailureText(rc, verify_result);
     }
   }
   return outcome;
@@ -401,11 +400,7 @@ TransportOutcome CurlTransport::Exchange(const TransportRequest& request, BodySi
 
 std::unique_ptr<HttpTransport> NewPlatformTransport() { return std::make_unique<CurlTransport>(); }
 
-std::string TransportErrorMessage(int code) {
-  if (code <= CURLE_OK || code >= CURL_LAST) return {};
-  std::string_view text = curl_easy_strerror(static_cast<CURLcode>(code));
-  return text == "Unknown error" ? std::string() : std::string(text);
-}
+std::string TransportErrorMessage(int code) { return CurlFailureText(code); }
 
 std::string CurrentTlsBackend() {
   InitialiseCurlOnce();

@@ -6,9 +6,11 @@
 #include "driver/http/content_type.h"
 #include "driver/http/basic_authorization.h"
 #include "driver/http/http_error.h"
+#include "driver/http/http_status_text.h"
 #include "driver/support/secure_wipe.h"
 #include "driver/http/text_lines.h"
 #include "driver/support/module_info.h"
+#include "driver/support/path_error_text.h"
 #include "driver/support/path_text.h"
 #include "driver/support/replace_file.h"
 
@@ -130,7 +132,7 @@ void THttpClient::Exchange(const ByteStream& source, ByteStream& response_conten
     throw HttpError(InternetErrorText(outcome.error_code, outcome.error_message));
   }
   FHttpResponse.FromString(outcome.raw_headers);
-  if (!FHttpResponse.StatusOK()) throw HttpError(FHttpResponse.StatusMessage());
+  if (!FHttpResponse.StatusOK()) throw HttpError(HttpStatusFailureText(FHttpResponse.StatusCode()));
 }
 
 void THttpClient::FillTransportRequest(TransportRequest& request, bool secure) {
@@ -191,8 +193,9 @@ void THttpClient::WriteDump(const std::string& path, const std::string& text) co
   ReplaceFileResult result = ReplaceFileContents(
       path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (result) return;
-  const char* action = result.failed == ReplaceFileResult::Step::Create ? "Cannot create file \"" : "Cannot write file \"";
-  throw HttpError(action + path + "\". " + std::strerror(result.error));
+  const char* action = result.failed == ReplaceFileResult::Step::Create ? "Не удалось создать файл"
+                                                                        : "Не удалось записать файл";
+  throw HttpError(PathErrorText(action, path, result.error));
 }
 
 std::string THttpClient::InternetErrorText(int code) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "driver/http/http_error.h"
+#include "driver/support/file_status.h"
 
 namespace halcyra {
 namespace {
@@ -28,7 +29,7 @@ struct InfoStackDeleter {
 // otherwise why none was.
 std::string AddPemCertificates(X509_STORE* store, const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) return std::strerror(errno);
+  if (!file) return SystemErrorText(errno);
   std::unique_ptr<BIO, BioDeleter> bio(BIO_new_fp(file.get(), BIO_NOCLOSE));
   if (!bio) throw std::bad_alloc();
   std::unique_ptr<STACK_OF(X509_INFO), InfoStackDeleter> infos(

@@ -1,5 +1,7 @@
 #include "driver/support/file_status.h"
 
+#include "driver/support/errno_text.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +49,6 @@ int MakeWritable(const std::string& path) {
 
 int RemoveName(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
-std::string SystemErrorText(int code) { return std::strerror(code); }
+std::string SystemErrorText(int code) { return ErrnoText(code); }
 
 }  // namespace halcyra

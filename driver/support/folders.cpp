@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "driver/support/path_error_text.h"
+
 namespace halcyra {
 namespace fs = std::filesystem;
 namespace {
@@ -75,13 +77,27 @@ bool MachineFolderUsable(const fs::path& folder, bool forceFolder) {
   return CreateMachineFolder(folder);
 }
 
+// A filesystem_error whose text is the user's: the folder and the system's Russian text, without
+// the library's English frame around them.
+class FolderCreationError : public fs::filesystem_error {
+ public:
+  FolderCreationError(const fs::path& folder, std::error_code error)
+      : fs::filesystem_error("", folder, error),
+        text_(PathErrorText("Не удалось создать папку", folder.string(), error.value())) {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  std::string text_;
+};
+
 // The per-user folder is the user's alone; parents made on the way are too.
 void CreatePrivateFolders(const fs::path& folder) {
   std::error_code ec;
   if (fs::is_directory(folder, ec)) return;
   if (folder.has_parent_path() && folder.parent_path() != folder) CreatePrivateFolders(folder.parent_path());
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw fs::filesystem_error("cannot create the folder", folder, std::error_code(errno, std::generic_category()));
+    const int error = errno;
+    throw FolderCreationError(folder, std::error_code(error, std::generic_category()));
   }
 }
 

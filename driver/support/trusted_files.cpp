@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "driver/support/folders.h"
+#include "driver/support/path_error_text.h"
 
 namespace halcyra {
 
@@ -21,7 +22,7 @@ std::string FileProblemText(const std::string& path, const files::Status& status
     case Problem::NameTaken:
     case Problem::System: break;
   }
-  return "Не удалось прочитать файл " + path + ": " + files::SystemErrorText(status.error);
+  return PathErrorText("Не удалось прочитать файл", path, status.error);
 }
 
 files::TrustRule DataTrustRule() { return files::TrustRuleFor(GetFolder(kFolderCommonAppData, false)); }

@@ -3,10 +3,10 @@
 #include <string.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "driver/device/base_device.h"
 #include "driver/gateway/device.h"
+#include "driver/support/path_error_text.h"
 #include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/driver_setting_ids.h"
 #include "driver/gateway_driver/simple_crypt.h"
@@ -28,18 +28,20 @@ constexpr unsigned kPublicKeysMode = files::kSharedFileMode;
 // Key files are a few kilobytes; a source far larger is no key file (or /dev/zero).
 constexpr size_t kMaxKeyFileSize = size_t{1} << 20;
 
-std::string StatusText(const files::Status& status) {
-  if (status.error != 0) return std::system_category().message(status.error);
-  return std::system_category().message(status.problem == files::Problem::TooLarge ? EFBIG : EINVAL);
+int StatusError(const files::Status& status) {
+  if (status.error != 0) return status.error;
+  return status.problem == files::Problem::TooLarge ? EFBIG : EINVAL;
 }
 
 // Empty, or the text of the failed step. The target keeps its earlier content on failure.
 std::string CopyKeyFile(const std::string& source, const std::string& target, unsigned mode) {
   std::string bytes;
-  files::Status status = files::ReadFileCapped(source, kMaxKeyFileSize, bytes);
-  if (status) status = files::ReplaceFile(target, bytes, mode, true).status;
+  const files::Status read = files::ReadFileCapped(source, kMaxKeyFileSize, bytes);
+  const files::Status written = read ? files::ReplaceFile(target, bytes, mode, true).status : read;
   explicit_bzero(bytes.data(), bytes.size());
-  return status ? std::string() : StatusText(status);
+  if (!read) return PathErrorText("Не удалось прочитать файл ключа", source, StatusError(read));
+  if (!written) return PathErrorText("Не удалось записать файл ключа", target, StatusError(written));
+  return {};
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return true;
                      });
                    },
-                   "System Error.  Code: 12150.\r\nThe requested header was not found"},
+                   "System Error.  Code: 12150.\r\nЗапрошенный заголовок не найден"},
         BrokenCase{"NotFound",
                    [](auto& r) {
                      r.status = 404;

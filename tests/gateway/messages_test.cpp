@@ -161,7 +161,7 @@ std::vector<ReplyCase> ReplyCases() {
          r.status = 500;
          SetSigned(r, {"ERROR=0"});
        },
-       false, "Internal Server Error"},
+       false, "Внутренняя ошибка сервера (код ответа HTTP=500)"},
   };
 }
 

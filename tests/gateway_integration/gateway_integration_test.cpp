@@ -20,6 +20,7 @@ namespace halcyra {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::Eq;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -173,14 +174,14 @@ TEST_F(GatewayIntegrationTest, AStalledReplyEndsAtTheReceiveTimeOut) {
   const auto started = std::chrono::steady_clock::now();
   EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
   const auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_THAT(device.LastResultDescription(), HasSubstr("(код ошибки=28)"));
+  EXPECT_THAT(device.LastResultDescription(), Eq("Истекло время ожидания ответа сервера (код ошибки=28)"));
   EXPECT_GE(took, std::chrono::seconds(2));
   EXPECT_LT(took, std::chrono::seconds(8));
 }
 
 struct FaultCase {
   const char* fault;
-  std::string text;  // the start of the client's text, or a part of it when `part`
+  std::string text;  // the client's whole text, or a part of it when `part`
   bool part = false;
 };
 
@@ -195,7 +196,7 @@ TEST_P(EmulatorFaultTest, TheCheckFailsWithTheMatchingText) {
   if (GetParam().part) {
     EXPECT_THAT(device.LastResultDescription(), HasSubstr(GetParam().text));
   } else {
-    EXPECT_THAT(device.LastResultDescription(), StartsWith(GetParam().text));
+    EXPECT_EQ(device.LastResultDescription(), GetParam().text);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
   EXPECT_EQ(session, "");
@@ -203,17 +204,17 @@ TEST_P(EmulatorFaultTest, TheCheckFailsWithTheMatchingText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, EmulatorFaultTest,
-    ::testing::Values(FaultCase{"http-status=503", "Service Unavailable"},
+    ::testing::Values(FaultCase{"http-status=503", "Сервис временно недоступен (код ответа HTTP=503)"},
                       FaultCase{"no-begin", "List index out of bounds (0)"},
                       FaultCase{"no-end", "List index out of bounds (-1)"},
                       FaultCase{"bad-signature", "Подпись не соответствует содержимому документа"},
                       FaultCase{"other-key", "Подпись не соответствует содержимому документа"},
                       FaultCase{"error=21", "Недостаточно средств для проведения платежа"},
                       FaultCase{"errmsg=Абонент временно недоступен", "Абонент временно недоступен"},
-                      FaultCase{"truncate", "(код ошибки=", true},
-                      FaultCase{"garbage", ""},
-                      FaultCase{"refuse", "(код ошибки=", true},
-                      FaultCase{"untrusted", "(код ошибки=", true}));
+                      FaultCase{"truncate", "Ответ сервера получен не полностью (код ошибки=18)"},
+                      FaultCase{"garbage", "List index out of bounds (0)"},
+                      FaultCase{"refuse", "Не удалось подключиться к серверу (соединение отклонено или сервер недоступен) (код ошибки=7)"},
+                      FaultCase{"untrusted", "Сертификат сервера не заверен доверенным центром сертификации (код ошибки=60)"}));
 
 struct CatalogFaultCase {
   const char* fault;
@@ -235,7 +236,7 @@ TEST_P(CatalogFaultTest, TheRefreshFailsAndKeepsTheCatalog) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, CatalogFaultTest,
     ::testing::Values(
-        CatalogFaultCase{"no-content-length", "System Error.  Code: 12150.\r\nThe requested header was not found"},
+        CatalogFaultCase{"no-content-length", "System Error.  Code: 12150.\r\nЗапрошенный заголовок не найден"},
         CatalogFaultCase{"not-found", "Ошибка загрузки https://"}),
     [](const auto& info) {
       std::string name = info.param.fault;

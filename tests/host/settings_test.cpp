@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/errors.h"
+#include "platform/automation/safe_array.h"
 
 namespace halcyra {
 namespace {
@@ -67,6 +68,59 @@ TEST_F(SettingListTest, ReadOnlyIsNotEnforcedAndDefaultsRestore) {
   EXPECT_FALSE(list.GetSettingValueBool("Flag"));
   EXPECT_EQ(list.GetSettingValueStr("Text"), "abc");
 }
+
+using Reader = void (*)(const TSettingList&, const char*);
+
+struct BadValueCase {
+  const char* name;
+  const char* id;
+  Variant value;
+  Reader read;
+  const char* text;
+};
+
+constexpr Reader kReadInt = [](const TSettingList& l, const char* id) { (void)l.GetSettingValueInt(id); };
+constexpr Reader kReadBool = [](const TSettingList& l, const char* id) { (void)l.GetSettingValueBool(id); };
+constexpr Reader kReadDbl = [](const TSettingList& l, const char* id) { (void)l.GetSettingValueDbl(id); };
+constexpr Reader kReadCurr = [](const TSettingList& l, const char* id) { (void)l.GetSettingValueCurr(id); };
+constexpr Reader kReadStr = [](const TSettingList& l, const char* id) { (void)l.GetSettingValueStr(id); };
+
+class SettingBadValueTest : public SettingListTest, public ::testing::WithParamInterface<BadValueCase> {};
+
+// What the user reads names the setting as the table shows it and the kind it takes.
+TEST_P(SettingBadValueTest, TheFailureNamesTheSettingAndTheKind) {
+  const BadValueCase& c = GetParam();
+  list.SetSettingValue(c.id, c.value);
+  try {
+    c.read(list, c.id);
+    ADD_FAILURE() << "no failure";
+  } catch (const automation::ConversionError& e) {
+    EXPECT_STREQ(e.what(), c.text);
+  }
+}
+
+Variant OneItemArray() {
+  automation::SafeArray array({automation::ArrayBound{1, 0}});
+  array.At({0}) = Variant(1);
+  return Variant(std::move(array));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SettingBadValueTest,
+    ::testing::Values(
+        BadValueCase{"IntFromText", "DefaultTimeOut", Variant("abc"), kReadInt,
+                     "Неверное значение параметра \"Таймаут\": ожидается целое число"},
+        BadValueCase{"IntOverflow", "DefaultTimeOut", Variant(1e20), kReadInt,
+                     "Неверное значение параметра \"Таймаут\": ожидается целое число"},
+        BadValueCase{"BoolFromText", "Flag", Variant("да"), kReadBool,
+                     "Неверное значение параметра \"Флаг\": ожидается логическое значение (True или False)"},
+        BadValueCase{"DblFromText", "Text", Variant("x1"), kReadDbl,
+                     "Неверное значение параметра \"Текст\": ожидается число"},
+        BadValueCase{"CurrFromText", "Text", Variant("x1"), kReadCurr,
+                     "Неверное значение параметра \"Текст\": ожидается число"},
+        BadValueCase{"StrFromArray", "Text", OneItemArray(), kReadStr,
+                     "Неверное значение параметра \"Текст\": ожидается текст"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsText, TypeNamesAndTextToValue) {
   EXPECT_EQ(DataTypeName(dtNumber), "Number");

@@ -165,12 +165,13 @@ TEST_F(ClientTest, TransportFailureCarriesLibraryTextAndCode) {
   EXPECT_TRUE(client->StreamBody().empty());
 }
 
-TEST_F(ClientTest, StatusOutsideSuccessFailsWithReasonPhraseAfterReadingBody) {
+TEST_F(ClientTest, StatusOutsideSuccessFailsWithRussianStatusTextAfterReadingBody) {
   script->outcome = {.status_code = 404,
                      .raw_headers = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n\r\n"};
   script->body = "no such page";
   std::string reply;
-  EXPECT_EQ(ErrorOf([&] { client->SendRequest("q", reply, true); }), "Not Found");
+  EXPECT_EQ(ErrorOf([&] { client->SendRequest("q", reply, true); }),
+            "Ресурс на сервере не найден (код ответа HTTP=404)");
   EXPECT_EQ(reply, "no such page");
   EXPECT_EQ(client->HTTPResponse().StatusCode(), 404);
   EXPECT_EQ(client->HTTPResponse().GetHeader("content-type"), "text/plain");
@@ -201,8 +202,8 @@ TEST_F(ClientTest, BinaryResponsesKeepBytesOnly) {
 TEST_F(ClientTest, MissingDumpFolderFailsWithFileError) {
   client->SetLogEnabled(true);
   client->SetLogDirectory("/nonexistent-folder-of-http-test");
-  EXPECT_THAT(ErrorOf([&] { client->SendRequest(true); }),
-              HasSubstr("Cannot create file \"/nonexistent-folder-of-http-test/request.txt\""));
+  EXPECT_EQ(ErrorOf([&] { client->SendRequest(true); }),
+            "Не удалось создать файл «/nonexistent-folder-of-http-test/request.txt»: Файл или папка не найдены");
 }
 
 TEST_F(ClientTest, DumpsWithoutFolderGoBesideTheModuleFile) {
@@ -256,7 +257,8 @@ TEST_F(ClientTest, ClearEmptiesResponseToo) {
 TEST(InternetErrorText, LibraryTextTrimmedThenCode) {
   EXPECT_EQ(THttpClient::InternetErrorText(99999), " (код ошибки=99999)");
   EXPECT_EQ(THttpClient::InternetErrorText(0), " (код ошибки=0)");
-  EXPECT_EQ(THttpClient::InternetErrorText(7), "Couldn't connect to server (код ошибки=7)");
+  EXPECT_EQ(THttpClient::InternetErrorText(7),
+            "Не удалось подключиться к серверу (соединение отклонено или сервер недоступен) (код ошибки=7)");
   EXPECT_EQ(THttpClient::InternetErrorText(28, "Timeout... \t\r\n"), "Timeout (код ошибки=28)");
 }
 

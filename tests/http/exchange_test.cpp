@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/x509v3.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -222,10 +223,11 @@ TEST_F(ExchangeTest, PostsFormInCp1251OverHttpsAndDecodesReply) {
   EXPECT_EQ(client.HTTPResponse().StatusMessage(), "OK");
 }
 
-TEST_F(ExchangeTest, NotFoundFailsWithReasonPhraseAndStillReturnsBody) {
+TEST_F(ExchangeTest, NotFoundFailsWithRussianStatusTextAndStillReturnsBody) {
   client.SetURI(HttpUrl("/missing"));
   std::string reply;
-  EXPECT_EQ(ErrorOf([&] { client.SendRequest("", reply, false); }), "Not Found");
+  EXPECT_EQ(ErrorOf([&] { client.SendRequest("", reply, false); }),
+            "Ресурс на сервере не найден (код ответа HTTP=404)");
   EXPECT_EQ(reply, "no such page");
   EXPECT_EQ(client.HTTPResponse().StatusCode(), 404);
 }
@@ -283,11 +285,10 @@ TEST_F(ExchangeTest, DumpsAreWrittenOverwrittenAndMasked) {
   EXPECT_THAT(request, Not(HasSubstr("first")));
 }
 
-TEST_F(ExchangeTest, RefusedConnectionIsReportedWithLibraryTextAndCode) {
+TEST_F(ExchangeTest, RefusedConnectionIsReportedInRussianWithCode) {
   client.SetURI(Url(false, UnusedPort(), "/echo"));
-  std::string text = ErrorOf([&] { client.SendRequest(false); });
-  EXPECT_THAT(text, EndsWith(" (код ошибки=7)"));
-  EXPECT_GT(text.size(), std::string(" (код ошибки=7)").size());
+  EXPECT_EQ(ErrorOf([&] { client.SendRequest(false); }),
+            "Не удалось подключиться к серверу (соединение отклонено или сервер недоступен) (код ошибки=7)");
   EXPECT_EQ(client.HTTPResponse().StatusCode(), -1);
 }
 
@@ -298,10 +299,67 @@ TEST_F(ExchangeTest, UntrustedCertificateIsReportedNeverSuccess) {
   client.SetURI(HttpsUrl("/echo"));
   client.SetHTTPMethod(THTTPMethod::POST);
   std::string reply;
-  std::string text = ErrorOf([&] { client.SendRequest("x", reply, true); });
-  EXPECT_THAT(text, HasSubstr("certificate"));
-  EXPECT_THAT(text, EndsWith(" (код ошибки=60)"));
+  EXPECT_EQ(ErrorOf([&] { client.SendRequest("x", reply, true); }),
+            "Сертификат сервера не заверен доверенным центром сертификации (код ошибки=60)");
 }
+
+// A certificate trusted as an authority that the exchange still refuses, re-signed after the change.
+struct RefusedCertificateCase {
+  const char* name;
+  void (*spoil)(X509*);
+  const char* text;
+};
+
+class RefusedCertificateTest : public ExchangeTest,
+                               public ::testing::WithParamInterface<RefusedCertificateCase> {};
+
+TEST_P(RefusedCertificateTest, TheTextSaysWhatIsWrongWithIt) {
+  auto identity = emulator::TlsIdentity::MakeSelfSigned("127.0.0.1");
+  GetParam().spoil(identity.certificate.get());
+  ASSERT_GT(X509_sign(identity.certificate.get(), identity.key.get(), EVP_sha256()), 0);
+  const fs::path bundle = *folder_ / (std::string(GetParam().name) + ".pem");
+  std::ofstream(bundle) << identity.CertificatePem();
+  auto server = std::make_unique<httplib::SSLServer>(identity.certificate.get(), identity.key.get());
+  Route(*server);
+  ServerRun run(std::move(server));
+  TransportSettings settings = client.Transport();
+  settings.extra_ca_bundle = bundle.string();
+  client.SetTransport(settings);
+  client.SetURI(Url(true, run.port(), "/echo"));
+  client.SetHTTPMethod(THTTPMethod::POST);
+  std::string reply;
+  EXPECT_EQ(ErrorOf([&] { client.SendRequest("x", reply, true); }), GetParam().text);
+}
+
+void NameAnotherHost(X509* certificate) {
+  const int at = X509_get_ext_by_NID(certificate, NID_subject_alt_name, -1);
+  X509_EXTENSION_free(X509_delete_ext(certificate, at));
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+  X509_EXTENSION* other = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "DNS:gateway.example");
+  X509_add_ext(certificate, other, -1);
+  X509_EXTENSION_free(other);
+}
+
+void Expire(X509* certificate) {
+  X509_gmtime_adj(X509_getm_notBefore(certificate), -2 * 24 * 3600);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), -24 * 3600);
+}
+
+void StartTomorrow(X509* certificate) {
+  X509_gmtime_adj(X509_getm_notBefore(certificate), 24 * 3600);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), 2 * 24 * 3600);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RefusedCertificateTest,
+    ::testing::Values(
+        RefusedCertificateCase{"AnotherName", NameAnotherHost, "Сертификат сервера выдан на другое имя (код ошибки=60)"},
+        RefusedCertificateCase{"Expired", Expire, "Срок действия сертификата сервера истёк (код ошибки=60)"},
+        RefusedCertificateCase{"NotYetValid", StartTomorrow,
+                               "Срок действия сертификата сервера ещё не начался (код ошибки=60)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExchangeTest, SilentServerTimesOut) {
   SilentListener silent;
@@ -311,7 +369,8 @@ TEST_F(ExchangeTest, SilentServerTimesOut) {
   client.SetTransport(settings);
   for (bool secure : {false, true}) {
     client.SetURI(Url(secure, silent.port(), "/echo"));
-    EXPECT_THAT(ErrorOf([&] { client.SendRequest(secure); }), EndsWith(" (код ошибки=28)"))
+    EXPECT_EQ(ErrorOf([&] { client.SendRequest(secure); }),
+              "Истекло время ожидания ответа сервера (код ошибки=28)")
         << secure;
   }
 }

@@ -272,6 +272,42 @@ TEST_F(DriverIntegrationTest, AFailedPaymentExchangeKeepsTheSession) {
   EXPECT_TRUE(status["ok"]) << status.dump();
 }
 
+struct SwitchOnSettingsCase {
+  const char* name;
+  const char* settings;  // SetSettings InData laid over the point's own
+  const char* text;
+};
+
+class SwitchOnSettingsTest : public DriverIntegrationTest,
+                             public ::testing::WithParamInterface<SwitchOnSettingsCase> {};
+
+// The host's settings that switching on cannot use are named as the settings table shows them.
+TEST_P(SwitchOnSettingsTest, EnableNamesTheSettings) {
+  Driver driver(folder_->path() / "home");
+  driver.Prepare(GatewaySerial(), "kassa-1", false);
+  ASSERT_TRUE(driver.Call("SetSettings", GetParam().settings)["ok"]);
+  const Json enable = driver.Call("Enable");
+  EXPECT_FALSE(enable["ok"]);
+  EXPECT_EQ(enable["out"][0], 1001);
+  EXPECT_EQ(enable["out"][1], GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SwitchOnSettingsTest,
+    ::testing::Values(
+        SwitchOnSettingsCase{"SerialNotANumber", R"([{"2d": [["OpenKeySerial"], ["abc"]]}])",
+                             "Неверное значение параметра \"Номер открытого ключа\": ожидается целое число"},
+        SwitchOnSettingsCase{"FlagNotABoolean", R"([{"2d": [["UseEToken"], ["да"]]}])",
+                             "Неверное значение параметра \"Использовать eToken\": ожидается логическое "
+                             "значение (True или False)"},
+        SwitchOnSettingsCase{"OneEmpty", R"([{"2d": [["OperatorCode"], [""]]}])",
+                             "Не заполнены параметры драйвера: Код оператора"},
+        SwitchOnSettingsCase{"SeveralEmpty",
+                             R"([{"2d": [["SubDealerCode", "SecretKeyPassphrase", "OpenKeySerial"], ["", "", 0]]}])",
+                             "Не заполнены параметры драйвера: Код субдилера, Пароль закрытого ключа, Номер "
+                             "открытого ключа"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct FaultCase {
   const char* fault;
   std::string text;  // the start of the driver's text, or a part of it when `part`
@@ -296,7 +332,7 @@ TEST_P(DriverFaultTest, TheSaleFailsWith1001AndTheDeviceStaysUsable) {
   if (GetParam().part) {
     EXPECT_THAT(text, HasSubstr(GetParam().text));
   } else {
-    EXPECT_THAT(text, StartsWith(GetParam().text));
+    EXPECT_EQ(text, GetParam().text);
   }
   emulator_->Clear();
   const Json again = driver.Call("AuthorizeService", SaleInData("10"));
@@ -305,18 +341,18 @@ TEST_P(DriverFaultTest, TheSaleFailsWith1001AndTheDeviceStaysUsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DriverFaultTest,
-    ::testing::Values(FaultCase{"http-status=503", "Service Unavailable"},
+    ::testing::Values(FaultCase{"http-status=503", "Сервис временно недоступен (код ответа HTTP=503)"},
                       FaultCase{"no-begin", "List index out of bounds (0)"},
                       FaultCase{"no-end", "List index out of bounds (-1)"},
                       FaultCase{"bad-signature", "Подпись не соответствует содержимому документа"},
                       FaultCase{"other-key", "Подпись не соответствует содержимому документа"},
                       FaultCase{"error=21", "Недостаточно средств для проведения платежа"},
                       FaultCase{"errmsg=Абонент временно недоступен", "Абонент временно недоступен"},
-                      FaultCase{"truncate", "(код ошибки=", true},
-                      FaultCase{"garbage", ""},
-                      FaultCase{"slow=12", "(код ошибки=", true},
-                      FaultCase{"refuse", "(код ошибки=", true},
-                      FaultCase{"untrusted", "(код ошибки=", true}));
+                      FaultCase{"truncate", "Ответ сервера получен не полностью (код ошибки=18)"},
+                      FaultCase{"garbage", "List index out of bounds (0)"},
+                      FaultCase{"slow=12", "Истекло время ожидания ответа сервера (код ошибки=28)"},
+                      FaultCase{"refuse", "Не удалось подключиться к серверу (соединение отклонено или сервер недоступен) (код ошибки=7)"},
+                      FaultCase{"untrusted", "Сертификат сервера не заверен доверенным центром сертификации (код ошибки=60)"}));
 
 TEST_F(DriverIntegrationTest, TwoDriverObjectsInOneProcess) {
   Driver first(folder_->path() / "home");

@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, TokenSwitchOnTest,
     ::testing::Values(
         SwitchOnCase{.what = "wrong PIN", .pin = kWrongPin, .text = "Неверная кодовая фраза закрытого ключа"},
-        SwitchOnCase{.what = "no PIN", .pin = "", .text = "Не заполнены параметры драйвера"},
+        SwitchOnCase{.what = "no PIN", .pin = "", .text = "Не заполнены параметры драйвера: Пароль закрытого ключа"},
         SwitchOnCase{.what = "module missing", .module = "no-such-pkcs11.so", .text = "Криптосредство не готово"},
         // A file that is no shared library at all: the SoftHSM2 configuration.
         SwitchOnCase{.what = "not a module", .module = "softhsm2.conf", .text = "Криптосредство не готово"},

@@ -133,7 +133,7 @@ TEST_F(GatewayInitTest, AFailedInitialisationShowsTheGatewayTextAndKeepsTheSetti
   };
   const Case cases[] = {
       {"catalog missing on the host", "not-found", QStringLiteral("point pass"), "404"},
-      {"catalog without a length", "no-content-length", QStringLiteral("point pass"), "header"},
+      {"catalog without a length", "no-content-length", QStringLiteral("point pass"), "заголовок"},
       {"wrong passphrase", nullptr, QStringLiteral("не тот пароль"), ""},
   };
   for (const Case& c : cases) {

@@ -37,7 +37,6 @@ void Write(const fs::path& file, const std::string& bytes) {
   out << bytes;
 }
 
-std::string SystemText(int error) { return std::system_category().message(error); }
 
 // ---- without widgets ----
 
@@ -128,21 +127,29 @@ TEST_F(KeyImportTest, AFailureStopsAtOnceAndLeavesNoPartialFile) {
   struct Case {
     const char* name;
     std::function<void(KeyImportTest&)> prepare;
-    int error;
+    // The text names the file and says why, in Russian: the source read, or the copy written.
+    const char* file;
+    bool reading;
+    const char* reason;
     const char* secret;  // the data folder's secret.key afterwards
     const char* pub;
   };
   const Case cases[] = {
-      {"no secret.key: nothing copied", [](auto& t) { Write(t.source / "pubkeys.key", "new public"); }, ENOENT,
+      {"no secret.key: nothing copied", [](auto& t) { Write(t.source / "pubkeys.key", "new public"); }, "secret.key", true,
+       "Файл или папка не найдены",
        "old secret", "old public"},
       {"no pubkeys.key: the secret copied, then the error",
-       [](auto& t) { Write(t.source / "secret.key", "new secret"); }, ENOENT, "new secret", "old public"},
-      {"secret.key is a folder", [](auto& t) { fs::create_directory(t.source / "secret.key"); }, EISDIR,
+       [](auto& t) { Write(t.source / "secret.key", "new secret"); }, "pubkeys.key", true,
+       "Файл или папка не найдены", "new secret", "old public"},
+      {"secret.key is a folder", [](auto& t) { fs::create_directory(t.source / "secret.key"); }, "secret.key", true,
+       "Это папка, а не файл",
        "old secret", "old public"},
       // Neither waited on nor read without end: the settings window stays responsive.
-      {"secret.key is a FIFO", [](auto& t) { ::mkfifo((t.source / "secret.key").c_str(), 0600); }, EINVAL,
+      {"secret.key is a FIFO", [](auto& t) { ::mkfifo((t.source / "secret.key").c_str(), 0600); }, "secret.key", true,
+       "Недопустимый аргумент",
        "old secret", "old public"},
-      {"secret.key is endless", [](auto& t) { fs::create_symlink("/dev/zero", t.source / "secret.key"); }, ELOOP,
+      {"secret.key is endless", [](auto& t) { fs::create_symlink("/dev/zero", t.source / "secret.key"); }, "secret.key", true,
+       "Слишком много уровней символических ссылок",
        "old secret", "old public"},
       {"the target name is taken by a folder",
        [](auto& t) {
@@ -150,7 +157,7 @@ TEST_F(KeyImportTest, AFailureStopsAtOnceAndLeavesNoPartialFile) {
          fs::remove(t.data / "secret.key");
          fs::create_directory(t.data / "secret.key");
        },
-       EISDIR, nullptr, "old public"},
+       "secret.key", false, "Это папка, а не файл", nullptr, "old public"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,7 +169,9 @@ TEST_F(KeyImportTest, AFailureStopsAtOnceAndLeavesNoPartialFile) {
     c.prepare(*this);
     const ui::TKeyImportResult result = ui::ImportKeyFiles(source.string(), data.string());
     EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Error, SystemText(c.error));
+    const std::string file = ((c.reading ? source : data) / c.file).string();
+    EXPECT_EQ(result.Error, std::string(c.reading ? "Не удалось прочитать файл ключа «" : "Не удалось записать файл ключа «") +
+                                file + "»: " + c.reason);
     if (c.secret != nullptr) {
       EXPECT_EQ(Read(data / "secret.key"), c.secret);
     }
@@ -313,7 +322,8 @@ TEST_F(GatewayPageTest, ImportsKeysFromTheChosenFolder) {
   // A folder without the key files.
   chosenFolder = keys.string();
   QTest::mouseClick(page.btnImportKeys(), Qt::LeftButton);
-  EXPECT_EQ(errors, std::vector<std::string>{SystemText(ENOENT)});
+  EXPECT_EQ(errors, std::vector<std::string>{"Не удалось прочитать файл ключа «" + (keys / "secret.key").string() +
+                                              "»: Файл или папка не найдены"});
   EXPECT_FALSE(fs::exists(data / "secret.key"));
 
   errors.clear();
@@ -329,7 +339,8 @@ TEST_F(GatewayPageTest, ImportsKeysFromTheChosenFolder) {
   fs::remove(keys / "pubkeys.key");
   fs::create_directory(keys / "pubkeys.key");
   QTest::mouseClick(page.btnImportKeys(), Qt::LeftButton);
-  EXPECT_EQ(errors, std::vector<std::string>{SystemText(EISDIR)});
+  EXPECT_EQ(errors, std::vector<std::string>{"Не удалось прочитать файл ключа «" + (keys / "pubkeys.key").string() +
+                                              "»: Это папка, а не файл"});
   EXPECT_EQ(Read(data / "secret.key"), "secret 2");
   EXPECT_EQ(Read(data / "pubkeys.key"), "public");
 }
