@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "driver/gateway/gateway_texts.h"
-#include "driver/gateway/json_nesting.h"
+#include "driver/support/json_nesting.h"
 
 namespace halcyra {
 namespace {

@@ -1,11 +1,13 @@
 #include "driver/http/http_response.h"
 
 #include <charconv>
+#include <string>
 
 #include "driver/http/content_type.h"
 #include "driver/http/http_error.h"
 #include "driver/http/multipart.h"
 #include "driver/http/text_lines.h"
+#include "driver/support/json_nesting.h"
 
 namespace halcyra {
 namespace {
@@ -23,12 +25,13 @@ int32_t StatusCodeOf(std::string_view text) {
   return (ec == std::errc() && end == text.data() + text.size() && !text.empty()) ? code : 1;
 }
 
+// The depth is counted before a plain parse: a depth check through the parser's callback costs
+// the square of the value's size.
 nlohmann::json ParseJsonText(const std::string& text) {
-  auto limit_depth = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-    if (depth > kMaxJsonDepth) throw HttpError("JSON nesting is deeper than 512 levels");
-    return true;
-  };
-  return nlohmann::json::parse(text, limit_depth);
+  if (!JsonNestingWithin(text, kMaxJsonDepth)) {
+    throw HttpError("Вложенность JSON глубже " + std::to_string(kMaxJsonDepth) + " уровней");
+  }
+  return nlohmann::json::parse(text);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "driver/gateway/gateway_texts.h"
-#include "driver/gateway/json_nesting.h"
+#include "driver/support/json_nesting.h"
 #include "driver/gateway/payment_templates.h"
 
 namespace {

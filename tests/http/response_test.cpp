@@ -287,5 +287,45 @@ TEST(BinaryContentType, WholeValueLetterCaseAside) {
   }
 }
 
+// The depth is counted before the parse: a value at the limit parses, one level more is refused
+// with the reason after the bad-answer text, brackets inside strings do not count.
+struct JsonDepthCase {
+  const char* name;
+  std::string body;
+  bool parses;
+};
+
+class JsonDepthTest : public ::testing::TestWithParam<JsonDepthCase> {};
+
+TEST_P(JsonDepthTest, DepthIsBoundedBeforeTheParse) {
+  THttpResponse response;
+  response.SetHeader("Content-Type", "application/json");
+  response.SetStringBody(GetParam().body);
+  if (GetParam().parses) {
+    response.ParseBody();
+    EXPECT_TRUE(response.JsonBody());
+    return;
+  }
+  std::string text;
+  try {
+    response.ParseBody();
+  } catch (const HttpError& e) {
+    text = e.what();
+  }
+  EXPECT_EQ(text, std::string(kBadServerAnswer) + "\r\nВложенность JSON глубже 512 уровней");
+}
+
+std::string Nested(int depth, const std::string& inner = "") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, JsonDepthTest,
+    ::testing::Values(JsonDepthCase{"AtTheLimit", Nested(512), true},
+                      JsonDepthCase{"OneLevelMore", Nested(513), false},
+                      JsonDepthCase{"FarDeeper", Nested(100000), false},
+                      JsonDepthCase{"BracketsInAStringDoNotCount", Nested(2, "\"" + std::string(600, '[') + "\""), true}),
+    [](const ::testing::TestParamInfo<JsonDepthCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace halcyra

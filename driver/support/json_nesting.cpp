@@ -1,4 +1,4 @@
-#include "driver/gateway/json_nesting.h"
+#include "driver/support/json_nesting.h"
 
 namespace halcyra {
 
