@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace halcyra {
+#include "driver/catalog/catalog_file_size.h"
 
-// The largest catalog, category or template file read: as large as a catalog download may be.
-inline constexpr size_t kMaxXmlFileSize = size_t{256} * 1024 * 1024;
+namespace halcyra {
 
 // The whole file, read as the driver reads the files that decide a payment: a regular file (no
 // link followed, no blocking open) the trust rule accepts, at most kMaxXmlFileSize bytes.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/catalog/catalog_errors.h"
-#include "driver/catalog/xml_file.h"
+#include "driver/catalog/catalog_file_size.h"
 #include "driver/gateway/download_progress.h"
 #include "platform/files/file_write.h"
 
