@@ -7,10 +7,11 @@ windows_test(http_model_test
 windows_test(http_client_test
   SOURCES ${tests}/http/client_test.cpp ${tests}/http/transfer_clock_test.cpp
   LIBS driver_http driver_support)
-# Left out: the module's folder through /proc, links planted with POSIX calls, libcurl's codes.
+# Left out: the module's folder through /proc, links planted with POSIX calls, libcurl's codes,
+# and the Russian errno texts (Windows keeps the system's own).
 # The platform's codes are checked against a live exchange below.
 set_property(TEST http_client_test APPEND PROPERTY ENVIRONMENT
-  "GTEST_FILTER=-ClientTest.DumpsWithoutFolderGoBesideTheModuleFile:ClientTest.DumpsReplacePlantedLinksAndNeverWriteThroughThem:InternetErrorText.LibraryTextTrimmedThenCode")
+  "GTEST_FILTER=-ClientTest.DumpsWithoutFolderGoBesideTheModuleFile:ClientTest.DumpsReplacePlantedLinksAndNeverWriteThroughThem:InternetErrorText.LibraryTextTrimmedThenCode:ClientTest.MissingDumpFolderFailsWithFileError")
 
 # The exchange needs the emulator, a Linux program: only where it was built beside this tree.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND HALCYRA_GATEWAY_EMULATOR)
