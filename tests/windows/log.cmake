@@ -22,12 +22,12 @@ target_compile_definitions(log_platform_test PRIVATE BOARD_PROBE="Z:$<TARGET_FIL
 foreach(module log_module_one log_module_two)
   add_library(${module} SHARED ${tests}/log/log_test_module.cpp)
   set_target_properties(${module} PROPERTIES PREFIX "")
-  target_link_libraries(${module} PRIVATE driver_log driver_support)
+  target_link_libraries(${module} PRIVATE driver_log_throw_reports driver_support)
   target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR})
 endforeach()
 windows_test(log_base_test
   SOURCES log/base_log_test.cpp ${tests}/log/logger_test.cpp
-  LIBS driver_log driver_support)
+  LIBS driver_log_throw_reports driver_support)
 add_dependencies(log_base_test log_module_one log_module_two log_board_probe)
 target_compile_definitions(log_base_test PRIVATE
   BOARD_PROBE="Z:$<TARGET_FILE:log_board_probe>"
