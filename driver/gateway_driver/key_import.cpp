@@ -1,12 +1,12 @@
 #include "driver/gateway_driver/key_import.h"
 
-#include <string.h>
-
 #include <cerrno>
+#include <iterator>
 
 #include "driver/gateway/device.h"
 #include "driver/gateway_driver/key_check.h"
 #include "driver/support/path_error_text.h"
+#include "driver/support/secure_wipe.h"
 #include "driver/support/trusted_files.h"
 #include "platform/files/capped_read.h"
 #include "platform/files/file_write.h"
@@ -33,7 +33,7 @@ struct KeyBytes {
   KeyBytes() = default;
   KeyBytes(const KeyBytes&) = delete;
   KeyBytes& operator=(const KeyBytes&) = delete;
-  ~KeyBytes() { explicit_bzero(bytes.data(), bytes.size()); }
+  ~KeyBytes() { SecureWipe(bytes); }
 };
 
 std::string WithSlash(std::string folder) {
