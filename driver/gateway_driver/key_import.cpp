@@ -69,6 +69,10 @@ std::string KeyText(const char* what, const TOpenedKey& key) {
 
 }  // namespace
 
+std::string KeyImportMessage(const TKeyImportResult& Result) {
+  return Result.Ok ? "Ключи импортированы:\n" + Result.Report : Result.Error;
+}
+
 std::string KeyDataFolder() { return TDevice::DataFolder(); }
 
 TKeyImportResult ImportKeyFiles(const std::string& SourceFolder, const std::string& DataFolder) {

@@ -26,6 +26,9 @@ struct TKeyCheckSettings {
   std::string LibraryFolder;
 };
 
+// What a user is told after an import: which key went where, or the failure.
+std::string KeyImportMessage(const TKeyImportResult& Result);
+
 // The driver's data folder, where the gateway client reads its keys; made when missing.
 std::string KeyDataFolder();
 

@@ -74,8 +74,4 @@ TKeyCheckSettings KeyCheckSettings(const TGatewayPageValues& Values) {
   return check;
 }
 
-std::string KeyImportMessage(const TKeyImportResult& Result) {
-  return Result.Ok ? "Ключи импортированы:\n" + Result.Report : Result.Error;
-}
-
 }  // namespace halcyra::ui

@@ -44,7 +44,4 @@ std::string UnscramblePassphrase(std::string_view Stored);
 // gateway key's serial.
 TKeyCheckSettings KeyCheckSettings(const TGatewayPageValues& Values);
 
-// What the window says after an import: what was copied where, or the failure.
-std::string KeyImportMessage(const TKeyImportResult& Result);
-
 }  // namespace halcyra::ui
