@@ -1,0 +1,211 @@
+// What eqhost gives an integrator beside scripts: the driver's methods from the object itself
+// with the InData each takes, the shell's help and completion, errors that name the expected
+// shape, the key import, and the version report.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/automation/activation.h"
+#include "platform/automation/class_registry.h"
+#include "platform/automation/dispatch.h"
+#include "tests/gateway/gateway_keys.h"
+#include "tests/support/temp_folder.h"
+#include "tools/eqhost/line_editor.h"
+#include "tools/eqhost/method_shapes.h"
+#include "tools/eqhost/script.h"
+#include "tools/eqhost/shell.h"
+
+namespace eqhost {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace automation;
+using halcyra::test::ScopedEnvironment;
+using halcyra::test::TempFolder;
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class EqhostToolsTest : public ::testing::Test {
+ protected:
+  EqhostToolsTest() { ServerModule(DRIVER_MODULE).RegisterServer(); }
+
+  // The output lines of a script on a new driver object, parsed.
+  std::vector<Json> Run(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out, report;
+    auto manager = CreateObject<EquipmentManager>(config_, report, in, EquipmentManager::DialogMode::Script);
+    ScriptSession session(CreateObjectByName("oktalEq.Halcyrav41"), manager, SettingsStore(config_.SettingsFolder()),
+                          out, 0);
+    session.Run(in);
+    std::vector<Json> lines;
+    std::istringstream text(out.str());
+    for (std::string line; std::getline(text, line);) lines.push_back(Json::parse(line));
+    return lines;
+  }
+
+  // A shell command line; standard output (and with "2>&1" standard error) captured.
+  static std::string Shell(const std::string& command, int* status) {
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    const int raw = ::pclose(pipe);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return output;
+  }
+
+  TempFolder temp_;
+  ScopedEnvironment registry_env_{kClassRegistryVariable, (temp_.path() / "classes.reg").string()};
+  ScopedEnvironment data_env_{"HALCYRA_DATA_ROOT", (temp_.path() / "data").string()};
+  ScopedEnvironment home_env_{"EQHOST_HOME", (temp_.path() / "home").string()};
+  HostConfig config_{(temp_.path() / "home").string()};
+  const std::string eqhost_ = EQHOST_BINARY;
+};
+
+TEST_F(EqhostToolsTest, EveryMethodTheObjectNamesHasItsInDataShape) {
+  const DispatchPtr driver = CreateObjectByName("oktalEq.Halcyrav41");
+  const std::vector<std::string> names = MemberNames(*driver);
+  ASSERT_GE(names.size(), 24u);
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    // The list is the object's own: each name resolves to its place in it.
+    const char* name = names[i].c_str();
+    DISPID id = DISPID_UNKNOWN;
+    ASSERT_EQ(driver->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    EXPECT_EQ(id, static_cast<DISPID>(i));
+    EXPECT_FALSE(InDataShape(names[i]).empty());
+  }
+  int status = -1;
+  EXPECT_EQ(Shell(eqhost_ + " methods", &status), MethodHelp(names));
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(EqhostToolsTest, MalformedInDataIsAnsweredWithTheShapeTheMethodTakes) {
+  struct Case {
+    const char* line;
+    const char* expected;  // the shape, in "expected" for a refusal of the driver, else in "error"
+    bool refusedByDriver;
+  };
+  const Case cases[] = {
+      {R"(GetServiceParams 5)", R"(["SERVICE-CODE"])", true},
+      {R"(AuthorizeService ["101", 1, 1, 1, "ACCOUNT=1"])",
+       R"(["SERVICE-CODE", AMOUNT, SUM, SUM-ALL, {"2d": [["KEY", ...], ["VALUE", ...]]}])", true},
+      {R"(GetTemplates ["7916",)", R"(GetTemplates takes ["PHONE"])", false},
+      {R"(DeleteTemplate {"2d": 5})", R"(DeleteTemplate takes ["PHONE", "TEMPLATE-ID"])", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto lines = Run(std::string("Init\n") + c.line + "\n");
+    ASSERT_EQ(lines.size(), 2u);
+    const Json& line = lines[1];
+    EXPECT_EQ(line["ok"], false);
+    if (c.refusedByDriver) {
+      EXPECT_EQ(line["out"][0], 1004);
+      EXPECT_EQ(line["expected"], c.expected);
+    } else {
+      ASSERT_TRUE(line.contains("error"));
+      EXPECT_NE(line["error"].get<std::string>().find(c.expected), std::string::npos) << line["error"];
+    }
+  }
+  // A call the driver refuses for another reason names no shape.
+  const auto lines = Run("Init\nGetTemplates [\"79161234567\"]\n");
+  EXPECT_FALSE(lines.at(1).contains("expected"));
+}
+
+TEST_F(EqhostToolsTest, TheShellHelpsAndCompletesFromTheMethodNames) {
+  const std::vector<std::string> methods = {"GetServiceCodes", "GetServiceParams", "AuthorizeService", "Close"};
+  EXPECT_EQ(LineEditor::Completions(methods, "getservice"), (std::vector<std::string>{"GetServiceCodes", "GetServiceParams"}));
+  EXPECT_EQ(LineEditor::Completions(methods, ""), methods);
+  EXPECT_TRUE(LineEditor::Completions(methods, "Set").empty());
+
+  EXPECT_EQ(ShellHelp(methods, "help authorizeservice"), MethodHelp({"AuthorizeService"}));
+  EXPECT_EQ(ShellHelp(methods, "help Nothing"), "no method Nothing\n");
+  EXPECT_NE(ShellHelp(methods, "help").find(MethodHelp(methods)), std::string::npos);
+
+  // Help goes with the prompts, not among the calls' lines; "quit" ends before what follows.
+  std::istringstream in("help\nInit\nhelp GetServiceParams\nquit\nClose\n");
+  std::ostringstream out, err, report;
+  auto manager = CreateObject<EquipmentManager>(config_, report, in, EquipmentManager::DialogMode::Script);
+  ScriptSession session(CreateObjectByName("oktalEq.Halcyrav41"), manager, SettingsStore(config_.SettingsFolder()), out, 0);
+  EXPECT_EQ(RunShell(session, methods, ShellInput{in}, err), 0);
+  EXPECT_EQ(out.str(), "{\"call\":\"Init\",\"ok\":true,\"out\":\"Нет ошибок\"}\n");
+  EXPECT_NE(err.str().find(MethodHelp({"GetServiceParams"})), std::string::npos);
+}
+
+TEST_F(EqhostToolsTest, ImportKeysChecksThemWithTheDriversLibraryAndSaysWhatItDid) {
+  const fs::path keys = temp_.path() / "keys";
+  fs::create_directories(keys);
+  halcyra::test::WriteKeyFiles(keys.string() + "/");
+  const fs::path data = temp_.path() / "data" / "st_halcyra";
+  // Failures are told on standard error, the report on standard output.
+  const std::string command = eqhost_ + " import-keys " + keys.string() + " --passphrase-env KEY_PASS </dev/null";
+  struct Case {
+    const char* name;
+    const char* environment;  // before the command
+    int status;
+    std::string output;
+  };
+  const std::string module = fs::path(DRIVER_MODULE).parent_path().string();
+  const Case cases[] = {
+      {"a wrong passphrase", "KEY_PASS=wrong", 1,
+       "eqhost: Ключ из файла «" + (keys / "secret.key").string() +
+           "» не открывается: Неверная кодовая фраза закрытого ключа\n"},
+      {"no variable", "unset KEY_PASS;", 1,
+       "eqhost: Переменная окружения KEY_PASS с паролем закрытого ключа не задана\n"},
+      {"the right one", "KEY_PASS='ключ точки'", 0,
+       "Ключи импортированы:\nзакрытый ключ точки № 1001 («Point») → " + (data / "secret.key").string() +
+           "\nоткрытый ключ шлюза № 2002 («Gateway») → " + (data / "pubkeys.key").string() + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = -1;
+    EXPECT_EQ(Shell(std::string(c.environment) + " " + command + (c.status == 0 ? " 2>/dev/null" : " 2>&1"), &status),
+              c.output);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(fs::exists(data / "secret.key"), c.status == 0);
+  }
+  EXPECT_EQ(ReadAll(data / "secret.key"), ReadAll(keys / "secret.key"));
+  struct stat info {};
+  ASSERT_EQ(::stat((data / "secret.key").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+  int status = -1;
+  EXPECT_EQ(Shell(eqhost_ + " import-keys " + (temp_.path() / "none").string() + " 2>&1 </dev/null", &status),
+            "eqhost: Нет папки с ключами «" + (temp_.path() / "none").string() + "»: Файл или папка не найдены\n");
+  EXPECT_EQ(status, 1);
+  Shell(eqhost_ + " --gateway-key -1 import-keys " + keys.string() + " 2>/dev/null", &status);
+  EXPECT_EQ(status, 2);
+}
+
+TEST_F(EqhostToolsTest, VersionNamesTheBuildTheModuleAndTheKernelInUse) {
+  int status = -1;
+  const std::string text = Shell("VESK_KERNEL=portable " + eqhost_ + " --version", &status);
+  EXPECT_EQ(status, 0);
+  std::istringstream lines(text);
+  std::string eqhost, driver, library;
+  std::getline(lines, eqhost);
+  std::getline(lines, driver);
+  std::getline(lines, library);
+  EXPECT_EQ(eqhost.rfind("eqhost 4.1.0 (", 0), 0u) << eqhost;
+  EXPECT_EQ(driver.rfind(std::string("driver:  ") + DRIVER_MODULE + ", version 4.1.0.", 0), 0u) << driver;
+  const std::string folder = fs::path(DRIVER_MODULE).parent_path().string();
+  EXPECT_EQ(library, "libvesk: " + folder + "/libvesk.so, kernel portable");
+
+  // The registered class shows its module's version too.
+  const std::string listed = Shell(eqhost_ + " list", &status);
+  EXPECT_NE(listed.find(std::string(DRIVER_MODULE) + "\t4.1.0."), std::string::npos) << listed;
+}
+
+}  // namespace
+}  // namespace eqhost
