@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,20 @@ TEST_F(EqhostToolsTest, EveryMethodTheObjectNamesHasItsInDataShape) {
   int status = -1;
   EXPECT_EQ(Shell(eqhost_ + " methods", &status), MethodHelp(names));
   EXPECT_EQ(status, 0);
+}
+
+// The method reference: a "### Name" heading for each method, nothing more and nothing less.
+TEST_F(EqhostToolsTest, TheMethodReferenceCoversEveryMethodTheObjectNames) {
+  std::ifstream doc(HOST_METHODS_DOC);
+  ASSERT_TRUE(doc) << HOST_METHODS_DOC;
+  std::vector<std::string> documented;
+  for (std::string line; std::getline(doc, line);) {
+    if (line.rfind("### ", 0) == 0) documented.push_back(line.substr(4));
+  }
+  std::vector<std::string> named = MemberNames(*CreateObjectByName("oktalEq.Halcyrav41"));
+  std::ranges::sort(documented);
+  std::ranges::sort(named);
+  EXPECT_EQ(documented, named);
 }
 
 TEST_F(EqhostToolsTest, MalformedInDataIsAnsweredWithTheShapeTheMethodTakes) {
