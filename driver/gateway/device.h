@@ -29,6 +29,7 @@
 #include "driver/signing/crypt_library.h"
 #include "platform/text/ansi_text.h"
 #include "driver/support/file_status.h"
+#include "driver/support/money.h"
 #include "driver/support/secret_bytes.h"
 
 namespace halcyra {
@@ -102,17 +103,16 @@ class TDevice : public THttpClient {
 
   // ---- Payments (device_payments.cpp) ----
 
-  // Amounts are fixed point in ten-thousandths.
-  bool CheckPayment(const std::string& ProviderId, int64_t Sum, int64_t SumAll,
+  bool CheckPayment(const std::string& ProviderId, TMoney Sum, TMoney SumAll,
                     const TParamsArray& Params, std::string& Session);
-  bool Payment(const std::string& ProviderId, int64_t Sum, int64_t SumAll,
+  bool Payment(const std::string& ProviderId, TMoney Sum, TMoney SumAll,
                const TParamsArray& Params, const std::string& Session, std::string& TransactId);
   // Status := RESULT of the reply, -1 until a reply gives a number.
   bool GetTransactionStatus(const std::string& ProviderId, const std::string& Session,
                             int32_t& Status);
   bool SendProviderRequest(TSvcMethod kind, const std::string& ProviderId,
-                           const std::string& Session, const TParamsArray& Params, int64_t Sum,
-                           int64_t SumAll);
+                           const std::string& Session, const TParamsArray& Params, TMoney Sum,
+                           TMoney SumAll);
   // One message field per request property, its template's {key} placeholders filled from Params.
   void FillRequestProperties(const TParamsArray& RequestParams, const TParamsArray& Params);
 
@@ -254,7 +254,7 @@ class TDevice : public THttpClient {
 
 // The shortest decimal text of a ten-thousandths amount: "." as separator, no trailing zeros, no
 // point for whole amounts (1000000 → "100", 1005000 → "100.5", 125 → "0.0125").
-std::string AmountText(int64_t amount);
+std::string AmountText(TMoney amount);
 
 // A request property's value template with every {key} replaced by the first parameter of that
 // key (nothing when none); an unclosed placeholder at the end is dropped.

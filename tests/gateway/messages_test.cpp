@@ -277,7 +277,7 @@ TEST_F(MessagesTest, AMessageNoBufferHoldsFailsWithoutSending) {
 
 TEST_F(MessagesTest, OperationsWhileSwitchedOffFail) {
   std::string session;
-  EXPECT_FALSE(device->CheckPayment("101", 1000000, 1000000, {}, session));
+  EXPECT_FALSE(device->CheckPayment("101", TMoney{1000000}, TMoney{1000000}, {}, session));
   EXPECT_EQ(device->LastResultDescription(), "Устройство не включено");
   EXPECT_FALSE(device->LoadProviders(false, nullptr));
   EXPECT_EQ(device->LastResultDescription(), "Устройство не включено");

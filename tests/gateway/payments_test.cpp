@@ -34,7 +34,7 @@ TEST_F(PaymentsTest, OneSaleCheckPaymentStatus) {
   Gateway().On("/status", Answer({"ERROR=0", "RESULT=7"}));
 
   std::string session;
-  ASSERT_TRUE(device->CheckPayment("101", 1500000, 1525000, kPhone, session))
+  ASSERT_TRUE(device->CheckPayment("101", TMoney{1500000}, TMoney{1525000}, kPhone, session))
       << device->LastResultDescription();
   EXPECT_EQ(session, "0000054321");
   std::vector<std::string> check = LastMessageAt("/check");
@@ -50,7 +50,7 @@ TEST_F(PaymentsTest, OneSaleCheckPaymentStatus) {
                           "NUMBER=9161234567", "PHONE=79161234567", "PAY_TYPE=1"));
 
   std::string transaction;
-  ASSERT_TRUE(device->Payment("101", 1500000, 1525000, kPhone, session, transaction))
+  ASSERT_TRUE(device->Payment("101", TMoney{1500000}, TMoney{1525000}, kPhone, session, transaction))
       << device->LastResultDescription();
   EXPECT_EQ(transaction, "778899");
   std::vector<std::string> payment = LastMessageAt("/payment");
@@ -74,10 +74,10 @@ TEST_F(PaymentsTest, ACheckReplyWithoutSessionLeavesThePaymentANewOne) {
   Gateway().On("/check", Answer({"ERROR=0"}));
   Gateway().On("/payment", Answer({"ERROR=0"}));
   std::string session = "stale";
-  ASSERT_TRUE(device->CheckPayment("101", 10000, 10000, kPhone, session));
+  ASSERT_TRUE(device->CheckPayment("101", TMoney{10000}, TMoney{10000}, kPhone, session));
   EXPECT_EQ(session, "");
   std::string transaction = "stale";
-  ASSERT_TRUE(device->Payment("101", 10000, 10000, kPhone, session, transaction));
+  ASSERT_TRUE(device->Payment("101", TMoney{10000}, TMoney{10000}, kPhone, session, transaction));
   EXPECT_EQ(transaction, "");
   EXPECT_THAT(LastMessageAt("/payment")[4], MatchesRegex("SESSION=[0-9]{10}"));
 }
@@ -95,7 +95,7 @@ TEST_F(PaymentsTest, GatewayRefusalLeavesOutValuesEmpty) {
   Gateway().On("/check", Answer({"ERROR=21", "SESSION=0000000005"}));
   Gateway().On("/status", Answer({"ERROR=34", "RESULT=7"}));
   std::string session = "x";
-  EXPECT_FALSE(device->CheckPayment("101", 10000, 10000, kPhone, session));
+  EXPECT_FALSE(device->CheckPayment("101", TMoney{10000}, TMoney{10000}, kPhone, session));
   EXPECT_EQ(session, "");
   EXPECT_EQ(device->LastResultDescription(), "Недостаточно средств для проведения платежа");
   int32_t status = 0;
@@ -106,7 +106,7 @@ TEST_F(PaymentsTest, GatewayRefusalLeavesOutValuesEmpty) {
 
 TEST_F(PaymentsTest, UnknownProviderSendsNothing) {
   std::string session;
-  EXPECT_FALSE(device->CheckPayment("999", 10000, 10000, kPhone, session));
+  EXPECT_FALSE(device->CheckPayment("999", TMoney{10000}, TMoney{10000}, kPhone, session));
   EXPECT_EQ(device->LastResultDescription(), "Оператор не найден");
   EXPECT_EQ(device->CurrentProvider(), nullptr);
   EXPECT_TRUE(SeenAt("/check").empty());
@@ -115,7 +115,7 @@ TEST_F(PaymentsTest, UnknownProviderSendsNothing) {
 TEST_F(PaymentsTest, NoParametersSendNoRequestPropertiesAtAll) {
   Gateway().On("/check", Answer({"ERROR=0"}));
   std::string session;
-  ASSERT_TRUE(device->CheckPayment("101", 10000, 10000, {}, session));
+  ASSERT_TRUE(device->CheckPayment("101", TMoney{10000}, TMoney{10000}, {}, session));
   std::vector<std::string> check = LastMessageAt("/check");
   ASSERT_EQ(check.size(), 8u);
   EXPECT_EQ(check.back(), "AMOUNT_ALL=1");
@@ -124,7 +124,7 @@ TEST_F(PaymentsTest, NoParametersSendNoRequestPropertiesAtAll) {
 TEST_F(PaymentsTest, AFormatErrorIsRaisedAndNothingIsSent) {
   std::string session;
   try {
-    device->CheckPayment("202", 10000, 10000, {{"ACCOUNT", "12345"}}, session);
+    device->CheckPayment("202", TMoney{10000}, TMoney{10000}, {{"ACCOUNT", "12345"}}, session);
     ADD_FAILURE() << "no format error";
   } catch (const FieldFormatError& error) {
     EXPECT_THAT(error.what(), StartsWith("Ошибка при форматировании поля"));
@@ -136,7 +136,7 @@ TEST_F(PaymentsTest, AFormatErrorIsRaisedAndNothingIsSent) {
 TEST_F(PaymentsTest, TheMasksSignificantCharactersAloneAreSentAsTheyAre) {
   Gateway().On("/check", Answer({"ERROR=0"}));
   std::string session;
-  ASSERT_TRUE(device->CheckPayment("101", 10000, 10000, {{"NUMBER", "9161234567"}}, session))
+  ASSERT_TRUE(device->CheckPayment("101", TMoney{10000}, TMoney{10000}, {{"NUMBER", "9161234567"}}, session))
       << device->LastResultDescription();
   EXPECT_THAT(LastMessageAt("/check"), ::testing::IsSupersetOf({"NUMBER=9161234567", "PHONE=79161234567"}));
 }
@@ -147,7 +147,7 @@ TEST_P(MaskRefusalTest, AValueOutsideTheMaskIsRefusedAndNothingIsSent) {
   Gateway().On("/check", Answer({"ERROR=0"}));
   std::string session;
   try {
-    device->CheckPayment("101", 10000, 10000, {{"NUMBER", GetParam()}}, session);
+    device->CheckPayment("101", TMoney{10000}, TMoney{10000}, {{"NUMBER", GetParam()}}, session);
     ADD_FAILURE() << "no mask error";
   } catch (const FieldMaskError& error) {
     EXPECT_STREQ(error.what(), "Значение поля «NUMBER» не соответствует маске +7(XXX)XXX-XX-XX");
@@ -166,7 +166,7 @@ class CheckSessionTest : public PaymentsTest, public ::testing::WithParamInterfa
 TEST_P(CheckSessionTest, ASessionNotOfTenDigitsFailsTheCheck) {
   Gateway().On("/check", Answer({"ERROR=0", std::string("SESSION=") + GetParam()}));
   std::string session = "stale";
-  EXPECT_FALSE(device->CheckPayment("101", 10000, 10000, kPhone, session));
+  EXPECT_FALSE(device->CheckPayment("101", TMoney{10000}, TMoney{10000}, kPhone, session));
   EXPECT_EQ(session, "");
   EXPECT_EQ(device->LastResultDescription(), "Ошибка в ответе сервера");
 }

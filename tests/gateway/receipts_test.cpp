@@ -75,8 +75,8 @@ class ReceiptsTest : public GatewayTest {
   void Sell() {
     std::string session, transaction;
     TParamsArray phone = {{"NUMBER", "+7(916)123-45-67"}};
-    ASSERT_TRUE(device->CheckPayment("101", 1500000, 1525000, phone, session));
-    ASSERT_TRUE(device->Payment("101", 1500000, 1525000, phone, session, transaction))
+    ASSERT_TRUE(device->CheckPayment("101", TMoney{1500000}, TMoney{1525000}, phone, session));
+    ASSERT_TRUE(device->Payment("101", TMoney{1500000}, TMoney{1525000}, phone, session, transaction))
         << device->LastResultDescription();
   }
 
@@ -186,7 +186,7 @@ TEST_F(ReceiptsTest, AProviderTemplateFromTheCatalog) {
   std::string session;
   // The format of this provider's field cannot be applied; the check goes out for another id.
   device->ServiceProviders().GetProvider("202")->FFields.clear();
-  ASSERT_TRUE(device->CheckPayment("202", 10000, 10000, {{"ACCOUNT", "12-34"}}, session))
+  ASSERT_TRUE(device->CheckPayment("202", TMoney{10000}, TMoney{10000}, {{"ACCOUNT", "12-34"}}, session))
       << device->LastResultDescription();
   EXPECT_EQ(device->GetReceiptText(), "Вода: 12-34\r\n");
   std::filesystem::remove(DataFolder() + "water.xml");
