@@ -11,6 +11,8 @@
 #include <vesk.h>
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -63,6 +65,11 @@ class TDevice : public THttpClient {
   // The HTTP request's Clear, no current provider, the message reset to its base fields
   // (SD, AP, OP, DATE, a new SESSION, ACCEPT_KEYS) and an empty reply.
   void Clear() override;
+
+  // Tests: the clock of DATE and the seed of SESSION. With both fixed, and PKCS#1 v1.5 signatures
+  // deterministic, a request's bytes are the same in every run.
+  void SetClock(std::function<std::time_t()> clock) { FClock = std::move(clock); }
+  void SetSessionSeed(uint32_t seed) { FSessions = TSessionGenerator(seed); }
 
   void SetMsgField(std::string_view name, std::string_view value) { FMsgFields.Set(name, value); }
   std::string GetMsgField(std::string_view name) const { return FMsgFields.Get(name); }
@@ -240,6 +247,7 @@ class TDevice : public THttpClient {
   bool FTestMode = false;
 
   TSessionGenerator FSessions;
+  std::function<std::time_t()> FClock;  // empty: the system's clock
   std::string signed_body_;  // the text the last verified reply signs, 8-bit
   // The kept secret key and what its file was when it was read; closed before the library goes.
   struct KeyFileStamp {

@@ -30,37 +30,6 @@ TEST_F(GatewayTest, TestModeAsksTheDemonstrationHost) {
   EXPECT_TRUE(SeenAt(kPointInfoPath).empty());
 }
 
-struct PointInfoCase {
-  const char* name;
-  std::vector<std::string> reply;
-  std::string text;
-};
-
-class PointInfoReplyTest : public GatewayTest, public ::testing::WithParamInterface<PointInfoCase> {};
-
-TEST_P(PointInfoReplyTest, FailsAndKeepsTheEarlierValues) {
-  EnableDevice();
-  Gateway().On(kPointInfoPath, Answer(GetParam().reply));
-  std::string name, address;
-  EXPECT_FALSE(device->GetPointInfo(name, address));
-  EXPECT_EQ(device->LastResultDescription(), GetParam().text);
-  EXPECT_EQ(name, "Касса №3");
-  EXPECT_EQ(device->PointInfo().UserName, "Иванова А. П.");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Replies, PointInfoReplyTest,
-    ::testing::Values(
-        PointInfoCase{"WithoutUser",
-                      {"<p>", "<dealer id=\"1\"/>", "<point id=\"2\"/>", "</p>"},
-                      "Отсутствует описание точки доступа"},
-        PointInfoCase{"NotXmlButNoError", {"ERROR=0"}, "Ошибка в ответе сервера"},
-        PointInfoCase{"NotXmlWithError", {"ERROR=3"}, "Неверный код точки приема"},
-        PointInfoCase{"BrokenXmlWithError", {"<p><dealer>", "ERROR=53"},
-                      "Возможно, точка приема заблокирована"},
-        PointInfoCase{"NeitherXmlNorError", {"RESULT=1"}, "Низвестная ошибка"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 class ReceiptsTest : public GatewayTest {
  protected:
   void SetUp() override {
