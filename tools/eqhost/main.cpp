@@ -114,7 +114,8 @@ Environment:
   HALCYRA_CA_BUNDLE          extra PEM certificates the driver trusts for HTTPS
   HALCYRA_POINT_INFO_HOST, HALCYRA_TEMPLATE_HOST, HALCYRA_DEMO_HOST, HALCYRA_CATALOG_HOST
                              host[:port] of the gateway's services, e.g. a local emulator
-The README (installed in share/doc/halcyra) lists every variable the driver reads.
+docs/environment.md (installed in share/doc/halcyra/docs) lists every variable the driver reads;
+docs/host-methods.md every method with its InData and OutData.
 
 Exit status: 0 success (for script and shell: every call answered ok), 1 failure, 2 usage.
 )";
