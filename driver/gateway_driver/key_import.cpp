@@ -1,6 +1,8 @@
 #include "driver/gateway_driver/key_import.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <stdexcept>
 #include <iterator>
 
 #include "driver/gateway/device.h"
@@ -73,7 +75,14 @@ std::string KeyImportMessage(const TKeyImportResult& Result) {
   return Result.Ok ? "Ключи импортированы:\n" + Result.Report : Result.Error;
 }
 
-std::string KeyDataFolder() { return TDevice::DataFolder(); }
+std::string KeyDataFolder() {
+  try {
+    return TDevice::DataFolder();
+  } catch (const std::filesystem::filesystem_error& failure) {
+    // The library's own text is English and names the folder in its own frame.
+    throw std::runtime_error(PathErrorText("Не удалось создать папку", failure.path1().string(), failure.code().value()));
+  }
+}
 
 TKeyImportResult ImportKeyFiles(const std::string& SourceFolder, const std::string& DataFolder) {
   const std::string source = WithSlash(SourceFolder);

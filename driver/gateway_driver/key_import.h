@@ -29,7 +29,8 @@ struct TKeyCheckSettings {
 // What a user is told after an import: which key went where, or the failure.
 std::string KeyImportMessage(const TKeyImportResult& Result);
 
-// The driver's data folder, where the gateway client reads its keys; made when missing.
+// The driver's data folder, where the gateway client reads its keys; made when missing. Raises
+// std::runtime_error naming the folder, in Russian, when it cannot be made.
 std::string KeyDataFolder();
 
 // Copies "secret.key" and then "pubkeys.key" from `SourceFolder` into `DataFolder`, replacing

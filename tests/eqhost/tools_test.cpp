@@ -199,6 +199,13 @@ TEST_F(EqhostToolsTest, ImportKeysChecksThemWithTheDriversLibraryAndSaysWhatItDi
   EXPECT_EQ(Shell(eqhost_ + " import-keys " + (temp_.path() / "none").string() + " 2>&1 </dev/null", &status),
             "eqhost: Нет папки с ключами «" + (temp_.path() / "none").string() + "»: Файл или папка не найдены\n");
   EXPECT_EQ(status, 1);
+  // A data folder that cannot be made is told, not a crash.
+  std::ofstream(temp_.path() / "file") << "";
+  const std::string root = (temp_.path() / "file" / "root").string();
+  EXPECT_EQ(Shell("HALCYRA_DATA_ROOT=" + root + " " + eqhost_ + " import-keys " + keys.string() + " 2>&1 </dev/null",
+                  &status),
+            "eqhost: Не удалось создать папку «" + root + "»: Это не папка\n");
+  EXPECT_EQ(status, 1);
   Shell(eqhost_ + " --gateway-key -1 import-keys " + keys.string() + " 2>/dev/null", &status);
   EXPECT_EQ(status, 2);
 }

@@ -54,9 +54,14 @@ int ImportKeys(const ImportKeysRequest& request, std::ostream& out, std::ostream
     err << "eqhost: " << error << std::endl;
     return 1;
   }
-  check.LibraryFolder = fs::path(DriverModulePath(request.driver)).parent_path().string();
-  const halcyra::TKeyImportResult result =
-      halcyra::ImportCheckedKeyFiles(request.folder, halcyra::KeyDataFolder(), check);
+  halcyra::TKeyImportResult result;
+  try {
+    check.LibraryFolder = fs::path(DriverModulePath(request.driver)).parent_path().string();
+    result = halcyra::ImportCheckedKeyFiles(request.folder, halcyra::KeyDataFolder(), check);
+  } catch (const std::exception& failure) {
+    // The data folder could not be made, or eqhost's own folder is unknown.
+    result = {false, failure.what(), {}};
+  }
   if (!result.Ok) {
     err << "eqhost: " << halcyra::KeyImportMessage(result) << std::endl;
     return 1;
