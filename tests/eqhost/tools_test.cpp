@@ -15,6 +15,7 @@
 #include "platform/automation/class_registry.h"
 #include "platform/automation/dispatch.h"
 #include "tests/gateway/gateway_keys.h"
+#include "tests/eqhost/shell_command.h"
 #include "tests/support/temp_folder.h"
 #include "tools/eqhost/line_editor.h"
 #include "tools/eqhost/method_shapes.h"
@@ -28,13 +29,6 @@ namespace fs = std::filesystem;
 using namespace automation;
 using halcyra::test::ScopedEnvironment;
 using halcyra::test::TempFolder;
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class EqhostToolsTest : public ::testing::Test {
  protected:
@@ -55,16 +49,7 @@ class EqhostToolsTest : public ::testing::Test {
   }
 
   // A shell command line; standard output (and with "2>&1" standard error) captured.
-  static std::string Shell(const std::string& command, int* status) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    const int raw = ::pclose(pipe);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-  }
+  static std::string Shell(const std::string& command, int* status) { return test_support::ShellOutput(command, status); }
 
   TempFolder temp_;
   ScopedEnvironment registry_env_{kClassRegistryVariable, (temp_.path() / "classes.reg").string()};
@@ -190,10 +175,8 @@ TEST_F(EqhostToolsTest, ImportKeysChecksThemWithTheDriversLibraryAndSaysWhatItDi
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(fs::exists(data / "secret.key"), c.status == 0);
   }
-  EXPECT_EQ(ReadAll(data / "secret.key"), ReadAll(keys / "secret.key"));
-  struct stat info {};
-  ASSERT_EQ(::stat((data / "secret.key").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(halcyra::test::FileText(data / "secret.key"), halcyra::test::FileText(keys / "secret.key"));
+  EXPECT_EQ(halcyra::test::FileMode(data / "secret.key"), 0600u);
 
   int status = -1;
   EXPECT_EQ(Shell(eqhost_ + " import-keys " + (temp_.path() / "none").string() + " 2>&1 </dev/null", &status),

@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "driver/gateway_driver/key_import.h"
 #include "driver/signing/crypt_library.h"
@@ -20,18 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 std::string LibraryFolder() { return fs::path(VESK_LIBRARY).parent_path().string(); }
 
 class CheckedKeyImportTest : public ::testing::Test {
@@ -41,8 +27,8 @@ class CheckedKeyImportTest : public ::testing::Test {
     fs::create_directories(data);
     ::chmod(data.c_str(), 0700);
     WriteKeyFiles(source.string() + "/");
-    Write(data / "secret.key", "old secret");
-    Write(data / "pubkeys.key", "old public");
+    WriteFileText(data / "secret.key", "old secret");
+    WriteFileText(data / "pubkeys.key", "old public");
   }
 
   TKeyCheckSettings Check(const char* passphrase, uint32_t serial) const {
@@ -55,7 +41,7 @@ class CheckedKeyImportTest : public ::testing::Test {
   TKeyImportResult Import(const TKeyCheckSettings& check) const {
     return ImportCheckedKeyFiles(source.string(), data.string(), check);
   }
-  bool Untouched() const { return Read(data / "secret.key") == "old secret" && Read(data / "pubkeys.key") == "old public"; }
+  bool Untouched() const { return FileText(data / "secret.key") == "old secret" && FileText(data / "pubkeys.key") == "old public"; }
 
  public:
   TempFolder temp;
@@ -81,11 +67,9 @@ TEST_F(CheckedKeyImportTest, CopiesKeysThatOpenAndSaysWhichAndWhere) {
     ASSERT_TRUE(result.Ok) << result.Error;
     EXPECT_EQ(result.Report, std::string(c.secretLine) + " → " + (data / "secret.key").string() +
                                  "\nоткрытый ключ шлюза № 2002 («Gateway») → " + (data / "pubkeys.key").string() + "\n");
-    EXPECT_EQ(Read(data / "secret.key"), Read(source / "secret.key"));
-    EXPECT_EQ(Read(data / "pubkeys.key"), Read(source / "pubkeys.key"));
-    struct stat info {};
-    ASSERT_EQ(::stat((data / "secret.key").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(FileText(data / "secret.key"), FileText(source / "secret.key"));
+    EXPECT_EQ(FileText(data / "pubkeys.key"), FileText(source / "pubkeys.key"));
+    EXPECT_EQ(FileMode(data / "secret.key"), 0600u);
   }
 }
 
@@ -106,9 +90,9 @@ TEST_F(CheckedKeyImportTest, KeysThatDoNotOpenReplaceNothing) {
        [in](const auto& t) { return "В файле «" + in("pubkeys.key")(t) + "» нет открытого ключа шлюза с номером 4242"; }},
       {"the files swapped",
        [](auto& t) {
-         const std::string secret = Read(t.source / "secret.key");
-         Write(t.source / "secret.key", Read(t.source / "pubkeys.key"));
-         Write(t.source / "pubkeys.key", secret);
+         const std::string secret = FileText(t.source / "secret.key");
+         WriteFileText(t.source / "secret.key", FileText(t.source / "pubkeys.key"));
+         WriteFileText(t.source / "pubkeys.key", secret);
        },
        kPassphrase, 0, [in](const auto& t) { return "Ключ из файла «" + in("secret.key")(t) + "» не открывается: Неверный тип документа"; }},
       // The copy alone would have replaced the secret key before failing on the second file.
@@ -147,7 +131,7 @@ TEST_F(CheckedKeyImportTest, TheCheckLeavesTheLibraryToItsOtherUsers) {
   ASSERT_TRUE(JoinCryptUsers(text)) << text;
   ASSERT_TRUE(Import(Check(kPassphrase, kGatewaySerial)).Ok);
   // A switched-on driver object keeps signing: the library's engines are still there.
-  const std::string keys = Read(data / "pubkeys.key");
+  const std::string keys = FileText(data / "pubkeys.key");
   CryptKeyHandle key{};
   EXPECT_EQ(Vesk().Crypt_OpenPublicKey(CRYPT_ENGINE_SOFTWARE, keys.data(), static_cast<int>(keys.size()), 0, &key, nullptr),
             CRYPT_OK);
