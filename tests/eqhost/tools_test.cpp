@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -191,6 +193,34 @@ TEST_F(EqhostToolsTest, ImportKeysChecksThemWithTheDriversLibraryAndSaysWhatItDi
   EXPECT_EQ(status, 1);
   Shell(eqhost_ + " --gateway-key -1 import-keys " + keys.string() + " 2>/dev/null", &status);
   EXPECT_EQ(status, 2);
+}
+
+// Root imports for the account that runs the host; nobody else may give files away.
+TEST_F(EqhostToolsTest, ImportKeysGivesTheCopiesToTheHostsAccount) {
+  const fs::path keys = temp_.path() / "keys";
+  fs::create_directories(keys);
+  halcyra::test::WriteKeyFiles(keys.string() + "/");
+  const fs::path data = temp_.path() / "data" / "st_halcyra";
+  const std::string command = "KEY_PASS='ключ точки' " + eqhost_ + " import-keys " + keys.string() +
+                              " --passphrase-env KEY_PASS </dev/null 2>&1 --owner ";
+  int status = -1;
+  if (::geteuid() != 0) {
+    EXPECT_EQ(Shell(command + "nobody", &status),
+              "eqhost: владельца файлов ключей (--owner) может сменить только root\n");
+    EXPECT_EQ(status, 1);
+    return;
+  }
+  EXPECT_EQ(Shell(command + "no-such-account", &status), "eqhost: Нет учётной записи no-such-account\n");
+  EXPECT_EQ(status, 1);
+  const std::string output = Shell(command + "nobody", &status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("владелец файлов: nobody\n"), std::string::npos) << output;
+  for (const char* name : {"secret.key", "pubkeys.key"}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat((data / name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, ::getpwnam("nobody")->pw_uid) << name;
+  }
+  EXPECT_EQ(halcyra::test::FileMode(data / "secret.key"), 0600u);
 }
 
 TEST_F(EqhostToolsTest, VersionNamesTheBuildTheModuleAndTheKernelInUse) {

@@ -11,6 +11,7 @@
 #include "driver/support/path_error_text.h"
 #include "driver/support/secure_wipe.h"
 #include "platform/text/ansi_text.h"
+#include "tools/eqhost/key_owner.h"
 #include "tools/eqhost/module_location.h"
 #include "tools/eqhost/passphrase_input.h"
 
@@ -54,13 +55,26 @@ int ImportKeys(const ImportKeysRequest& request, std::ostream& out, std::ostream
     err << "eqhost: " << error << std::endl;
     return 1;
   }
+  if (!request.owner.empty() && ::geteuid() != 0) {
+    err << "eqhost: владельца файлов ключей (--owner) может сменить только root" << std::endl;
+    return 1;
+  }
   halcyra::TKeyImportResult result;
+  std::string dataFolder;
   try {
     check.LibraryFolder = fs::path(DriverModulePath(request.driver)).parent_path().string();
-    result = halcyra::ImportCheckedKeyFiles(request.folder, halcyra::KeyDataFolder(), check);
+    dataFolder = halcyra::KeyDataFolder();
+    result = halcyra::ImportCheckedKeyFiles(request.folder, dataFolder, check);
   } catch (const std::exception& failure) {
     // The data folder could not be made, or eqhost's own folder is unknown.
     result = {false, failure.what(), {}};
+  }
+  if (result.Ok && !request.owner.empty()) {
+    if (std::string error = GiveKeyFilesTo(request.owner, dataFolder, {"secret.key", "pubkeys.key"}); !error.empty()) {
+      result = {false, error, {}};
+    } else {
+      result.Report += "владелец файлов: " + request.owner + "\n";
+    }
   }
   if (!result.Ok) {
     err << "eqhost: " << halcyra::KeyImportMessage(result) << std::endl;
@@ -68,8 +82,8 @@ int ImportKeys(const ImportKeysRequest& request, std::ostream& out, std::ostream
   }
   out << halcyra::KeyImportMessage(result) << std::flush;
   // The secret key's copy is its importer's alone: a driver run by another account cannot read it.
-  if (::geteuid() == 0) {
-    err << "eqhost: закрытый ключ доступен только root; ключи для кассы импортируйте от имени её учётной записи"
+  if (::geteuid() == 0 && request.owner.empty()) {
+    err << "eqhost: закрытый ключ доступен только root; для кассы укажите её учётную запись: --owner USER"
         << std::endl;
   }
   return 0;

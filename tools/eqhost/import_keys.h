@@ -13,6 +13,8 @@ struct ImportKeysRequest {
   // The variable holding the passphrase; empty: asked at a terminal, else left unchecked.
   std::string passphraseVariable;
   uint32_t gatewayKeySerial = 0;  // 0: the first key of pubkeys.key
+  // The account the copies are given to (root only); empty: they stay the importer's.
+  std::string owner;
 };
 
 // 0 on success, with the report on `out`; 1 with the failure (in Russian) on `err`.

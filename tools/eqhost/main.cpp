@@ -72,6 +72,8 @@ Options:
   --passphrase-env NAME
                       import-keys: the secret key's passphrase is in the variable NAME
   --gateway-key N     import-keys: the gateway's key serial to look for (default: the first)
+  --owner USER        import-keys as root: the copies go to USER, the account that runs the
+                      host (the secret key is readable by its owner only)
   --version           eqhost's version and build, the driver module it uses and its version,
                       and the arithmetic kernel of the libvesk beside it
   -h, --help          this text
@@ -127,6 +129,7 @@ struct Options {
   bool user = false;
   std::string passphraseVariable;
   uint32_t gatewayKeySerial = 0;
+  std::string keyOwner;
   std::vector<std::string> args;  // command and its arguments
 };
 
@@ -167,6 +170,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.user = true;
     } else if (arg == "--passphrase-env") {
       if (!value(options.passphraseVariable)) return false;
+    } else if (arg == "--owner") {
+      if (!value(options.keyOwner)) return false;
     } else if (arg == "--gateway-key") {
       std::string text;
       if (!value(text)) return false;
@@ -313,7 +318,7 @@ int Scramble() {
 int ImportKeys(const Options& options) {
   if (options.args.size() != 2) return Usage("import-keys takes the folder that holds the key files");
   const eqhost::ImportKeysRequest request{options.args[1], options.driver, options.passphraseVariable,
-                                          options.gatewayKeySerial};
+                                          options.gatewayKeySerial, options.keyOwner};
   return eqhost::ImportKeys(request, std::cout, std::cerr);
 }
 
