@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/sdk/c_api_fixture.h"
@@ -191,12 +192,31 @@ INSTANTIATE_TEST_SUITE_P(
                       return am_variant_set_ref(v.get(), v.get());
                     },
                     AM_E_INVALIDARG},
+        FailureCase{"ReferenceCycle",
+                    [] {
+                      VariantHandle a = NewVariant();
+                      VariantHandle b = NewVariant();
+                      am_variant_set_ref(a.get(), b.get());
+                      am_variant_set_ref(b.get(), a.get());
+                      int32_t value = 0;
+                      return am_variant_get_int32(a.get(), &value);
+                    },
+                    AM_DISP_E_TYPEMISMATCH},
         FailureCase{"NullVariant", [] { return am_variant_set_int32(nullptr, 1); }, AM_E_POINTER},
         FailureCase{"NullOut", [] { return am_variant_get_int32(TextVariant("1").get(), nullptr); }, AM_E_POINTER},
         FailureCase{"NullTextWithLength", [] { return am_variant_set_text(NewVariant().get(), nullptr, 3); },
                     AM_E_POINTER},
         FailureCase{"NullNewOut", [] { return am_variant_new(nullptr); }, AM_E_POINTER}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(CApiErrors, TheLastErrorBelongsToTheFailingThread) {
+  int32_t value = 0;
+  ASSERT_EQ(am_variant_get_int32(TextVariant("abc").get(), &value), AM_DISP_E_TYPEMISMATCH);
+  std::string seenElsewhere = "unset";
+  std::thread([&] { seenElsewhere = am_last_error(); }).join();
+  EXPECT_EQ(seenElsewhere, "");
+  EXPECT_STRNE(am_last_error(), "");
+}
 
 }  // namespace
 }  // namespace sdk_test

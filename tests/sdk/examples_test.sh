@@ -74,7 +74,7 @@ run() {
   echo "---- $name"
   echo "$out"
 }
-run "Python example" env PYTHONPATH="$prefix/$pythondir" /usr/bin/python3 -B "$examples/host.py"
+run "Python example" env LD_PRELOAD="${SDK_PYTHON_PRELOAD:-}" PYTHONPATH="$prefix/$pythondir" /usr/bin/python3 -B "$examples/host.py"
 run "C++ example" "$work/host_cpp"
 run "C++ example (find_package)" "$work/cmake-build/host_cpp"
 run "C example" "$work/host_c"

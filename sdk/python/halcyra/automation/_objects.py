@@ -9,6 +9,13 @@ from ._library import Callbacks, FIND_METHOD, INVOKE, RELEASE, lib
 from ._values import VT_BYREF, Ref, Variant, load, store
 
 
+def _release_handle(holder):
+    handle = getattr(holder, "_handle", None)
+    holder._handle = None
+    if handle and lib is not None:  # at interpreter exit the module may be half gone
+        lib.am_object_release(handle)
+
+
 class Dispatch:
     """An automation object. Dispatch("ProgID") or Dispatch("{class identifier}") creates one;
     obj.Method(*args) calls a method by name (any letter case); Ref arguments are passed by
@@ -26,10 +33,7 @@ class Dispatch:
         return self
 
     def __del__(self):
-        handle = getattr(self, "_handle", None)
-        if handle:
-            lib.am_object_release(handle)
-            self._handle = None
+        _release_handle(self)
 
     def __getattr__(self, name):
         if name.startswith("_"):
@@ -61,12 +65,19 @@ class Dispatch:
         return result.get()
 
 
+def _is_method(target, name):
+    try:
+        return callable(getattr(target, name))
+    except Exception:  # a property that raises is no method
+        return False
+
+
 class _Exported:
     """A Python object seen as an automation object: its public callables are its methods."""
 
     def __init__(self, target):
         self.target = target
-        self.names = [n for n in dir(target) if not n.startswith("_") and callable(getattr(target, n, None))]
+        self.names = [n for n in dir(target) if not n.startswith("_") and _is_method(target, n)]
         self.by_lower = {n.lower(): i for i, n in enumerate(self.names)}
         self._handle = None
 
@@ -128,9 +139,7 @@ class _Reference:
         self._handle = handle
 
     def __del__(self):
-        if getattr(self, "_handle", None):
-            lib.am_object_release(self._handle)
-            self._handle = None
+        _release_handle(self)
 
 
 def export(target):
