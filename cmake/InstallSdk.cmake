@@ -12,15 +12,17 @@
 set(HALCYRA_INSTALL_PYTHONDIR lib/python3/dist-packages)
 
 # A pkg-config file names the prefix the files go to, known only when installing (`--prefix`);
-# the package's is /usr, which pkg-config then leaves out of the flags as a system folder.
+# the package's is /usr, which pkg-config then leaves out of the flags as a system folder. It is
+# written straight into the destination, so that installs of one build tree never share a file.
 function(_halcyra_install_pc name template component)
   configure_file(${template} ${CMAKE_BINARY_DIR}/install-files/${name}.pc.in @ONLY)
   install(CODE "
     file(READ \"${CMAKE_BINARY_DIR}/install-files/${name}.pc.in\" text)
     string(REPLACE \"%PREFIX%\" \"\${CMAKE_INSTALL_PREFIX}\" text \"\${text}\")
-    file(WRITE \"${CMAKE_BINARY_DIR}/install-files/${name}.pc\" \"\${text}\")" COMPONENT ${component})
-  install(FILES ${CMAKE_BINARY_DIR}/install-files/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-    COMPONENT ${component})
+    set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/${name}.pc\")
+    message(STATUS \"Installing: \${target}\")
+    file(WRITE \"\${target}\" \"\${text}\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${target}\")" COMPONENT ${component})
 endfunction()
 
 # A CMake package finds its files relative to itself, whatever the prefix.
