@@ -193,8 +193,9 @@ typedef struct am_callbacks {
   int32_t (*find_method)(void* context, const char* name);
   /* Runs a method. args: count variants in call order, owned by the runtime for the time of
    * the call; a by-reference argument has AM_VT_BYREF in am_variant_type: write it with
-   * am_variant_store. result starts EMPTY. A failure (negative code, with a description set
-   * by am_set_error) reaches the caller as AM_DISP_E_EXCEPTION. */
+   * am_variant_store. result starts EMPTY. A failure with a description (set by am_set_error
+   * just before returning) reaches the caller as AM_DISP_E_EXCEPTION carrying that text; one
+   * without reaches it as the code returned. */
   am_hresult (*invoke)(void* context, int32_t method, am_variant* const* args, size_t count, am_variant* result);
   /* Called once, when the last reference to the object goes. May be NULL. */
   void (*release)(void* context);

@@ -1,6 +1,5 @@
 #include "sdk/c/callback_object.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -8,15 +7,6 @@
 #include "sdk/c/handles.h"
 
 namespace automation::c_api {
-namespace {
-
-std::string FailureText(HRESULT hr) {
-  char text[128];
-  std::snprintf(text, sizeof text, "метод объекта хоста завершился с кодом %08X", static_cast<uint32_t>(hr));
-  return text;
-}
-
-}  // namespace
 
 HRESULT CallbackObject::GetTypeInfoCount(uint32_t* count) {
   if (!count) return E_POINTER;
@@ -32,7 +22,12 @@ HRESULT CallbackObject::GetTypeInfo(uint32_t, LCID, ITypeInfo** typeInfo) {
 HRESULT CallbackObject::GetIDsOfNames(const Guid&, const char* const* names, uint32_t count, LCID,
                                       DISPID* dispIds) {
   if (!names || !dispIds || count == 0 || !names[0]) return E_INVALIDARG;
-  const int32_t id = callbacks_.find_method(context_, names[0]);
+  int32_t id = -1;
+  try {
+    id = callbacks_.find_method(context_, names[0]);
+  } catch (...) {
+    return FailureOfCurrentException();  // a C++ host's callback: its exception stops here
+  }
   dispIds[0] = id < 0 ? DISPID_UNKNOWN : id;
   for (uint32_t i = 1; i < count; ++i) dispIds[i] = DISPID_UNKNOWN;  // no named arguments
   if (id < 0) return DISP_E_UNKNOWNNAME;
@@ -71,10 +66,12 @@ HRESULT CallbackObject::Run(DISPID dispId, DISPPARAMS& params, Variant* result, 
   ClearLastError();
   const HRESULT hr = callbacks_.invoke(context_, dispId, pointers.data(), pointers.size(), &answer);
   if (Failed(hr)) {
+    // Without a description the code alone is the answer, as the callback gave it.
+    if (!*LastError()) return hr;
     if (excepInfo) {
       *excepInfo = EXCEPINFO{};
       excepInfo->scode = hr;
-      excepInfo->bstrDescription = *LastError() ? std::string(LastError()) : FailureText(hr);
+      excepInfo->bstrDescription = LastError();
     }
     return DISP_E_EXCEPTION;
   }

@@ -90,6 +90,7 @@ struct Manager {
   std::vector<std::string> calls;
   int released = 0;
   bool failProperty = false;
+  bool failSilently = false;
 
   static int32_t Find(void* context, const char* name) {
     static_cast<Manager*>(context)->calls.push_back(std::string("find ") + name);
@@ -105,6 +106,7 @@ struct Manager {
       line += " " + Text(args[i]) + ((am_variant_type(args[i]) & AM_VT_BYREF) ? "&" : "");
     }
     self->calls.push_back(line);
+    if (self->failSilently) return AM_DISP_E_BADPARAMCOUNT;
     if (method == 0) {
       if (self->failProperty) {
         am_set_error("no such property here");
@@ -166,6 +168,12 @@ TEST_F(CApiExport, AFailingCallbackReachesTheCallerWithItsText) {
             std::string::npos);
   VariantHandle other = TextVariant("Unknown");
   Call("Notify", {object.get(), other.get()}, AM_DISP_E_EXCEPTION);
+}
+
+TEST_F(CApiExport, AFailureWithoutDescriptionReachesTheCallerAsItsCode) {
+  manager_.failSilently = true;
+  ObjectHandle exported = Export();
+  EXPECT_EQ(am_call(exported.get(), "DataEvent", nullptr, 0, nullptr), AM_DISP_E_BADPARAMCOUNT);
 }
 
 TEST_F(CApiExport, ReleaseRunsOnceWhenTheLastReferenceGoes) {
