@@ -35,7 +35,10 @@ am_hresult am_create(const char* progid_or_clsid, am_object** object) {
 }
 
 am_hresult am_object_share(am_object* object, am_object** copy) {
-  return Guarded([&] { Required(copy, "copy") = new am_object{Required(object, "object").object}; });
+  return Guarded([&] {
+    am_object*& made = Required(copy, "copy");  // checked before anything is allocated
+    made = new am_object{Required(object, "object").object};
+  });
 }
 
 void am_object_release(am_object* object) { delete object; }

@@ -45,7 +45,10 @@ extern "C" {
 void am_free(void* memory) { std::free(memory); }
 
 am_hresult am_variant_new(am_variant** out) {
-  return Guarded([&] { Required(out, "out") = new am_variant{}; });
+  return Guarded([&] {
+    am_variant*& made = Required(out, "out");  // checked before anything is allocated
+    made = new am_variant{};
+  });
 }
 
 void am_variant_free(am_variant* variant) { delete variant; }

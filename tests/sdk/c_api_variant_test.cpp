@@ -206,7 +206,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NullOut", [] { return am_variant_get_int32(TextVariant("1").get(), nullptr); }, AM_E_POINTER},
         FailureCase{"NullTextWithLength", [] { return am_variant_set_text(NewVariant().get(), nullptr, 3); },
                     AM_E_POINTER},
-        FailureCase{"NullNewOut", [] { return am_variant_new(nullptr); }, AM_E_POINTER}),
+        FailureCase{"NullNewOut", [] { return am_variant_new(nullptr); }, AM_E_POINTER},
+        FailureCase{"NullShareOut",
+                    [] {
+                      am_object* none = nullptr;
+                      return am_object_share(none, nullptr);
+                    },
+                    AM_E_POINTER}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(CApiErrors, TheLastErrorBelongsToTheFailingThread) {
