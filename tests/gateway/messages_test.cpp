@@ -75,6 +75,9 @@ struct ReplyCase {
   std::string text;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+
 void SetSigned(httplib::Response& response, const std::vector<std::string>& lines) {
   response.set_content(SignedReply(lines), "text/plain");
 }

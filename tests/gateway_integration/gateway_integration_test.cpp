@@ -185,6 +185,9 @@ struct FaultCase {
   bool part = false;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.fault; }
+
 class EmulatorFaultTest : public GatewayIntegrationTest,
                           public ::testing::WithParamInterface<FaultCase> {};
 
@@ -220,6 +223,9 @@ struct CatalogFaultCase {
   const char* fault;
   std::string text;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const CatalogFaultCase& c, std::ostream* os) { *os << c.fault; }
 
 class CatalogFaultTest : public GatewayIntegrationTest,
                          public ::testing::WithParamInterface<CatalogFaultCase> {};

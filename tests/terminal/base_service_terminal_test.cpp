@@ -151,6 +151,9 @@ struct InDataCase {
   std::vector<Variant> args;  // inputs of the operation when code is 0
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const InDataCase& c, std::ostream* os) { *os << c.method; }
+
 class InDataTest : public TerminalTest, public ::testing::WithParamInterface<InDataCase> {};
 
 TEST_P(InDataTest, ReadsItsForm) {
