@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "tools/vesk/commands/command.h"
-#include "tools/vesk/error_texts.h"
+#include "tools/common/vesk_error_texts.h"
 #include "tools/vesk/library_session.h"
 #include "tools/vesk/tool_error.h"
 
@@ -57,7 +57,8 @@ int PrintVersion() {
   char kernel[64];
   Check(Crypt_Ctrl_Args(kEngine, CRYPT_CTRL_KERNEL_NAME, reinterpret_cast<intptr_t>(kernel), sizeof kernel, 0),
         "asking libvesk for its kernel");
-  std::cout << "vesk " << VESK_TOOL_VERSION << "\nядро арифметики: " << kernel << '\n';
+  std::cout << "vesk " << VESK_TOOL_VERSION << "\nсборка: " << HALCYRA_BUILD_TEXT << "\nядро арифметики: " << kernel
+            << '\n';
   return 0;
 }
 
@@ -104,7 +105,7 @@ int RunTool(std::span<const std::string> args) {
     const std::string hint = chosen ? "vesk " + chosen->syntax.name + " --help" : "vesk --help";
     return Fail(std::string(error.what()) + "\nTry '" + hint + "'.", kExitUsage);
   } catch (const LibraryError& error) {
-    return Fail(DescribeFailure(error.what(), error.code()), kExitFailure);
+    return Fail(halcyra::tools::DescribeFailure(error.what(), error.code()), kExitFailure);
   } catch (const std::exception& error) {
     return Fail(error.what(), kExitFailure);
   }

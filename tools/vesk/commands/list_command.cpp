@@ -7,7 +7,7 @@
 #include "libvesk/include/vesk.h"
 #include "tools/vesk/commands/command.h"
 #include "tools/vesk/envelope_scan.h"
-#include "tools/vesk/error_texts.h"
+#include "tools/common/vesk_error_texts.h"
 #include "tools/vesk/file_bytes.h"
 #include "tools/vesk/key_options.h"
 #include "tools/vesk/tool_error.h"
@@ -46,7 +46,7 @@ std::string CertificationText(const EnvelopeHeader& header, std::string_view sli
   if (result < 0) {
     checked.Forget();
     failed = true;
-    return named + ", NOT VALID: " + DescribeFailure("", result);
+    return named + ", NOT VALID: " + halcyra::tools::DescribeFailure("", result);
   }
   return named + ", valid";
 }
@@ -71,7 +71,7 @@ int RunList(const ParsedArgs& args) {
     if (result < 0) {
       key.Forget();
       failed = true;
-      std::cout << Column(std::to_string(header.serial1), 8) << "unreadable: " << DescribeFailure("", result) << '\n';
+      std::cout << Column(std::to_string(header.serial1), 8) << "unreadable: " << halcyra::tools::DescribeFailure("", result) << '\n';
       continue;
     }
     const std::string name(key->name, strnlen(key->name, sizeof key->name));
