@@ -96,6 +96,7 @@ TEST_F(VeskToolTest, VersionNamesTheKernelThatVeskKernelPicks) {
   const ToolResult portable = RunVesk({{"--version"}, {{"VESK_KERNEL", "portable"}}, std::nullopt, ""});
   ASSERT_EQ(portable.status, 0) << Show(portable);
   EXPECT_NE(portable.out.find("vesk 4."), std::string::npos) << portable.out;
+  EXPECT_NE(portable.out.find("\nсборка: "), std::string::npos) << portable.out;
   EXPECT_NE(portable.out.find("ядро арифметики: portable\n"), std::string::npos) << portable.out;
   const ToolResult unknown = RunVesk({{"--version"}, {{"VESK_KERNEL", "fastest"}}, std::nullopt, ""});
   EXPECT_EQ(unknown.status, 1) << Show(unknown);
@@ -122,6 +123,20 @@ TEST_F(VeskToolTest, ListShowsTheKeysAndChecksTheCertification) {
   EXPECT_NE(list.out.find("Point 1"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("100 (Шлюз), valid"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("100       512"), std::string::npos) << list.out;
+}
+
+// A secret key file is listed without its passphrase: serial, size, owner, protection.
+TEST_F(VeskToolTest, ListShowsSecretKeyFilesAndTheirProtection) {
+  VESK_STEP(protected_key, {"list", Path("gw.sec")});
+  EXPECT_NE(protected_key.out.find("PROTECTION"), std::string::npos) << protected_key.out;
+  EXPECT_NE(protected_key.out.find("100       512   "), std::string::npos) << protected_key.out;
+  EXPECT_NE(protected_key.out.find("Шлюз"), std::string::npos) << protected_key.out;
+  EXPECT_NE(protected_key.out.find("secret, passphrase"), std::string::npos) << protected_key.out;
+  VESK_STEP(made, {"genkey", "--serial", "300", "--user-id", "Open", "--bits", "512", "--secret-out",
+                   Path("open.sec"), "--public-out", Path("open.pub"), "--unprotected"});
+  VESK_STEP(open_key, {"list", Path("open.sec")});
+  EXPECT_NE(open_key.out.find("300       512   "), std::string::npos) << open_key.out;
+  EXPECT_NE(open_key.out.find("secret, unprotected"), std::string::npos) << open_key.out;
 }
 
 TEST_F(VeskToolTest, CertifiedKeySignsAndVerifiesWithEitherHash) {
