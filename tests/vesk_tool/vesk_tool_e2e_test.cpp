@@ -139,6 +139,45 @@ TEST_F(VeskToolTest, ListShowsSecretKeyFilesAndTheirProtection) {
   EXPECT_NE(open_key.out.find("secret, unprotected"), std::string::npos) << open_key.out;
 }
 
+// Success lines go to standard error, and --quiet leaves them out; data and failures stay.
+TEST_F(VeskToolTest, QuietLeavesOutTheSuccessLinesOnly) {
+  const std::vector<std::string> export_public = {"export-public", "--public-keys", Path("gw.pub"), "--to",
+                                                  Path("quiet.pub")};
+  VESK_STEP(loud, export_public);
+  EXPECT_NE(loud.err.find("written to"), std::string::npos) << loud.err;
+  std::vector<std::string> quiet_export = export_public;
+  quiet_export.push_back("--quiet");
+  VESK_STEP(quiet, quiet_export);
+  EXPECT_EQ(quiet.err, "");
+  ASSERT_EQ(SignMessage("quiet-signed.txt").status, 0);
+  VESK_STEP(quiet_verify, {"verify", "--quiet", "--public-keys", Path("pubkeys.key"), "--out", Path("quiet.txt"),
+                           Path("quiet-signed.txt")});
+  EXPECT_EQ(quiet_verify.err, "");
+  EXPECT_EQ(ReadFile("quiet.txt"), kMessage);
+  // A failure is reported all the same.
+  const ToolResult failed = Vesk({"verify", "--quiet", "--public-keys", Path("gw.pub"), Path("quiet-signed.txt")});
+  EXPECT_NE(failed.status, 0);
+  EXPECT_NE(failed.err, "");
+}
+
+// The loader's own words say why a token module does not load, with the file it was given.
+TEST_F(VeskToolTest, ATokenModuleThatDoesNotLoadIsNamedWithTheLoadersText) {
+  WriteFile("not-a-module.so", "text, not a shared object");
+  struct Case {
+    std::string module;
+    const char* loader_text;
+  } const cases[] = {
+      {Path("missing.so"), "cannot open shared object file"},
+      {Path("not-a-module.so"), "not-a-module.so"},
+  };
+  for (const auto& c : cases) {
+    const ToolResult result = Vesk({"token", "slots", "--module", c.module});
+    EXPECT_EQ(result.status, 1) << Show(result);
+    EXPECT_NE(result.err.find("'" + c.module + "'"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.loader_text), std::string::npos) << result.err;
+  }
+}
+
 TEST_F(VeskToolTest, CertifiedKeySignsAndVerifiesWithEitherHash) {
   for (const char* hash : {"md5", "sha256"}) {
     SCOPED_TRACE(hash);

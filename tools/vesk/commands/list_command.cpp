@@ -120,11 +120,11 @@ int RunList(const ParsedArgs& args) {
     }
   }
   if (listed == 0 && !scan.trailing_garbage) {
-    Report("'" + path + "' holds no keys");
+    Warn("'" + path + "' holds no keys");
     failed = true;
   }
   if (scan.trailing_garbage) {
-    Report("'" + path + "': no key envelope at byte " + std::to_string(scan.stopped_at) + "; the rest is not listed");
+    Warn("'" + path + "': no key envelope at byte " + std::to_string(scan.stopped_at) + "; the rest is not listed");
     failed = true;
   }
   return failed ? kExitFailure : 0;
