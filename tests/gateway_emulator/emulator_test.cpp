@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <cstdio>
 #include <functional>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <thread>
 
@@ -90,6 +92,38 @@ TEST_F(EmulatorTest, ReadyFileNamesPortsCertificateAndEnvironment) {
   EXPECT_EQ(ready["plain_catalog_host"], plain);
   EXPECT_EQ(ready["environment"]["HALCYRA_CATALOG_HOST"], gateway);
   EXPECT_EQ(ready["environment"]["HALCYRA_CA_BUNDLE"], ready["certificate"]);
+}
+
+// The local addresses the kernel lists for TCP sockets listening on `port` (hex, as in
+// /proc/net/tcp and tcp6).
+std::vector<std::string> ListeningAddresses(int port) {
+  std::vector<std::string> addresses;
+  char wanted[8];
+  std::snprintf(wanted, sizeof wanted, "%04X", port);
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // the column titles
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state;
+      fields >> slot >> local >> remote >> state;
+      const size_t colon = local.rfind(':');
+      if (state == "0A" && colon != std::string::npos && local.substr(colon + 1) == wanted) {
+        addresses.push_back(local.substr(0, colon));
+      }
+    }
+  }
+  return addresses;
+}
+
+// The control interface is unauthenticated: both ports must be out of other machines' reach.
+TEST_F(EmulatorTest, BothPortsListenOnLoopbackOnly) {
+  for (const int port : {emulator_->https_port(), emulator_->http_port()}) {
+    const auto addresses = ListeningAddresses(port);
+    ASSERT_FALSE(addresses.empty()) << port;
+    for (const auto& address : addresses) EXPECT_EQ(address, "0100007F") << port;  // 127.0.0.1
+  }
 }
 
 TEST_F(EmulatorTest, SaleRunsCheckPaymentAndStatusThroughTheStates) {
