@@ -520,7 +520,8 @@ TEST(EmulatorProgramTest, HelpExplainsOptionsFaultsAndControl) {
   std::string help;
   EXPECT_EQ(RunProgram("--help", &help), 0);
   for (const char* text : {"--point-public-key", "--ready-file", "--fault", "refuse", "untrusted", "not-found",
-                           "/control/fault", "HALCYRA_CA_BUNDLE", "--settle-seconds"}) {
+                           "/control/fault", "HALCYRA_CA_BUNDLE", "--settle-seconds", "--print-env", "--version",
+                           "unauthenticated", "127.0.0.1 only"}) {
     EXPECT_THAT(help, HasSubstr(text));
   }
 }
