@@ -112,7 +112,9 @@ TEST(HexEncrypt, NeedsRoomForTheDigitsAndTheTerminator) {
     // One block in 256 starts with a zero byte and is two digits shorter.
     const int fits = Crypt_Encrypt("abc", 3, hex, full + 1, &keys.open);
     EXPECT_TRUE(fits == full || fits == full - 2) << fits;
-    if (fits > 0) EXPECT_EQ(hex[fits], '\0');
+    if (fits > 0) {
+      EXPECT_EQ(hex[fits], '\0');
+    }
 }
 
 TEST(HexEncrypt, ZeroTerminatedTextWithoutItsTerminator) {
