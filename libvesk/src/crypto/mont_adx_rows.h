@@ -77,19 +77,38 @@ VESK_ADX_INLINE Limb MulRow(Limb* t, const Limb* a, Limb b) {
   return carry;
 }
 
-// Montgomery reduction of the 2N-limb t in place: row i adds q * m at limb i, clearing t[i].
-// Its carry goes into limb i + N with `over`, what overflowed from that limb in row i - 1.
-// Returns the last overflow: the result is over * R + t[N..2N).
+// Row i of the Montgomery reduction of the 2N-limb t: adds q * m at limb i, clearing t[i]. Its
+// carry goes into limb i + N with `over`, what overflowed from that limb in row i - 1; returns
+// what overflows now.
+template <size_t N>
+VESK_ADX_INLINE Limb ReduceRow(Limb* t, size_t i, const Limb* m, Limb m0inv, Limb over) {
+  const Limb q = t[i] * m0inv;
+  const WideLimb top = WideLimb(t[i + N]) + AddMulRow<N>(t + i, m, q) + over;
+  t[i + N] = Limb(top);
+  return Limb(top >> kLimbBits);
+}
+
+// Montgomery reduction of the 2N-limb t in place. Returns the last overflow: the result is
+// over * R + t[N..2N).
 template <size_t N>
 VESK_ADX_INLINE Limb ReduceRows(Limb* t, const Limb* m, Limb m0inv) {
   Limb over = 0;
-  for (size_t i = 0; i < N; ++i) {
-    const Limb q = t[i] * m0inv;
-    const WideLimb top = WideLimb(t[i + N]) + AddMulRow<N>(t + i, m, q) + over;
-    t[i + N] = Limb(top);
-    over = Limb(top >> kLimbBits);
-  }
+  VESK_UNROLL
+  for (size_t i = 0; i < N; ++i) over = ReduceRow<N>(t, i, m, m0inv, over);
   return over;
+}
+
+// Two independent reductions row by row in turn. Each row waits for the one before (its q is
+// read from the limb that row wrote); the other reduction's row fills that wait.
+template <size_t N>
+VESK_ADX_INLINE void ReduceRowsPair(Limb* const t[2], const Limb* const m[2], const Limb m0inv[2], Limb over[2]) {
+  over[0] = 0;
+  over[1] = 0;
+  VESK_UNROLL
+  for (size_t i = 0; i < N; ++i) {
+    over[0] = ReduceRow<N>(t[0], i, m[0], m0inv[0], over[0]);
+    over[1] = ReduceRow<N>(t[1], i, m[1], m0inv[1], over[1]);
+  }
 }
 
 // r = (over * R + t) mod m for over * R + t < 2m: the subtraction as one sbb chain, then a
