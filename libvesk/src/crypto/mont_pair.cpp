@@ -8,7 +8,7 @@ namespace vesk::mp {
 
 void MontMulPair(Limb* const r[2], const Limb* const a[2], const Limb* const b[2],
                  const MontgomeryModulus* const mod[2]) {
-  if (ActiveMontKernel() != MontKernel::Portable && mod[0]->n == mod[1]->n) {
+  if (UsesAdxRows(ActiveMontKernel()) && mod[0]->n == mod[1]->n) {
     MontMulAdxPair(r, a, b, mod);
     return;
   }
@@ -16,7 +16,7 @@ void MontMulPair(Limb* const r[2], const Limb* const a[2], const Limb* const b[2
 }
 
 void MontSqrPair(Limb* const r[2], const Limb* const a[2], const MontgomeryModulus* const mod[2]) {
-  if (ActiveMontKernel() != MontKernel::Portable && mod[0]->n == mod[1]->n) {
+  if (UsesAdxRows(ActiveMontKernel()) && mod[0]->n == mod[1]->n) {
     MontSqrAdxPair(r, a, mod);
     return;
   }

@@ -32,6 +32,10 @@ void MontSqrPair(Limb* const r[2], const Limb* const a[2], const MontgomeryModul
 // The compiled-C kernels behind both, used when the processor lacks a faster one.
 void MontMulPortable(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod);
 void MontSqrPortable(Limb* r, const Limb* a, const MontgomeryModulus& mod);
+// The same on 32-bit digits (each limb its two halves): one processor multiplication per digit
+// product where a 64-bit one is not available. Results identical to the others.
+void MontMulPortable32(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod);
+void MontSqrPortable32(Limb* r, const Limb* a, const MontgomeryModulus& mod);
 
 // r = a * R mod m for any a < R (a need not be reduced).
 void ToMontgomery(Limb* r, const Limb* a, const MontgomeryModulus& mod);
