@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t kWindowBits = 5;
 constexpr size_t kTableSize = size_t(1) << kWindowBits;
-using Row = Limb[kMaxLimbs];
 
 // Two limbs per operation: an SSE2 register on x86-64, what the target has elsewhere.
 typedef Limb LimbPair __attribute__((vector_size(2 * sizeof(Limb))));
@@ -25,9 +24,23 @@ constexpr size_t kPairLimbs = 2;
 // registers (all ones where the entry's number equals index), not from a scalar through
 // memory. Rows are read in whole pairs, so a row must be zero beyond its last limb up to the
 // pair's end, and out must hold as much.
+template <size_t RowLimbs>
+struct LookUp {
+  using Row = Limb[RowLimbs];
+
+  template <size_t N>
+  struct Kernel {
+    static void Run(Limb* out, const Row* table, Limb index);
+  };
+  using Fn = void (*)(Limb*, const Row*, Limb);
+};
+
+template <size_t RowLimbs>
 template <size_t N>
-struct LookUpKernel {
-  static void Run(Limb* out, const Row* table, Limb index) {
+void LookUp<RowLimbs>::Kernel<N>::Run(Limb* out, const Row* table, Limb index) {
+  if constexpr (N > RowLimbs) {
+    return;  // never chosen: rows this short hold no such number
+  } else {
     constexpr size_t kPairs = (N + kPairLimbs - 1) / kPairLimbs;
     const LimbPair wanted = {index, index};
     const LimbPair one = {1, 1};
@@ -47,8 +60,7 @@ struct LookUpKernel {
     }
     std::memcpy(out, acc, sizeof(acc));
   }
-};
-using LookUpFn = void (*)(Limb*, const Row*, Limb);
+}
 
 // K independent exponentiations in step: with K = 2 the kernels interleave the two.
 template <size_t K>
@@ -71,8 +83,11 @@ struct Lanes {
   }
 };
 
-template <size_t K>
+// Rows of RowLimbs limbs, at least every modulus's n rounded up to whole pairs: the CRT halves
+// take half as much memory as a full-length exponentiation.
+template <size_t K, size_t RowLimbs>
 struct ExpScratch {
+  using Row = Limb[RowLimbs];
   Row table[K][kTableSize];  // table[k][i] = base_k^i in Montgomery form
   Row acc[K];
   Row picked[K];
@@ -81,11 +96,13 @@ struct ExpScratch {
 
 // r[k] = base[k]^e[k] mod m[k]; every exponent scans expBits bits. Fixed windows, every table
 // entry read for every window.
-template <size_t K>
+template <size_t K, size_t RowLimbs>
 void ExpConstTime(Limb* const r[K], const Limb* const base[K], const Limb* const e[K], size_t en, size_t expBits,
                   const MontgomeryModulus* const mod[K]) {
-  ExpScratch<K> s{};  // rows zero beyond n for the grouped reads of LookUp
-  WipeOnExit<ExpScratch<K>> wipe(s);
+  using Scratch = ExpScratch<K, RowLimbs>;
+  using Table = LookUp<RowLimbs>;
+  Scratch s{};  // rows zero beyond n for the paired reads of LookUp
+  WipeOnExit<Scratch> wipe(s);
   const Lanes<K> lanes{mod};
   Limb* acc[K];
   Limb* picked[K];
@@ -94,7 +111,7 @@ void ExpConstTime(Limb* const r[K], const Limb* const base[K], const Limb* const
   const Limb* first[K];
   const Limb* one[K];
   const Limb* r2[K];
-  LookUpFn lookUp[K];
+  typename Table::Fn lookUp[K];
   for (size_t k = 0; k < K; ++k) {
     acc[k] = s.acc[k];
     picked[k] = s.picked[k];
@@ -102,7 +119,7 @@ void ExpConstTime(Limb* const r[K], const Limb* const base[K], const Limb* const
     one[k] = s.one[k];
     r2[k] = mod[k]->r2;
     first[k] = s.table[k][1];
-    lookUp[k] = kKernelTable<LookUpFn, LookUpKernel>[mod[k]->n - 1];
+    lookUp[k] = kKernelTable<typename Table::Fn, Table::template Kernel>[mod[k]->n - 1];
   }
   for (size_t k = 0; k < K; ++k) entry[k] = s.table[k][0];
   lanes.Mul(entry, one, r2);
@@ -139,7 +156,7 @@ void ModExpConstTime(Limb* r, const Limb* base, const Limb* e, size_t en, size_t
   const Limb* const bases[1] = {base};
   const Limb* const exponents[1] = {e};
   const MontgomeryModulus* const moduli[1] = {&mod};
-  ExpConstTime<1>(results, bases, exponents, en, expBits, moduli);
+  ExpConstTime<1, kMaxLimbs>(results, bases, exponents, en, expBits, moduli);
 }
 
 void ModExpConstTimePair(Limb* const r[2], const Limb* const base[2], const Limb* const e[2], size_t en,
@@ -148,7 +165,11 @@ void ModExpConstTimePair(Limb* const r[2], const Limb* const base[2], const Limb
     ModExpPairIfma(r, base, e, en, expBits, mod);
     return;
   }
-  ExpConstTime<2>(r, base, e, en, expBits, mod);
+  if (mod[0]->n <= kMaxHalfLimbs && mod[1]->n <= kMaxHalfLimbs) {
+    ExpConstTime<2, kMaxHalfLimbs>(r, base, e, en, expBits, mod);
+  } else {
+    ExpConstTime<2, kMaxLimbs>(r, base, e, en, expBits, mod);
+  }
 }
 
 }  // namespace vesk::mp
