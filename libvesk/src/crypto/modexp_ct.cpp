@@ -19,10 +19,39 @@ constexpr size_t kTableSize = size_t(1) << kWindowBits;
 typedef Limb LimbPair __attribute__((vector_size(2 * sizeof(Limb))));
 constexpr size_t kPairLimbs = 2;
 
+// The mask of each table entry against the wanted index, for every entry number in turn: all
+// ones where they are equal. Entry numbers and indexes are below 2^32, so with SSE2 each is
+// held four times in 32-bit lanes and one pcmpeqd gives the whole 128-bit mask; elsewhere the
+// masks come from arithmetic alone.
+class EntryMasks {
+ public:
+  explicit EntryMasks(Limb index) : wanted_(Spread(index)) {}
+  LimbPair Current() const {
+#if defined(__SSE2__)
+    return LimbPair(wanted_ == entry_);
+#else
+    const LimbPair difference = wanted_ ^ entry_;
+    const LimbPair nonZero = (difference | (LimbPair{0, 0} - difference)) >> 63;  // 1 where they differ
+    return nonZero - LimbPair{1, 1};
+#endif
+  }
+  void Next() { entry_ += Spread(1); }
+
+ private:
+#if defined(__SSE2__)
+  typedef uint32_t Lanes __attribute__((vector_size(2 * sizeof(Limb))));
+  static Lanes Spread(Limb x) { return Lanes{uint32_t(x), uint32_t(x), uint32_t(x), uint32_t(x)}; }
+#else
+  using Lanes = LimbPair;
+  static Lanes Spread(Limb x) { return Lanes{x, x}; }
+#endif
+  Lanes wanted_;
+  Lanes entry_ = Spread(0);
+};
+
 // out = table[index], reading every entry so that the access pattern does not show index: each
-// pair of limbs gathers all entries under per-entry masks. The masks are made in the vector
-// registers (all ones where the entry's number equals index), not from a scalar through
-// memory. Rows are read in whole pairs, so a row must be zero beyond its last limb up to the
+// pair of limbs gathers all entries under per-entry masks, made in the vector registers rather
+// than from a scalar through memory. Rows are read in whole pairs, so a row must be zero beyond its last limb up to the
 // pair's end, and out must hold as much.
 template <size_t RowLimbs>
 struct LookUp {
@@ -42,21 +71,17 @@ void LookUp<RowLimbs>::Kernel<N>::Run(Limb* out, const Row* table, Limb index) {
     return;  // never chosen: rows this short hold no such number
   } else {
     constexpr size_t kPairs = (N + kPairLimbs - 1) / kPairLimbs;
-    const LimbPair wanted = {index, index};
-    const LimbPair one = {1, 1};
-    LimbPair entryNumber = {0, 0};
+    EntryMasks masks(index);
     LimbPair acc[kPairs] = {};
     for (size_t i = 0; i < kTableSize; ++i) {
-      const LimbPair difference = wanted ^ entryNumber;
-      const LimbPair nonZero = (difference | (LimbPair{0, 0} - difference)) >> 63;  // 1 where they differ
-      const LimbPair mask = nonZero - one;
+      const LimbPair mask = masks.Current();
       VESK_UNROLL
       for (size_t j = 0; j < kPairs; ++j) {
         LimbPair entry;
         std::memcpy(&entry, &table[i][kPairLimbs * j], sizeof(entry));
         acc[j] |= entry & mask;
       }
-      entryNumber += one;
+      masks.Next();
     }
     std::memcpy(out, acc, sizeof(acc));
   }
