@@ -23,30 +23,36 @@ constexpr size_t kPairLimbs = 2;
 // ones where they are equal. Entry numbers and indexes are below 2^32, so with SSE2 each is
 // held four times in 32-bit lanes and one pcmpeqd gives the whole 128-bit mask; elsewhere the
 // masks come from arithmetic alone.
+// Vectors go by reference: a 32-bit target without SSE has no register to return them in.
 class EntryMasks {
  public:
-  explicit EntryMasks(Limb index) : wanted_(Spread(index)) {}
-  LimbPair Current() const {
+  explicit EntryMasks(Limb index) {
+    Spread(wanted_, index);
+    Spread(entry_, 0);
+    Spread(step_, 1);
+  }
+  void Current(LimbPair& mask) const {
 #if defined(__SSE2__)
-    return LimbPair(wanted_ == entry_);
+    mask = LimbPair(wanted_ == entry_);
 #else
     const LimbPair difference = wanted_ ^ entry_;
     const LimbPair nonZero = (difference | (LimbPair{0, 0} - difference)) >> 63;  // 1 where they differ
-    return nonZero - LimbPair{1, 1};
+    mask = nonZero - LimbPair{1, 1};
 #endif
   }
-  void Next() { entry_ += Spread(1); }
+  void Next() { entry_ += step_; }
 
  private:
 #if defined(__SSE2__)
   typedef uint32_t Lanes __attribute__((vector_size(2 * sizeof(Limb))));
-  static Lanes Spread(Limb x) { return Lanes{uint32_t(x), uint32_t(x), uint32_t(x), uint32_t(x)}; }
+  static void Spread(Lanes& lanes, Limb x) { lanes = Lanes{uint32_t(x), uint32_t(x), uint32_t(x), uint32_t(x)}; }
 #else
   using Lanes = LimbPair;
-  static Lanes Spread(Limb x) { return Lanes{x, x}; }
+  static void Spread(Lanes& lanes, Limb x) { lanes = Lanes{x, x}; }
 #endif
   Lanes wanted_;
-  Lanes entry_ = Spread(0);
+  Lanes entry_;
+  Lanes step_;
 };
 
 // out = table[index], reading every entry so that the access pattern does not show index: each
@@ -74,7 +80,8 @@ void LookUp<RowLimbs>::Kernel<N>::Run(Limb* out, const Row* table, Limb index) {
     EntryMasks masks(index);
     LimbPair acc[kPairs] = {};
     for (size_t i = 0; i < kTableSize; ++i) {
-      const LimbPair mask = masks.Current();
+      LimbPair mask;
+      masks.Current(mask);
       VESK_UNROLL
       for (size_t j = 0; j < kPairs; ++j) {
         LimbPair entry;
