@@ -44,15 +44,15 @@ class EntryMasks {
 
  private:
 #if defined(__SSE2__)
-  typedef uint32_t Lanes __attribute__((vector_size(2 * sizeof(Limb))));
-  static void Spread(Lanes& lanes, Limb x) { lanes = Lanes{uint32_t(x), uint32_t(x), uint32_t(x), uint32_t(x)}; }
+  typedef uint32_t Words __attribute__((vector_size(2 * sizeof(Limb))));
+  static void Spread(Words& words, Limb x) { words = Words{uint32_t(x), uint32_t(x), uint32_t(x), uint32_t(x)}; }
 #else
-  using Lanes = LimbPair;
-  static void Spread(Lanes& lanes, Limb x) { lanes = Lanes{x, x}; }
+  using Words = LimbPair;
+  static void Spread(Words& words, Limb x) { words = Words{x, x}; }
 #endif
-  Lanes wanted_;
-  Lanes entry_;
-  Lanes step_;
+  Words wanted_;
+  Words entry_;
+  Words step_;
 };
 
 // out = table[index], reading every entry so that the access pattern does not show index: each
