@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "platform/automation/activation.h"
@@ -227,15 +228,13 @@ TEST_F(EqhostToolsTest, VersionNamesTheBuildTheModuleAndTheKernelInUse) {
   int status = -1;
   const std::string text = Shell("VESK_KERNEL=portable " + eqhost_ + " --version", &status);
   EXPECT_EQ(status, 0);
-  std::istringstream lines(text);
-  std::string eqhost, driver, library;
-  std::getline(lines, eqhost);
-  std::getline(lines, driver);
-  std::getline(lines, library);
-  EXPECT_EQ(eqhost.rfind("eqhost 4.1.0 (", 0), 0u) << eqhost;
-  EXPECT_EQ(driver.rfind(std::string("driver:  ") + DRIVER_MODULE + ", version 4.1.0.", 0), 0u) << driver;
   const std::string folder = fs::path(DRIVER_MODULE).parent_path().string();
-  EXPECT_EQ(library, "libvesk: " + folder + "/libvesk.so, kernel portable");
+  const std::regex expected("eqhost 4\\.1\\.0\n"
+                            "сборка: [^\n]+, [^\n]+\n"
+                            "драйвер: " + std::string(DRIVER_MODULE) + " \\(версия 4\\.1\\.0\\.[0-9]+\\)\n"
+                            "libvesk: " + folder + "/libvesk\\.so\n"
+                            "ядро арифметики: portable\n");
+  EXPECT_TRUE(std::regex_match(text, expected)) << text;
 
   // The registered class shows its module's version too.
   const std::string listed = Shell(eqhost_ + " list", &status);

@@ -13,34 +13,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string BuildText() {
-  std::string text = EQHOST_BUILD_TYPE;
-#if defined(__clang__)
-  text += ", clang " __clang_version__;
-#elif defined(__GNUC__)
-  text += ", gcc " __VERSION__;
-#endif
-  return text;
-}
-
 std::string ModuleLine(const std::string& module) {
   const auto record = halcyra::ReadVersionRecord(module);
   const std::string version = record ? halcyra::FileVersionString(*record) : std::string();
-  return "driver:  " + module + (version.empty() ? ", no version record" : ", version " + version);
+  return "драйвер: " + module + (version.empty() ? " (без записи о версии)" : " (версия " + version + ")");
 }
 
 // The kernel the library picks at initialisation (VESK_KERNEL may choose one).
 std::string KernelName(const halcyra::CryptLibraryHandle& library) {
   using CtrlArgs = int (*)(int, int, intptr_t, intptr_t, intptr_t);
   const auto control = reinterpret_cast<CtrlArgs>(library.Symbol("Crypt_Ctrl_Args"));
-  if (control == nullptr) return "unknown (the library has no Crypt_Ctrl_Args)";
+  if (control == nullptr) return "неизвестно (в библиотеке нет Crypt_Ctrl_Args)";
   std::string text;
-  if (!halcyra::JoinCryptUsers(text)) return "unknown (" + text + ")";
+  if (!halcyra::JoinCryptUsers(text)) return "неизвестно (" + text + ")";
   char name[64] = {};
   const int length = control(CRYPT_ENGINE_SOFTWARE, CRYPT_CTRL_KERNEL_NAME, reinterpret_cast<intptr_t>(name),
                              sizeof name, 0);
   halcyra::LeaveCryptUsers();
-  if (length < 0) return "unknown (code " + std::to_string(length) + ")";
+  if (length < 0) return "неизвестно (код " + std::to_string(length) + ")";
   return std::string(name, static_cast<size_t>(length));
 }
 
@@ -50,16 +40,17 @@ std::string LibraryLine(const std::string& folder) {
   try {
     halcyra::LoadCryptLibrary(library, folder);
   } catch (const halcyra::CryptLibraryError& error) {
-    return "libvesk: " + path + ", " + error.what();
+    return "libvesk: " + path + " (" + error.what() + ")";
   }
-  return "libvesk: " + path + ", kernel " + KernelName(library);
+  return "libvesk: " + path + "\nядро арифметики: " + KernelName(library);
 }
 
 }  // namespace
 
 std::string VersionText(const std::string& driver) {
   const std::string module = DriverModulePath(driver);
-  return "eqhost " EQHOST_VERSION " (" + BuildText() + ")\n" + ModuleLine(module) + "\n" +
+  // The same first lines as the other tools' --version.
+  return "eqhost " EQHOST_VERSION "\nсборка: " HALCYRA_BUILD_TEXT "\n" + ModuleLine(module) + "\n" +
          LibraryLine(fs::path(module).parent_path().string()) + "\n";
 }
 

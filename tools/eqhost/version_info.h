@@ -1,6 +1,7 @@
 #pragma once
-// "eqhost --version": eqhost's own version and build, the driver module it would use with its
-// version, and the arithmetic kernel of the libvesk beside that module.
+// "eqhost --version": eqhost's own version and build (as vesk and gateway-emulator say theirs),
+// the driver module it would use with its version, and the arithmetic kernel of the libvesk
+// beside that module.
 #include <string>
 
 namespace eqhost {
