@@ -490,18 +490,10 @@ void TfrmCommonSettings::ShowHelpPopup(QWidget* Control) {
   FLastHelpPopup = GetControlHintByPos(Control, pos);
   if (FHelpPopup) FHelpPopup->close();
   if (FLastHelpPopup.empty()) return;
-  auto* popup = new QLabel(this, Qt::Popup);
-  FHelpPopup = popup;
-  popup->setAttribute(Qt::WA_DeleteOnClose);
-  popup->setObjectName(QStringLiteral("helpPopup"));
-  popup->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(255, 255, 238); color: black;"
-                                      " border: 1px solid rgb(118, 118, 118); padding: 5px; }"));
   QString text = Q(FLastHelpPopup);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  popup->setText(text);
-  popup->adjustSize();
-  popup->move(pos);
-  popup->show();
+  FHelpPopup = new THelpPopup(this, text);
+  FHelpPopup->Popup(pos);
 }
 
 void TfrmCommonSettings::ReportFailure(const std::exception& error) {

@@ -11,6 +11,7 @@
 
 #include "driver/device/settings_window.h"
 #include "driver/ui/base_settings.h"
+#include "driver/ui/help_popup.h"
 
 class QAction;
 
@@ -44,6 +45,8 @@ class TfrmCommonSettings : public QDialog {
   // Shows the pop-up help of a control, as the context-help button or F1 asks.
   void ShowHelpPopup(QWidget* Control);
   const std::string& LastHelpPopupText() const { return FLastHelpPopup; }
+  // The pop-up on show; null once it has closed.
+  THelpPopup* HelpPopup() const { return FHelpPopup; }
 
   // Menu commands, as the menu items run them.
   void ResetToDefaults();
@@ -101,7 +104,7 @@ class TfrmCommonSettings : public QDialog {
   bool FHelpEnabled = false;
   std::string FHelpFile;
   std::string FLastHelpPopup;
-  QPointer<QLabel> FHelpPopup;
+  QPointer<THelpPopup> FHelpPopup;
 
   QLabel* FLogo = nullptr;
   QLabel* FModelName = nullptr;

@@ -255,17 +255,16 @@ TEST_F(CommonSettingsTest, ContextHelpTellsWhatAControlDoes) {
   EXPECT_TRUE(window->LastHelpPopupText().starts_with("Дополнительные функции: \r\n"));
   // F1 on the focused edit of a page shows the edit's hint.
   QLineEdit* edit = PageOf(*window)->edtNote;
-  window->findChild<QLabel*>("helpPopup")->close();
+  ASSERT_NE(window->HelpPopup(), nullptr);
+  window->HelpPopup()->close();
   QApplication::setActiveWindow(window.get());
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_F1);
   EXPECT_EQ(window->LastHelpPopupText(), "Примечание к устройству");
-  QLabel* popup = nullptr;
-  for (QLabel* label : window->findChildren<QLabel*>("helpPopup")) {
-    if (label->isVisible()) popup = label;  // the earlier ones are closed
-  }
+  ui::THelpPopup* popup = window->HelpPopup();
   ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(popup->text(), "Примечание к устройству");
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(popup->Text(), "Примечание к устройству");
   popup->close();
   EXPECT_EQ(ui::TfrmCommonSettings::GetHelpByID(7), "");
 }

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
 
     window.ShowHelpPopup(window.findChild<QLineEdit*>());
     QApplication::processEvents();
-    if (auto* popup = window.findChild<QLabel*>("helpPopup")) {
+    if (ui::THelpPopup* popup = window.HelpPopup()) {
       ok &= Save(WithPopup(&window, popup), folder, "context-help");
       popup->close();
     }
