@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -17,10 +16,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <chrono>
 #include <filesystem>
 
 #include "driver/device/base_device.h"
 #include "driver/host/result_codes/result_codes.h"
+#include "driver/host/debug_log.h"
 #include "driver/host/device_types.h"
 #include "driver/host/driver_error.h"
 #include "driver/ui/markdown_renderer.h"
@@ -423,10 +424,9 @@ void TfrmCommonSettings::ShowSettingsList() {
   }
 }
 
+// The driver writes its debug log below the common data folder, not into the device folder.
 std::string TfrmCommonSettings::CurrentDebugLogFile() const {
-  std::string folder = FDeviceManager->DeviceFolder();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder + "Debug_" + QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")).toStdString() + ".log";
+  return TDebugLog::FileName(TDebugLog::DebugLogFolder(), std::chrono::system_clock::now());
 }
 
 void TfrmCommonSettings::OpenCurrentDebugLog() {
@@ -440,7 +440,7 @@ void TfrmCommonSettings::OpenCurrentDebugLog() {
 }
 
 void TfrmCommonSettings::OpenDebugLogFolder() {
-  const std::string file = UiServices().ChooseFile(this, FDeviceManager->DeviceFolder(), "Файлы log (*.log)");
+  const std::string file = UiServices().ChooseFile(this, TDebugLog::DebugLogFolder(), "Файлы log (*.log)");
   if (!file.empty()) UiServices().OpenDocument(file);
 }
 

@@ -168,24 +168,32 @@ TEST_F(CommonSettingsTest, DebugLogItemFollowsTheSettingEachTimeTheMenuOpens) {
   window->mAdditionaly()->close();
 }
 
-TEST_F(CommonSettingsTest, CurrentDebugLogOpensOrIsReportedMissing) {
-  auto window = MakeWindow();
-  const std::string file = window->CurrentDebugLogFile();
-  EXPECT_NE(file.find("Debug_" + QDate::currentDate().toString("yyyy.MM.dd").toStdString() + ".log"),
-            std::string::npos);
-  if (!std::filesystem::exists(file)) {
-    window->miOpenCurrentLog()->trigger();
-    EXPECT_EQ(informations, std::vector<std::string>{"Отладочный лог не найден!"});
-    EXPECT_TRUE(opened.empty());
-  }
-  // With a device folder the log is looked for there.
+// The window opens the debug log the driver writes today, wherever the device folder is.
+TEST_F(CommonSettingsTest, CurrentDebugLogIsTheFileTheDriverWritesOrIsReportedMissing) {
   device->SetSettingValue("DebugLogEnabled", Variant(true));
-  window->miOpenLogFolder()->trigger();
+  Variant out;
+  Call(*device, "GetDeviceInfo", {Variant(), Variant::ByRef(out), Variant(int32_t{0})});
+  auto window = MakeWindow();
+  window->miOpenCurrentLog()->trigger();
+  EXPECT_TRUE(informations.empty());
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_NE(opened[0].find("Файлы log (*.log)"), std::string::npos);
+  const std::filesystem::path log = opened[0];
+  EXPECT_EQ(log.filename().string(), "Debug_" + QDate::currentDate().toString("yyyy.MM.dd").toStdString() + ".log");
+  EXPECT_NE(ReadFile(log.string()).find("GetDeviceInfo"), std::string::npos);
+
+  // The folder's dialog starts where that file is.
+  window->miOpenLogFolder()->trigger();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1], "choose " + log.parent_path().string() + "/ Файлы log (*.log)");
   chosenFile = "/tmp/chosen.log";
   window->miOpenLogFolder()->trigger();
   EXPECT_EQ(opened.back(), "/tmp/chosen.log");
+
+  std::filesystem::remove(log);
+  opened.clear();
+  window->miOpenCurrentLog()->trigger();
+  EXPECT_EQ(informations, std::vector<std::string>{"Отладочный лог не найден!"});
+  EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(CommonSettingsTest, ResetSetsDefaultsAndReadsThePagesAgain) {
