@@ -12,6 +12,7 @@
 #include "driver/device/settings_window.h"
 #include "driver/ui/base_settings.h"
 #include "driver/ui/help_popup.h"
+#include "driver/ui/qt_russian_texts.h"
 
 class QAction;
 
@@ -98,6 +99,8 @@ class TfrmCommonSettings : public QDialog {
   void GrowFor(const QWidget* page);
   void ReportFailure(const std::exception& error);
 
+  // First: the dialogs the window opens are made while it lives.
+  TQtRussianTexts FQtTexts;
   std::vector<TfrmBaseSettings*> FPages;
   TBaseDevice* FDeviceManager;
   std::string FCI_www;

@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -194,6 +196,29 @@ TEST_F(CommonSettingsTest, CurrentDebugLogIsTheFileTheDriverWritesOrIsReportedMi
   window->miOpenCurrentLog()->trigger();
   EXPECT_EQ(informations, std::vector<std::string>{"Отладочный лог не найден!"});
   EXPECT_TRUE(opened.empty());
+}
+
+// The dialogs the window opens speak Russian while it is open; afterwards the host's texts are back.
+TEST_F(CommonSettingsTest, QtDialogsSpeakRussianWhileTheWindowIsOpen) {
+  const auto cancelText = [] {
+    QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+    return box.button(QDialogButtonBox::Cancel)->text();
+  };
+  const auto lookIn = [] {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList labels;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
+    return labels.join('|');
+  };
+  const QString englishCancel = cancelText();
+  EXPECT_EQ(englishCancel, "Cancel");
+  {
+    auto window = MakeWindow();
+    EXPECT_EQ(cancelText(), "Отмена");
+    EXPECT_TRUE(lookIn().contains("Перейти к:")) << lookIn().toStdString();
+  }
+  EXPECT_EQ(cancelText(), englishCancel);
 }
 
 TEST_F(CommonSettingsTest, ResetSetsDefaultsAndReadsThePagesAgain) {
