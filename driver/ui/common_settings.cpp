@@ -35,6 +35,8 @@ constexpr const char* kHelpContext = "helpContext";
 constexpr int kPagesHelp = 10000;
 constexpr int kHeaderHeight = 49;
 constexpr int kFooterHeight = 53;
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 400;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -72,7 +74,6 @@ TfrmCommonSettings::TfrmCommonSettings(TBaseDevice& ADeviceManager, const TSetti
                            Qt::WindowContextHelpButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       FDeviceManager(&ADeviceManager) {
   setWindowTitle(QStringLiteral("Настройки"));
-  setMinimumSize(320, 400);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -131,6 +132,7 @@ TfrmCommonSettings::TfrmCommonSettings(TBaseDevice& ADeviceManager, const TSetti
   FPageControl->setToolTip(QStringLiteral("Настройка параметров и подробная информация о драйвере"));
   AddAdditionalActions();
 
+  KeepCaptionsWhole();
   adjustSize();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = geometry();
@@ -302,6 +304,12 @@ void TfrmCommonSettings::AddPage(TfrmBaseSettings* PageFrm) {
   sheetLayout->addWidget(PageFrm);
   PageFrm->setVisible(true);
   GrowFor(PageFrm);
+  KeepCaptionsWhole();
+}
+
+void TfrmCommonSettings::KeepCaptionsWhole() {
+  // The layout knows what every tab needs for its captions to stay whole.
+  setMinimumSize(minimumSizeHint().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
 }
 
 void TfrmCommonSettings::GrowFor(const QWidget* page) {

@@ -97,6 +97,8 @@ class TfrmCommonSettings : public QDialog {
   void AddAdditionalActions();
   void UpdateDebugLogItem();
   void GrowFor(const QWidget* page);
+  // Never so small that a caption is cut off.
+  void KeepCaptionsWhole();
   void ReportFailure(const std::exception& error);
 
   // First: the dialogs the window opens are made while it lives.
