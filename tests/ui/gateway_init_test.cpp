@@ -9,6 +9,7 @@
 
 #include "driver/catalog/service_providers.h"
 #include "driver/gateway/device.h"
+#include "driver/support/file_lock.h"
 #include "tests/gateway_emulator/emulator_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/gateway_fixture.h"
@@ -180,6 +181,25 @@ TEST_F(GatewayInitTest, TheWindowAnswersWhileTheGatewayKeepsItsReplyBack) {
     EXPECT_FALSE(page->pbProress()->isVisible());
     EXPECT_TRUE(page->btnUpateConfig()->isEnabled());
   }
+}
+
+// Another program of the machine holds the catalog while the switch-on wants it: the window
+// answers meanwhile, and goes on once the lock is free.
+TEST_F(GatewayInitTest, TheWindowAnswersWhileAnotherProgramHoldsTheCatalog) {
+  FillInThePoint(QStringLiteral("point pass"));
+  fs::create_directories(TDevice::DataFolder());
+  auto other = std::make_unique<FileLock>(TDevice::DataFile("catalog.lock"), std::chrono::milliseconds(0));
+  ASSERT_TRUE(other->locked());
+  std::optional<bool> waitedVisibly;
+  QTimer::singleShot(200, window.get(), [&] {
+    waitedVisibly = page->Busy() && page->pbProress()->isVisible();
+    other.reset();
+  });
+  QTest::mouseClick(page->btnUpateConfig(), Qt::LeftButton);
+  ASSERT_TRUE(waitedVisibly.has_value()) << "no event was handled while the lock was awaited";
+  EXPECT_TRUE(*waitedVisibly);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(informations.size(), 1u);
 }
 
 TEST_F(GatewayInitTest, AFailedInitialisationShowsTheGatewayTextAndKeepsTheSettings) {
