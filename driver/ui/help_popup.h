@@ -2,7 +2,7 @@
 // The context help pop-up: a tooltip-coloured frame with the help text. A pop-up holds the
 // pointer and the keyboard while it is open, so it must give them back on everything a user
 // tries: any click (on it or anywhere else), any key, and the window losing the focus. A label
-// shown as a pop-up ignores clicks and keys, and the window stayed locked behind it.
+// shown as a pop-up ignores clicks and keys, and so would keep the window locked behind it.
 #include <QFrame>
 #include <QString>
 
