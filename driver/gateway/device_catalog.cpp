@@ -10,6 +10,7 @@
 #include "driver/gateway/gateway_texts.h"
 #include "driver/support/file_lock.h"
 #include "driver/support/file_status.h"
+#include "driver/support/wait_work.h"
 
 namespace halcyra {
 namespace {
@@ -48,7 +49,11 @@ bool TDevice::LoadProviders(bool AUpdate, IDownloadProgress* progress) {
   return Guarded([&] {
     const std::string lockPath = DataFile(kCatalogLockFileName);
     const FileLock lock(lockPath, kCatalogLockTimeout, [progress] {
-      if (progress != nullptr) progress->ProcessMessages();
+      if (progress != nullptr) {
+        progress->ProcessMessages();
+      } else {
+        RunWaitWork();
+      }
     });
     CheckCatalogLock(lock, lockPath);
     const std::string catalog = DataFile(kCatalogFileName);
