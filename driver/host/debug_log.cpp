@@ -37,26 +37,53 @@ LocalTime ToLocal(std::chrono::system_clock::time_point time) {
 // yyyymmdd of the local day.
 int32_t DayNumber(const std::tm& tm) { return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday; }
 
-std::string DayFileName(const std::string& folder, const std::tm& tm) {
-  char date[16];
-  std::strftime(date, sizeof date, "%Y.%m.%d", &tm);
-  return folder + "Debug_" + date + ".log";
+// `value` as exactly `width` digits; formatted by hand because the stamp is made for every line
+// and strftime costs more than the rest of the line together.
+char* PutDigits(char* at, int value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+  return at + width;
+}
+
+// "yyyy.mm.dd", the year in four digits or as many as it has.
+std::string DateText(const std::tm& tm) {
+  const int year = tm.tm_year + 1900;
+  char text[32];
+  char* at = year >= 0 && year <= 9999 ? PutDigits(text, year, 4)
+                                       : text + std::snprintf(text, sizeof text - 8, "%04d", year);
+  *at++ = '.';
+  at = PutDigits(at, tm.tm_mon + 1, 2);
+  *at++ = '.';
+  at = PutDigits(at, tm.tm_mday, 2);
+  return std::string(text, at);
+}
+
+std::string DayFileName(const std::tm& tm) { return "Debug_" + DateText(tm) + ".log"; }
+
+// "yyyy.mm.dd hh:nn:ss.zzz"
+std::string StampText(const LocalTime& local) {
+  std::string stamp = DateText(local.tm);
+  char time[16];
+  char* at = PutDigits(time, local.tm.tm_hour, 2);
+  *at++ = ':';
+  at = PutDigits(at, local.tm.tm_min, 2);
+  *at++ = ':';
+  at = PutDigits(at, local.tm.tm_sec, 2);
+  *at++ = '.';
+  at = PutDigits(at, local.milliseconds, 3);
+  return stamp.append(1, ' ').append(time, at);
 }
 
 // The whole line in one buffer, sized before it is filled.
 std::string LineText(const LocalTime& local, std::string_view instanceId, std::string_view caption,
                      std::string_view text, bool raw) {
-  char stamp[32];
-  size_t length = std::strftime(stamp, sizeof stamp, "%Y.%m.%d %H:%M:%S", &local.tm);
-  const int written = std::snprintf(stamp + length, sizeof stamp - length, ".%03d", local.milliseconds);
-  if (written > 0) length += static_cast<size_t>(written);
+  const std::string stamp = StampText(local);
   constexpr std::string_view kInstance = " Inst.: ";
   constexpr std::string_view kTextMark = ": \t";
   constexpr std::string_view kLineEnd = "\r\n";
   std::string line;
-  line.reserve(length + kInstance.size() + instanceId.size() + 1 + caption.size() +
+  line.reserve(stamp.size() + kInstance.size() + instanceId.size() + 1 + caption.size() +
                (raw ? 0 : kTextMark.size() + text.size()) + kLineEnd.size());
-  line.append(stamp, length).append(kInstance).append(instanceId).append(1, '\t').append(caption);
+  line.append(stamp).append(kInstance).append(instanceId).append(1, '\t').append(caption);
   if (!raw) line.append(kTextMark).append(text);
   line.append(kLineEnd);
   return line;
@@ -77,7 +104,7 @@ std::string TDebugLog::DebugLogFolder() {
 }
 
 std::string TDebugLog::FileName(const std::string& folder, std::chrono::system_clock::time_point time) {
-  return DayFileName(folder, ToLocal(time).tm);
+  return folder + DayFileName(ToLocal(time).tm);
 }
 
 void TDebugLog::WriteLine(std::string_view instanceId, std::string_view caption, std::string_view text,
@@ -85,12 +112,15 @@ void TDebugLog::WriteLine(std::string_view instanceId, std::string_view caption,
   const LocalTime local = ToLocal(clock_());
   const std::string line = LineText(local, instanceId, caption, text, raw);
   const int32_t day = DayNumber(local.tm);
+  const std::string name = DayFileName(local.tm);
   try {
-    AppendDebugLine(DayFileName(folders_->Folder(day), local.tm), line);
+    const auto prepared = folders_->Folder(day);
+    AppendDebugLine(prepared->folder, prepared->path, name, line);
   } catch (const DriverError&) {
     // The folder may have been removed or changed since it was prepared: once more from the start.
     folders_->Forget();
-    AppendDebugLine(DayFileName(folders_->Folder(day), local.tm), line);
+    const auto prepared = folders_->Folder(day);
+    AppendDebugLine(prepared->folder, prepared->path, name, line);
   }
 }
 

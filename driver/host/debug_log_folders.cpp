@@ -20,24 +20,25 @@ std::string DataRootSetting() {
 
 TDebugLogFolders::TDebugLogFolders(Prepare prepare) : prepare_(std::move(prepare)) {}
 
-std::string TDebugLogFolders::Folder(int32_t day) {
+std::shared_ptr<const TPreparedFolder> TDebugLogFolders::Folder(int32_t day) {
   std::lock_guard guard(lock_);
   std::string root = DataRootSetting();
-  if (!prepared_ || day != day_ || root != root_) {
-    prepared_ = false;
-    std::string folder = TDebugLog::DebugLogFolder();
-    prepare_(folder);
-    folder_ = std::move(folder);
+  if (folder_ == nullptr || day != day_ || root != root_) {
+    folder_ = nullptr;
+    auto prepared = std::make_shared<TPreparedFolder>();
+    prepared->path = TDebugLog::DebugLogFolder();
+    prepare_(prepared->path);
+    OpenDebugLogFolder(prepared->path, prepared->folder);
+    folder_ = std::move(prepared);
     root_ = std::move(root);
     day_ = day;
-    prepared_ = true;
   }
   return folder_;
 }
 
 void TDebugLogFolders::Forget() {
   std::lock_guard guard(lock_);
-  prepared_ = false;
+  folder_ = nullptr;
 }
 
 TDebugLogFolders& TDebugLogFolders::Process() {
