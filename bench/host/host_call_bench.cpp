@@ -41,18 +41,23 @@ automation::ComPtr<TDriver>& Driver() {
 }
 
 // A host resolves a name once and calls by its number.
-void CallThroughObject(benchmark::State& state, const char* name) {
+void CallThroughObject(benchmark::State& state, const char* name, const Variant& inData, bool succeeds = true) {
   automation::IDispatch& object = *Driver();
   const automation::DISPID id = automation::ResolveName(object, name);
   for (auto _ : state) {
     Variant out;
-    benchmark::DoNotOptimize(automation::CallMethod(object, id, {Variant(), Variant::ByRef(out), Variant(int32_t{0})}));
+    const Variant result = automation::CallMethod(object, id, {inData, Variant::ByRef(out), Variant(int32_t{0})});
+    if (result.ToBool() != succeeds) state.SkipWithError("the call did not answer as it should");
   }
 }
 
-void TrivialCallOurs(benchmark::State& state) { CallThroughObject(state, "GetNeedIdentifyClient"); }
+// Whether a payment needs the customer identified: two texts in, the answer "not supported"
+// (false with its code and text) out, nothing else.
+void TrivialCallOurs(benchmark::State& state) {
+  CallThroughObject(state, "GetNeedIdentifyClient", Variant::Array({Variant("1203"), Variant("9161234567")}), false);
+}
 
-void ServiceCodesOurs(benchmark::State& state) { CallThroughObject(state, "GetServiceCodes"); }
+void ServiceCodesOurs(benchmark::State& state) { CallThroughObject(state, "GetServiceCodes", Variant()); }
 
 void ServiceCodesRef(benchmark::State& state) {
   TDriver& driver = *Driver();
