@@ -250,7 +250,10 @@ HRESULT TBaseObject::PrivateCall(const std::string& Name, const TPrivateMethod& 
   return S_OK;
 }
 
+// The value is copied for masking only when it holds a secret: a trace of a long list must not
+// cost a copy of it.
 std::string TBaseObject::TraceText(const Variant& Value) const {
+  if (!HoldsSecretSettings(Value, FSecretSettingIDs)) return VariantToLogText(Value);
   return VariantToLogText(MaskSecretSettings(Value, FSecretSettingIDs));
 }
 
