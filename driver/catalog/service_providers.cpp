@@ -18,15 +18,15 @@ bool IsEnabled(const pugi::xml_node& element) { return StrToIntDef(ChildNumberVi
 
 // The providers of a document, and their fields, counted before any is built: a provider or a
 // field costs hundreds of bytes in the model however short its element is.
-size_t CheckedProviderCount(const pugi::xml_node& root) {
+size_t CheckedProviderCount(const pugi::xml_node& root, const TCatalogLimits& limits) {
   size_t providers = 0;
   size_t fields = 0;
   ForEachChildElement(root, [&](const pugi::xml_node& element) {
     ++providers;
     ForEachChildElement(element.child("fields"), [&fields](const pugi::xml_node&) { ++fields; });
   });
-  if (providers > kMaxProviders) throw CatalogLimitError(kMaxProviders, "операторов");
-  if (fields > kMaxFields) throw CatalogLimitError(kMaxFields, "полей");
+  if (providers > limits.providers) throw CatalogLimitError(limits.providers, "операторов");
+  if (fields > limits.fields) throw CatalogLimitError(limits.fields, "полей");
   return providers;
 }
 
@@ -51,12 +51,12 @@ void TServiceProviders::LoadFromFile(const std::string& fileName) {
   });
 }
 
-void TServiceProviders::LoadFromXML(const pugi::xml_document& document) {
+void TServiceProviders::LoadFromXML(const pugi::xml_document& document, const TCatalogLimits& limits) {
   Clear();
   try {
     pugi::xml_node root = document.document_element();
     if (!root) throw XmlStructureError();
-    const size_t count = CheckedProviderCount(root);
+    const size_t count = CheckedProviderCount(root, limits);
     FItems.reserve(count);
     FIndex.reserve(count);
     ForEachChildElement(root, [this](const pugi::xml_node& element) {

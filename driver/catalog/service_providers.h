@@ -19,6 +19,13 @@ namespace halcyra {
 inline constexpr size_t kMaxProviders = 50'000;
 inline constexpr size_t kMaxFields = 200'000;
 
+// The limits a reader applies; the driver's are the constants above, a tool serving catalogs
+// larger than a point takes may set its own.
+struct TCatalogLimits {
+  size_t providers = kMaxProviders;
+  size_t fields = kMaxFields;
+};
+
 class TServiceProviders {
  public:
   // Empties the list and reads the file. A file over kMaxCatalogNodes, kMaxProviders or kMaxFields
@@ -27,7 +34,7 @@ class TServiceProviders {
   void LoadFromFile(const std::string& fileName);
   // Empties the list and adds a provider for every enabled child element of the root. More
   // providers or fields than the limits raise CatalogLimitError, before any provider is built.
-  void LoadFromXML(const pugi::xml_document& document);
+  void LoadFromXML(const pugi::xml_document& document, const TCatalogLimits& limits = {});
   // Replaces the file; raises SystemError when the old file cannot be deleted or the new one
   // written.
   void SaveToFile(const std::string& fileName) const;

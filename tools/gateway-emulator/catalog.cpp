@@ -9,6 +9,8 @@
 namespace halcyra::emulator {
 namespace {
 
+constexpr TCatalogLimits kServedCatalogLimits{1'000'000, 10'000'000};
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read '" + path + "'");
@@ -46,7 +48,8 @@ Catalog::Catalog(const std::string& folder, const std::string& file_origin, cons
   operators_text_ = ReplaceAll(ReadFile(base + "ru_operators.xml"), file_origin, gateway_origin);
   category_text_ = ReadFile(base + "ru_category.xml");
   try {
-    providers_.LoadFromXML(ParseXml(operators_text_, "ru_operators.xml"));
+    // A test gateway may serve more providers than a point takes.
+    providers_.LoadFromXML(ParseXml(operators_text_, "ru_operators.xml"), kServedCatalogLimits);
     TGroupItem tree;
     tree.LoadFromXML(ParseXml(category_text_, "ru_category.xml"));
   } catch (const std::exception& error) {
