@@ -19,12 +19,18 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+// Built anew rather than replaced in place: each replacement in place moves the rest of the
+// text, quadratic in a catalog of a hundred thousand providers.
+std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to) {
   if (from.empty()) return text;
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+  std::string out;
+  out.reserve(text.size());
+  size_t done = 0;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, done)) {
+    out.append(text, done, at - done).append(to);
+    done = at + from.size();
   }
-  return text;
+  return out.append(text, done);
 }
 
 pugi::xml_document ParseXml(const std::string& text, const std::string& name) {
