@@ -90,12 +90,11 @@ bool TDevice::FilterProviders() {
   return Guarded([&] {
     FCurrentProvider = nullptr;
     const std::string& access = FPointInfo.PointAccessString;
-    for (size_t i = FServiceProviders.Count(); i-- > 0;) {
-      const TServiceProvider& provider = FServiceProviders[i];
+    FServiceProviders.KeepOnly([&access](const TServiceProvider& provider) {
       bool allowed = AccessAllowed(access, provider.FCid);
       for (int32_t number : provider.FTTList) allowed = allowed || AccessAllowed(access, number);
-      if (!allowed) FServiceProviders.Delete(i);
-    }
+      return allowed;
+    });
     FServiceProviders.SaveToFile(DataFile(kCatalogFileName));
     return true;
   });
