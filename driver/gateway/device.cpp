@@ -94,7 +94,7 @@ bool TDevice::CheckEnabled() {
 }
 
 void TDevice::SwitchOff() {
-  ForgetSecretKey();
+  ForgetKeys();
   if (FCryptUser) LeaveCryptUsers();
   FCryptUser = false;
   FreeCryptLibrary(FLibveskHandle);

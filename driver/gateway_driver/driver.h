@@ -58,9 +58,9 @@ class TDriver : public TBaseServiceTerminal {
   std::vector<std::string> SettingNames(const std::vector<std::string>& Ids) const;
 
   // The settings page's terminal initialisation: the catalog downloaded anew and loaded, with
-  // the page's progress display. 0, or 1001 with the gateway client's description of the
-  // failure; a failure the client raises reaches the caller.
-  int32_t UpdateCatalog(IDownloadProgress* Progress);
+  // the page's progress display; `Providers` the count of providers loaded. 0, or 1001 with the
+  // gateway client's description of the failure; a failure the client raises reaches the caller.
+  int32_t UpdateCatalog(IDownloadProgress* Progress, size_t& Providers);
   // The key files of `SourceFolder` into the data folder, opened first by the signing library
   // this driver loads.
   TKeyImportResult ImportKeys(const std::string& SourceFolder, TKeyCheckSettings Check);

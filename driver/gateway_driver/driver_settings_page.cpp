@@ -10,8 +10,11 @@ constexpr int32_t kResultUnknownError = 1001;
 
 }  // namespace
 
-int32_t TDriver::UpdateCatalog(IDownloadProgress* Progress) {
-  return FDevice->LoadProviders(true, Progress) ? kResultOk : kResultUnknownError;
+int32_t TDriver::UpdateCatalog(IDownloadProgress* Progress, size_t& Providers) {
+  Providers = 0;
+  if (!FDevice->LoadProviders(true, Progress)) return kResultUnknownError;
+  Providers = FDevice->ServiceProviders().Count();
+  return kResultOk;
 }
 
 TKeyImportResult TDriver::ImportKeys(const std::string& SourceFolder, TKeyCheckSettings Check) {
