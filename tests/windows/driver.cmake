@@ -1,11 +1,12 @@
 # The driver module itself: a sale through st_halcyrav41.dll, driven by the platform's script
 # host against the Linux gateway emulator and the Linux tools beside it (vesk makes the point's
 # key, eqhost scrambles the passphrase).
-if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND HALCYRA_GATEWAY_EMULATOR)
+if(HALCYRA_GATEWAY_EMULATOR)
   get_filename_component(linux_bin ${HALCYRA_GATEWAY_EMULATOR} DIRECTORY)
   add_test(NAME driver_script_sale
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/run_sale.sh $<TARGET_FILE:st_halcyrav41>
             ${CMAKE_CURRENT_SOURCE_DIR}/driver/sale.vbs $<TARGET_FILE:trust_certificate> ${linux_bin}
             WINDOWS-SALE-PASSED)
-  set_tests_properties(driver_script_sale PROPERTIES TIMEOUT 600)
+  set_tests_properties(driver_script_sale PROPERTIES TIMEOUT 600
+    ENVIRONMENT "${wine_environment}")
 endif()
