@@ -41,10 +41,12 @@ if [[ "${1:-}" == --windows ]]; then
   )
 fi
 
+# The machine's own architecture only: an installed i386 twin (the 32-bit Wine's) is not it.
+native=$(dpkg --print-architecture)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  dpkg-query -W -f='${Status} ${Architecture}\n' "$p" 2>/dev/null |
+    grep -Eqx "install ok installed ($native|all)" || missing+=("$p")
 done
 
 sudo=""
