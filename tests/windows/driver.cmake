@@ -10,3 +10,10 @@ if(HALCYRA_GATEWAY_EMULATOR)
   set_tests_properties(driver_script_sale PROPERTIES TIMEOUT 600
     ENVIRONMENT "${wine_environment}")
 endif()
+
+# The module loaded by hand, as the platform's class activation does, entry point by entry point.
+windows_test(driver_module_start_test
+  SOURCES driver/module_start_test.cpp
+  LIBS driver_support ole32)
+add_dependencies(driver_module_start_test st_halcyrav41)
+target_compile_definitions(driver_module_start_test PRIVATE DRIVER_MODULE=L"Z:$<TARGET_FILE:st_halcyrav41>")
