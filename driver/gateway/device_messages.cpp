@@ -10,6 +10,7 @@
 #include "driver/gateway/form_coding.h"
 #include "driver/gateway/gateway_texts.h"
 #include "driver/support/file_status.h"
+#include "driver/support/library_file_name.h"
 #include "driver/support/trusted_files.h"
 
 namespace halcyra {
@@ -85,7 +86,7 @@ bool TDevice::OpenKeptSecretKey(CryptKeyHandle& key) {
   if (const auto status = NameStatus(file.path)) file.identity = status->identity;
   if (kept_secret_key_.key == nullptr || !(file == kept_secret_key_file_)) {
     ForgetSecretKey();
-    AnsiText path = ToAnsi(file.path);
+    const std::string path = LibraryFileName(file.path);
     CryptKeyHandle opened{};
     if (!CheckCryptResult(Vesk().Crypt_OpenSecretKeyFromFile(kSoftwareEngine, path.c_str(),
                                                              FSecretKeyPassphrase.c_str(), &opened),
@@ -113,7 +114,7 @@ bool TDevice::OpenPublicKey(CryptKeyHandle& key) {
                             FLastResultDescription);
   }
   if (!KeyFilesExist()) return false;
-  AnsiText path = ToAnsi(DataFile(kPublicKeysFileName));
+  const std::string path = LibraryFileName(DataFile(kPublicKeysFileName));
   return CheckCryptResult(Vesk().Crypt_OpenPublicKeyFromFile(kSoftwareEngine, path.c_str(),
                                                             FOpenKeySerial, &key, nullptr),
                           FLastResultDescription);

@@ -19,7 +19,9 @@ trap cleanup EXIT INT TERM
 fail() { echo "$*"; [ -f "$work/emulator.log" ] && tail -n 20 "$work/emulator.log"; exit 1; }
 
 sd=5501 ap=7701 op=42 point_serial=310001 passphrase="vbs-point $ap"
-data="$work/data/st_halcyra"
+# A data folder with Cyrillic letters, under the test's ANSI code page that has none (UTF-8
+# locale: Windows-1252): the key files must still reach libvesk by names it can open.
+data="$work/данные/st_halcyra"
 mkdir -p "$work/keys" "$data"
 VBS_PASSPHRASE=$passphrase "$bin/vesk" genkey --serial $point_serial --user-id "POINT $ap" --bits 1024 \
   --secret-out "$data/secret.key" --public-out "$work/keys/point-public.key" \
@@ -42,7 +44,7 @@ for name in HALCYRA_POINT_INFO_HOST HALCYRA_TEMPLATE_HOST HALCYRA_DEMO_HOST HALC
 done
 # The platform's client trusts the machine's roots, not a bundle file.
 unset HALCYRA_CA_BUNDLE
-export HALCYRA_DATA_ROOT="$(winepath -w "$work/data")"
+export HALCYRA_DATA_ROOT="$(winepath -w "$work/данные")"
 export no_proxy=localhost NO_PROXY=localhost
 
 "$wine" "$(winepath -w "$trust")" "$(winepath -w "$(field certificate)")" || fail "the certificate was not trusted"
