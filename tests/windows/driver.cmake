@@ -17,3 +17,10 @@ windows_test(driver_module_start_test
   LIBS driver_support ole32)
 add_dependencies(driver_module_start_test st_halcyrav41)
 target_compile_definitions(driver_module_start_test PRIVATE DRIVER_MODULE=L"Z:$<TARGET_FILE:st_halcyrav41>")
+
+# What the installer ships: the version resources and the debug information kept apart.
+windows_test(driver_shipped_modules_test
+  SOURCES driver/shipped_modules_test.cpp
+  LIBS version)
+add_dependencies(driver_shipped_modules_test st_halcyrav41 vesk)
+target_compile_definitions(driver_shipped_modules_test PRIVATE SHIPPED_FOLDER=L"Z:$<TARGET_FILE_DIR:st_halcyrav41>")
