@@ -1,5 +1,6 @@
 // The exported entry points of the driver module on Windows and its load and unload steps; the
 // module's .def file names the exports.
+#include "driver/gateway/device.h"
 #include "driver/module/module_server.h"
 #include "driver/module/module_server_win.h"
 #include "driver/module/module_start.h"
@@ -54,6 +55,17 @@ ModuleLifetime& Lifetime() {
   return *lifetime;
 }
 
+// The driver's data folder, made as the driver makes it (with its access rule): the installer
+// runs it as the system, so that the folder exists before any user's host needs it.
+HRESULT MakeDataFolder() {
+  try {
+    halcyra::TDevice::DataFolder();
+    return S_OK;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -86,6 +98,7 @@ HRESULT STDAPICALLTYPE DllUnregisterServer() {
   return halcyra::ModuleServer().UnregisterServer();
 }
 HRESULT STDAPICALLTYPE DllInstall(BOOL install, LPCWSTR cmdLine) {
+  if (install && cmdLine != nullptr && _wcsicmp(cmdLine, L"data") == 0) return MakeDataFolder();
   Lifetime().EnsureStarted();
   return halcyra::ModuleServer().Install(install != FALSE, cmdLine);
 }

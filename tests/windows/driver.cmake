@@ -24,3 +24,18 @@ windows_test(driver_shipped_modules_test
   LIBS version)
 add_dependencies(driver_shipped_modules_test st_halcyrav41 vesk)
 target_compile_definitions(driver_shipped_modules_test PRIVATE SHIPPED_FOLDER=L"Z:$<TARGET_FILE_DIR:st_halcyrav41>")
+
+# The installer package of this build: installed, sold through, uninstalled.
+if(HALCYRA_GATEWAY_EMULATOR)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(program_files "Program Files")
+  else()
+    set(program_files "Program Files (x86)")
+  endif()
+  add_test(NAME driver_msi_install
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/run_msi.sh ${CMAKE_BINARY_DIR}
+            ${PROJECT_SOURCE_DIR}/packaging/msi/make-msi.sh ${CMAKE_CURRENT_SOURCE_DIR}/driver/run_sale.sh
+            ${CMAKE_CURRENT_SOURCE_DIR}/driver/sale.vbs $<TARGET_FILE:trust_certificate> ${linux_bin}
+            WINDOWS-SALE-PASSED ${program_files})
+  set_tests_properties(driver_msi_install PROPERTIES TIMEOUT 600 ENVIRONMENT "${wine_environment}")
+endif()

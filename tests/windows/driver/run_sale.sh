@@ -4,7 +4,8 @@
 # addresses by name (the platform's HTTP client under Wine cannot reach 127.0.0.1 by number),
 # its certificate made a trusted root of the prefix, the module registered with regsvr32, the
 # VBScript run, the module unregistered. Passes only on exit code 0 and the script's marker.
-# WINE names the loader of the module's architecture, WINE_SCRIPT_HOST that one's cscript.
+# WINE names the loader of the module's architecture, WINE_SCRIPT_HOST that one's cscript;
+# SALE_MODULE_INSTALLED=1: the module is registered already (by its installer) and stays so.
 # Usage: run_sale.sh <st_halcyrav41.dll> <sale.vbs> <trust_certificate.exe> <Linux bin folder> <marker>
 set -u
 wine=${WINE:-wine} script_host=${WINE_SCRIPT_HOST:-cscript}
@@ -51,11 +52,12 @@ export no_proxy=localhost NO_PROXY=localhost
 scrambled=$(printf '%s\n' "$passphrase" | "$bin/eqhost" scramble) || fail "eqhost scramble failed"
 
 dll=$(winepath -w "$module")
-"$wine" regsvr32 /s "$dll" || fail "regsvr32 failed"
+installed=${SALE_MODULE_INSTALLED:-0}
+[ "$installed" = 1 ] || "$wine" regsvr32 /s "$dll" || fail "regsvr32 failed"
 report="$work/report.txt"
 out=$("$wine" "$script_host" //nologo "$(winepath -w "$script")" $ap $sd $op "$scrambled" "$(field gateway_key_serial)" \
       $point_serial "$(winepath -w "$report")" 2>&1); rc=$?
-"$wine" regsvr32 /s /u "$dll"
+[ "$installed" = 1 ] || "$wine" regsvr32 /s /u "$dll"
 printf '%s\n' "$out"
 [ -f "$report" ] && text=$(iconv -f UTF-16 -t UTF-8 "$report" | tr -d '\r') || text=
 printf "The customer's receipt:\n%s\n" "$text"
