@@ -1,10 +1,12 @@
 # Where `cmake --install` and the Debian package put things (GNU directories under any prefix):
 #
 #   bin/                        eqhost, gateway-emulator, vesk
-#   LIBDIR/                     libautomation.so; libvesk.so (a link into the module folder)
-#   LIBDIR/halcyra/             st_halcyrav41.so, libvesk.so, payment.xml, operators_test.xml
-#   LIBDIR/pkgconfig/vesk.pc    LIBDIR/cmake/vesk/   for programs that link libvesk
-#   include/vesk.h
+#   LIBDIR/                     libautomation.so.1, libvesk.so.4 (and their link names)
+#   LIBDIR/halcyra/             st_halcyrav41.so, libvesk.so (a link to ../libvesk.so.4),
+#                               payment.xml, operators_test.xml
+#   LIBDIR/pkgconfig/           vesk.pc, automation.pc; LIBDIR/cmake/{vesk,automation}/
+#   include/                    vesk.h, automation.h, automation/ (the runtime's C++ headers)
+#   lib/python3/dist-packages/  halcyra/automation (the Python module)
 #   share/halcyra/sample/       the sample catalog of gateway-emulator and eqhost demo
 #
 # The driver loads libvesk.so and reads its resources from its own folder, so those stay

@@ -105,11 +105,11 @@ TEST_F(GatewayIntegrationTest, CheckPaymentStatusReceipt) {
   EXPECT_EQ(device.PointInfo().PointName, "Магазин «Продукты у дома»");
   ASSERT_NE(device.ServiceProviders().GetProvider("101"), nullptr);
   std::string session;
-  ASSERT_TRUE(device.CheckPayment("101", 1000000, 1020000, kPhone, session))
+  ASSERT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1020000}, kPhone, session))
       << device.LastResultDescription();
   EXPECT_EQ(session.size(), 10u);
   std::string transaction;
-  ASSERT_TRUE(device.Payment("101", 1000000, 1020000, kPhone, session, transaction))
+  ASSERT_TRUE(device.Payment("101", TMoney{1000000}, TMoney{1020000}, kPhone, session, transaction))
       << device.LastResultDescription();
   EXPECT_FALSE(transaction.empty());
   std::string receipt = device.GetReceiptText();
@@ -125,8 +125,8 @@ TEST_F(GatewayIntegrationTest, CheckPaymentStatusReceipt) {
 
 TEST_F(GatewayIntegrationTest, APaymentWithAnotherAmountIsRefused) {
   std::string session, transaction;
-  ASSERT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
-  EXPECT_FALSE(device.Payment("101", 2000000, 2000000, kPhone, session, transaction));
+  ASSERT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session));
+  EXPECT_FALSE(device.Payment("101", TMoney{2000000}, TMoney{2000000}, kPhone, session, transaction));
   EXPECT_EQ(device.LastResultDescription(), "Сумма к зачислению не соответствует введенной ранее");
 }
 
@@ -150,17 +150,17 @@ TEST_F(GatewayIntegrationTest, ANewKeyFileOrPassphraseSignsTheNextMessage) {
   };
 
   std::string session;
-  ASSERT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session)) << device.LastResultDescription();
+  ASSERT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session)) << device.LastResultDescription();
   replace_with(other);
-  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  EXPECT_FALSE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session));
   replace_with(original);
-  EXPECT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session)) << device.LastResultDescription();
+  EXPECT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session)) << device.LastResultDescription();
 
   device.SetSecretKeyPassphrase(SecretBytes(ToAnsi("не тот пароль").bytes()));
-  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  EXPECT_FALSE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session));
   EXPECT_NE(device.LastResultDescription(), "");
   device.SetSecretKeyPassphrase(SecretBytes(ToAnsi(kPassphrase).bytes()));
-  EXPECT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session)) << device.LastResultDescription();
+  EXPECT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session)) << device.LastResultDescription();
 }
 
 // A reply that does not come ends the exchange at the receive time-out, not when the reply
@@ -172,7 +172,7 @@ TEST_F(GatewayIntegrationTest, AStalledReplyEndsAtTheReceiveTimeOut) {
   emulator_->Fault("slow@check*1=12");
   std::string session;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  EXPECT_FALSE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session));
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_THAT(device.LastResultDescription(), Eq("Истекло время ожидания ответа сервера (код ошибки=28)"));
   EXPECT_GE(took, std::chrono::seconds(2));
@@ -185,6 +185,9 @@ struct FaultCase {
   bool part = false;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.fault; }
+
 class EmulatorFaultTest : public GatewayIntegrationTest,
                           public ::testing::WithParamInterface<FaultCase> {};
 
@@ -192,7 +195,7 @@ TEST_P(EmulatorFaultTest, TheCheckFailsWithTheMatchingText) {
   emulator_->Fault(GetParam().fault);
   std::string session;
   auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  EXPECT_FALSE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session));
   if (GetParam().part) {
     EXPECT_THAT(device.LastResultDescription(), HasSubstr(GetParam().text));
   } else {
@@ -220,6 +223,9 @@ struct CatalogFaultCase {
   const char* fault;
   std::string text;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const CatalogFaultCase& c, std::ostream* os) { *os << c.fault; }
 
 class CatalogFaultTest : public GatewayIntegrationTest,
                          public ::testing::WithParamInterface<CatalogFaultCase> {};

@@ -19,6 +19,9 @@ struct KernelSettingCase {
   std::optional<mp::MontKernel> kernel;  // none: a name that is no kernel
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const KernelSettingCase& c, std::ostream* os) { *os << c.label; }
+
 class KernelSetting : public testing::TestWithParam<KernelSettingCase> {
  protected:
   void SetUp() override { ASSERT_EQ(setenv("VESK_KERNEL", GetParam().value, 1), 0); }
