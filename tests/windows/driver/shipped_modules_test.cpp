@@ -11,6 +11,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +25,7 @@ struct VersionField {
 void PrintTo(const VersionField& field, std::ostream* out) {
   *out << std::string(field.name, field.name + wcslen(field.name));
 }
+
 
 std::wstring ModulePath(const wchar_t* file) { return std::wstring(SHIPPED_FOLDER) + L"\\" + file; }
 
@@ -61,31 +63,32 @@ TEST_P(ShippedVersion, FieldIsFilledIn) {
 constexpr const wchar_t* kDriver = L"st_halcyrav41.dll";
 constexpr const wchar_t* kLibrary = L"libvesk.dll";
 
-INSTANTIATE_TEST_SUITE_P(
-    Driver, ShippedVersion,
-    testing::Values(VersionField{kDriver, L"FileVersion", L"4.1.0.0"},
-                    VersionField{kDriver, L"ProductVersion", L"4.1.0"},
-                    VersionField{kDriver, L"CompanyName", L"Halcyra driver developers"},
-                    VersionField{kDriver, L"FileDescription", L"Драйвер сервисного терминала Halcyra"},
-                    VersionField{kDriver, L"ProductName", L"Halcyra"},
-                    VersionField{kDriver, L"OriginalFilename", L"st_halcyrav41.dll"},
-                    VersionField{kDriver, L"LegalCopyright", L"(C) Halcyra driver developers"}),
-    [](const testing::TestParamInfo<VersionField>& info) {
-      return std::string(info.param.name, info.param.name + wcslen(info.param.name));
-    });
+std::string Narrow(const wchar_t* text) { return std::string(text, text + wcslen(text)); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Library, ShippedVersion,
-    testing::Values(VersionField{kLibrary, L"FileVersion", L"4.1.0.0"},
-                    VersionField{kLibrary, L"ProductVersion", L"4.1.0"},
-                    VersionField{kLibrary, L"CompanyName", L"Halcyra driver developers"},
-                    VersionField{kLibrary, L"FileDescription", L"Библиотека подписи запросов Halcyra"},
-                    VersionField{kLibrary, L"ProductName", L"Halcyra"},
-                    VersionField{kLibrary, L"OriginalFilename", L"libvesk.dll"},
-                    VersionField{kLibrary, L"LegalCopyright", L"(C) Halcyra driver developers"}),
-    [](const testing::TestParamInfo<VersionField>& info) {
-      return std::string(info.param.name, info.param.name + wcslen(info.param.name));
-    });
+// Every field of both modules: the same values but for the description and the file name.
+std::vector<VersionField> AllFields() {
+  std::vector<VersionField> fields;
+  for (const auto& [module, description] :
+       {std::pair{kDriver, L"Драйвер сервисного терминала Halcyra"},
+        std::pair{kLibrary, L"Библиотека подписи запросов Halcyra"}}) {
+    for (const auto& [name, expected] : {std::pair{L"FileVersion", L"4.1.0.0"}, std::pair{L"ProductVersion", L"4.1.0"},
+                                         std::pair{L"CompanyName", L"Halcyra driver developers"},
+                                         std::pair{L"FileDescription", description},
+                                         std::pair{L"ProductName", L"Halcyra"},
+                                         std::pair{L"OriginalFilename", module},
+                                         std::pair{L"LegalCopyright", L"(C) Halcyra driver developers"}}) {
+      fields.push_back({module, name, expected});
+    }
+  }
+  return fields;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModules, ShippedVersion, testing::ValuesIn(AllFields()),
+                         [](const testing::TestParamInfo<VersionField>& info) {
+                           std::string module = Narrow(info.param.module);
+                           module = module.substr(0, module.find('.'));
+                           return module + "_" + Narrow(info.param.name);
+                         });
 
 // Section names of a PE file, the long ones (the debug sections' among them) read from its string table.
 std::vector<std::string> SectionNames(const std::wstring& path) {
