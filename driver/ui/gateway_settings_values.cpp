@@ -7,6 +7,7 @@
 #include "driver/device/base_device.h"
 #include "driver/gateway/device.h"
 #include "driver/support/path_error_text.h"
+#include "driver/support/secure_wipe.h"
 #include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/driver_setting_ids.h"
 #include "driver/gateway_driver/simple_crypt.h"
@@ -17,7 +18,7 @@ namespace halcyra::ui {
 namespace {
 
 void Wipe(std::string& text) {
-  explicit_bzero(text.data(), text.size());
+  SecureWipe(text.data(), text.size());
   text.clear();
 }
 
@@ -38,7 +39,7 @@ std::string CopyKeyFile(const std::string& source, const std::string& target, un
   std::string bytes;
   const files::Status read = files::ReadFileCapped(source, kMaxKeyFileSize, bytes);
   const files::Status written = read ? files::ReplaceFile(target, bytes, mode, true).status : read;
-  explicit_bzero(bytes.data(), bytes.size());
+  SecureWipe(bytes.data(), bytes.size());
   if (!read) return PathErrorText("Не удалось прочитать файл ключа", source, StatusError(read));
   if (!written) return PathErrorText("Не удалось записать файл ключа", target, StatusError(written));
   return {};
@@ -53,7 +54,7 @@ std::string ScramblePassphrase(const std::string& Utf8) {
   std::string bytes = ansi.bytes();
   std::string scrambled = Scramble(bytes, true);
   Wipe(bytes);
-  explicit_bzero(const_cast<char*>(ansi.bytes().data()), ansi.size());
+  SecureWipe(const_cast<char*>(ansi.bytes().data()), ansi.size());
   return scrambled;
 }
 
