@@ -56,7 +56,12 @@ TWinCommonSettings::~TWinCommonSettings() {
   if (FHeaderBrush != nullptr) DeleteObject(FHeaderBrush);
 }
 
-bool TWinCommonSettings::Execute(HWND Owner) { return ShowModal(Owner, L"Настройки") == IDOK; }
+bool TWinCommonSettings::Execute(HWND Owner) {
+  const INT_PTR result = ShowModal(Owner, L"Настройки");
+  // No window could be made (no desktop): the host learns so instead of a silent Cancel.
+  if (result == -1) throw DriverError("Окно настроек недоступно");
+  return result == IDOK;
+}
 
 SIZE TWinCommonSettings::PreferredClientSize() const {
   SIZE size{kMinWidth, kMinHeight};
@@ -150,7 +155,7 @@ void TWinCommonSettings::Layout() {
     MoveWindow(page->Handle(), display.left, display.top, display.right - display.left, display.bottom - display.top, TRUE);
   }
   const int buttonTop = height - kFooterHeight + (kFooterHeight - kButtonHeight) / 2;
-  Place(Item(kBtnAdditional), 8, buttonTop, kButtonWidth + 12, kButtonHeight);
+  Place(Item(kBtnAdditional), 8, buttonTop, std::max(kButtonWidth, TextWidth96(Item(kBtnAdditional)) + 20), kButtonHeight);
   Place(Item(IDCANCEL), width - 8 - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
   Place(Item(IDOK), width - 16 - 2 * kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
   InvalidateRect(Handle(), nullptr, TRUE);

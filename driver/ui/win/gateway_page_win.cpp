@@ -29,7 +29,8 @@ constexpr int kSerialDigits = 10;
 constexpr int kMargin = 8;
 constexpr int kRowHeight = 21;
 constexpr int kRowStep = 28;
-constexpr int kLabelWidth = 138;
+constexpr int kMinEditWidth = 130;
+constexpr int kButtonPadding = 20;
 constexpr int kButtonHeight = 25;
 constexpr int kBarHeight = 16;
 
@@ -70,6 +71,17 @@ void TWinMainSettings::OnInit() {
   HWND bar = AddControl(PROGRESS_CLASSW, L"", WS_TABSTOP, kPbProress);
   ShowWindow(bar, SW_HIDE);
   AddControl(WC_BUTTONW, L"Использовать USB-ключ eToken", WS_TABSTOP | BS_AUTOCHECKBOX, kChkUseEToken);
+  // The passphrase label switches to the token's text; the edits keep their place.
+  for (const auto& [id, label] : FLabels) FLabelWidth = std::max(FLabelWidth, TextWidth96(label) + 4);
+  SetWindowTextW(FLabels[kEdtSecretKeyPassphrase], kPinCaption);
+  FLabelWidth = std::max(FLabelWidth, TextWidth96(FLabels[kEdtSecretKeyPassphrase]) + 4);
+  SetWindowTextW(FLabels[kEdtSecretKeyPassphrase], kPassphraseCaption);
+  for (int id : {kBtnImportKeys, kBtnUpateConfig}) FButtonWidth = std::max(FButtonWidth, TextWidth96(Item(id)) + kButtonPadding);
+}
+
+SIZE TWinMainSettings::PreferredClientSize() const {
+  const int width = std::max({288, kMargin + FLabelWidth + 4 + kMinEditWidth + kMargin, 3 * kMargin + 2 * FButtonWidth});
+  return {width, 317};
 }
 
 void TWinMainSettings::Layout() {
@@ -77,7 +89,7 @@ void TWinMainSettings::Layout() {
   GetClientRect(Handle(), &client);
   const int width = std::max(MulDiv(client.right, 96, static_cast<int>(Dpi())), 200);
   const int height = std::max(MulDiv(client.bottom, 96, static_cast<int>(Dpi())), 240);
-  const int editLeft = kMargin + kLabelWidth + 4;
+  const int editLeft = kMargin + FLabelWidth + 4;
   const int editWidth = width - editLeft - kMargin;
   // Top to bottom: the three codes, the token switch, the passphrase and the two serials.
   const int rows[] = {kEdtAccessPointCode, kEdtSubDealerCode, kEdtOperatorCode, kChkUseEToken,
@@ -88,7 +100,7 @@ void TWinMainSettings::Layout() {
       Place(Item(kChkUseEToken), kMargin, y, width - 2 * kMargin, kRowHeight);
       continue;
     }
-    Place(FLabels[rows[row]], kMargin, y, kLabelWidth, kRowHeight);
+    Place(FLabels[rows[row]], kMargin, y, FLabelWidth, kRowHeight);
     Place(Item(rows[row]), editLeft, y, editWidth, kRowHeight);
   }
   const int buttonTop = height - kMargin - kButtonHeight;

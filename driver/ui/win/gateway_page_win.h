@@ -35,7 +35,7 @@ class TWinMainSettings : public TWinSettingsPage {
   ~TWinMainSettings() override;
 
   std::string Caption() const override { return "Параметры"; }
-  SIZE PreferredClientSize() const override { return {288, 317}; }
+  SIZE PreferredClientSize() const override;
 
   void OnCreateFrm() override;
   void OnReadSettings() override;
@@ -61,6 +61,9 @@ class TWinMainSettings : public TWinSettingsPage {
   std::unique_ptr<THints> FHints;
   // The caption beside each edit, by the edit's identifier.
   std::map<int, HWND> FLabels;
+  // Measured at creation, so that no caption is cut at any font (96 DPI).
+  int FLabelWidth = 0;
+  int FButtonWidth = 0;
   bool FBusy = false;
   bool FFiltering = false;
 };

@@ -88,6 +88,19 @@ void TWinDialog::ResizeClient(int Width96, int Height96) {
   SetWindowPos(FHandle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+int TWinDialog::TextWidth96(HWND Control) const {
+  const int length = GetWindowTextLengthW(Control);
+  std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+  text.resize(static_cast<size_t>(std::max(GetWindowTextW(Control, text.data(), static_cast<int>(text.size())), 0)));
+  HDC dc = GetDC(Control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(Control, dc);
+  return MulDiv(size.cx, 96, static_cast<int>(FDpi));
+}
+
 void TWinDialog::UpdateFonts() {
   HFONT font = CreateMessageFont(FDpi);
   HFONT bold = CreateMessageFont(FDpi, true);

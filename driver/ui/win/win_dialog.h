@@ -50,6 +50,8 @@ class TWinDialog {
   // Places a control at 96-DPI coordinates of the client area.
   void Place(HWND Control, int X, int Y, int Width, int Height) const;
   void ResizeClient(int Width96, int Height96);
+  // The width of a control's text in its font, at 96 DPI.
+  int TextWidth96(HWND Control) const;
 
  private:
   static INT_PTR CALLBACK Procedure(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
