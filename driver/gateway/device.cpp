@@ -104,7 +104,7 @@ int gCryptUsers = 0;
 }  // namespace
 
 void TDevice::SwitchOff() {
-  ForgetSecretKey();
+  ForgetKeys();
   if (FCryptUser) {
     std::lock_guard guard(gCryptUsersLock);
     FCryptUser = false;

@@ -230,10 +230,12 @@ HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Ha
       if (description.empty()) description = GetDriverResultDescription(code);
       OutData = ErrorOutData(code, description);
     }
-    if (Args.Count(1) > 1) Args[1] = OutData;
     Result = Variant(code == kResultOk);
   }
-  WriteDebugLog("< " + Name, "Result=" + VariantToLogText(Result) + "; OutData: " + TraceText(OutData));
+  // Traced before it moves to the caller: a long list is handed over, not copied.
+  const std::string trace = "Result=" + VariantToLogText(Result) + "; OutData: " + TraceText(OutData);
+  if (hr == S_OK && Args.Count(1) > 1) Args[1] = std::move(OutData);
+  WriteDebugLog("< " + Name, trace);
   return hr;
 }
 
@@ -250,7 +252,10 @@ HRESULT TBaseObject::PrivateCall(const std::string& Name, const TPrivateMethod& 
   return S_OK;
 }
 
+// The value is copied for masking only when it holds a secret: a trace of a long list must not
+// cost a copy of it.
 std::string TBaseObject::TraceText(const Variant& Value) const {
+  if (!HoldsSecretSettings(Value, FSecretSettingIDs)) return VariantToLogText(Value);
   return VariantToLogText(MaskSecretSettings(Value, FSecretSettingIDs));
 }
 

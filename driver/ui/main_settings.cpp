@@ -14,6 +14,7 @@
 #include "driver/gateway/device.h"
 #include "driver/host/driver_error.h"
 #include "driver/gateway_driver/driver.h"
+#include "driver/support/wait_work.h"
 #include "driver/ui/common_settings.h"
 #include "driver/ui/gateway_settings_values.h"
 #include "driver/ui/ui_services.h"
@@ -38,10 +39,17 @@ int64_t TProgressBarDisplay::Min() const { return FBar->minimum(); }
 
 int TProgressBarDisplay::Scaled(int64_t value) const { return static_cast<int>(value >> FShift); }
 
+void TProgressBarDisplay::Start() {
+  FPosition = 0;
+  FShift = 0;
+  FBar->setRange(0, 0);
+  FBar->show();
+}
+
 void TProgressBarDisplay::SetMax(int64_t maximum) {
   FShift = 0;
   while ((maximum >> FShift) > INT32_MAX / 2) FShift += 10;
-  FBar->setMaximum(Scaled(maximum));
+  FBar->setRange(0, Scaled(maximum));
 }
 
 void TProgressBarDisplay::SetPosition(int64_t position) {
@@ -222,14 +230,20 @@ void TfrmMainSettings::btnUpateConfigClick() {
   if (FDriver == nullptr) throw DriverError("Команда не поддерживается устройством");
   int32_t result = kResultOk;
   std::string failure;
-  FProgress->setValue(FProgress->minimum());
-  FProgress->show();
+  size_t providers = 0;
+  FProgressDisplay.Start();
   SetBusy(true);
+  // The bar and the waiting controls show at once, and the window keeps handling its events
+  // while every transfer of the switch-on and the download waits on the gateway.
+  FProgressDisplay.ProcessMessages();
   try {
+    const ScopedWaitWork answering([this] { FProgressDisplay.ProcessMessages(); });
     std::string description;
     result = EnableDevice(description);
     if (result == kResultOk) {
-      result = FDriver->GatewayClient().LoadProviders(true, &FProgressDisplay) ? kResultOk : kResultUnknownError;
+      TDevice& gateway = FDriver->GatewayClient();
+      result = gateway.LoadProviders(true, &FProgressDisplay) ? kResultOk : kResultUnknownError;
+      providers = gateway.ServiceProviders().Count();
     }
   } catch (const std::exception& error) {
     failure = error.what();
@@ -247,6 +261,8 @@ void TfrmMainSettings::btnUpateConfigClick() {
     UiServices().ErrorBox(this, failure);
   } else if (result != kResultOk) {
     UiServices().ErrorBox(this, FDriver->GetDriverResultDescription(result));
+  } else {
+    UiServices().InformationBox(this, "Список операторов загружен: " + std::to_string(providers));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
 
 #include "driver/gateway/device.h"
@@ -121,6 +122,45 @@ TEST_F(GatewayIntegrationTest, CheckPaymentStatusReceipt) {
   int32_t status = -1;
   ASSERT_TRUE(device.GetTransactionStatus("101", session, status)) << device.LastResultDescription();
   EXPECT_EQ(status, 7);
+}
+
+// Sales the client may send as the description lets it, carried out by the emulator.
+struct DriverSale {
+  const char* name;
+  TParamsArray params;
+  int64_t sum;
+  int64_t sum_all;
+};
+
+void PrintTo(const DriverSale& sale, std::ostream* out) { *out << sale.name; }
+
+class SaleTheDriverMaySendTest : public GatewayIntegrationTest, public ::testing::WithParamInterface<DriverSale> {};
+
+TEST_P(SaleTheDriverMaySendTest, IsCheckedAndPaid) {
+  const DriverSale& sale = GetParam();
+  std::string session, transaction;
+  ASSERT_TRUE(device.CheckPayment("101", TMoney{sale.sum}, TMoney{sale.sum_all}, sale.params, session))
+      << device.LastResultDescription();
+  EXPECT_TRUE(device.Payment("101", TMoney{sale.sum}, TMoney{sale.sum_all}, sale.params, session, transaction))
+      << device.LastResultDescription();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SaleTheDriverMaySendTest,
+    ::testing::Values(DriverSale{"NoParameters", {}, 1000000, 1000000},
+                      DriverSale{"AnAmountOfZero", {{"PHONE", "+7(916)123-45-67"}}, 0, 0},
+                      DriverSale{"AFullAmountBelowTheAmount", {{"PHONE", "+7(916)123-45-67"}}, 1000000, 995000}),
+    [](const ::testing::TestParamInfo<DriverSale>& info) { return std::string(info.param.name); });
+
+TEST_F(GatewayIntegrationTest, ATemplateWithoutANameIsKept) {
+  std::string id;
+  ASSERT_TRUE(device.AddTemplate("9161234567", "101", "", {{"PHONE", "9161234567"}}, id))
+      << device.LastResultDescription();
+  TTemplatesArray templates;
+  ASSERT_TRUE(device.GetTemplates("9161234567", templates)) << device.LastResultDescription();
+  ASSERT_FALSE(templates.empty());
+  EXPECT_EQ(templates.back().Id, id);
+  EXPECT_EQ(templates.back().Name, "");
 }
 
 TEST_F(GatewayIntegrationTest, APaymentWithAnotherAmountIsRefused) {

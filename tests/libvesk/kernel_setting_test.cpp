@@ -63,6 +63,7 @@ TEST_P(KernelSetting, AvailableKernelIsUsedOtherwiseInitializeRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Names, KernelSetting,
     testing::Values(KernelSettingCase{"portable", "portable", mp::MontKernel::Portable},
+                    KernelSettingCase{"portable32", "portable32", mp::MontKernel::Portable32},
                     KernelSettingCase{"adx", "adx", mp::MontKernel::Adx},
                     KernelSettingCase{"ifma", "ifma", mp::MontKernel::Ifma},
                     KernelSettingCase{"capitals", "ADX", std::nullopt},
