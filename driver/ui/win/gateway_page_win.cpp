@@ -1,7 +1,7 @@
 // The runtime's headers before the platform's: its names collide with the platform's macros.
-#include "driver/gateway/device.h"
 #include "driver/gateway_driver/driver.h"
 #include "driver/host/driver_error.h"
+#include "driver/support/wait_work.h"
 #include "driver/ui/gateway_settings_values.h"
 
 #include "driver/ui/win/gateway_page_win.h"
@@ -19,7 +19,6 @@ namespace halcyra::ui::win {
 namespace {
 
 constexpr int32_t kResultOk = 0;
-constexpr int32_t kResultUnknownError = 1001;
 constexpr wchar_t kPassphraseCaption[] = L"Пароль закрытого ключа:";
 constexpr wchar_t kPinCaption[] = L"PIN-код eToken:";
 // Serial numbers are unsigned 32-bit numbers.
@@ -183,8 +182,16 @@ void TWinMainSettings::UpdateETokenControls() {
 void TWinMainSettings::btnImportKeysClick() {
   const std::string folder = ChooseFolder(Handle(), "Выберите каталог с файлами ключей");
   if (folder.empty()) return;
-  const TKeyImportResult result = ImportKeyFiles(folder, TDevice::DataFolder());
-  if (!result.Ok) ErrorBox(Handle(), result.Error);
+  if (FDriver == nullptr) throw DriverError("Команда не поддерживается устройством");
+  TGatewayPageValues values;
+  values.SecretKeyPassphrase = WindowTextUtf8(Item(kEdtSecretKeyPassphrase));
+  values.OpenKeySerial = WindowTextUtf8(Item(kEdtOpenKeySerial));
+  const TKeyImportResult result = FDriver->ImportKeys(folder, KeyCheckSettings(values));
+  if (result.Ok) {
+    InformationBox(Handle(), KeyImportMessage(result));
+  } else {
+    ErrorBox(Handle(), KeyImportMessage(result));
+  }
 }
 
 void TWinMainSettings::SetBusy(bool Busy) {
@@ -202,17 +209,21 @@ void TWinMainSettings::btnUpateConfigClick() {
   if (FDriver == nullptr) throw DriverError("Команда не поддерживается устройством");
   int32_t result = kResultOk;
   std::string failure;
+  size_t providers = 0;
   HWND bar = Item(kPbProress);
-  SendMessageW(bar, PBM_SETPOS, 0, 0);
-  ShowWindow(bar, SW_SHOW);
+  TProgressBarDisplay progress(bar, Handle());
+  progress.Start();
   SetBusy(true);
   {
     TBusyCursor busy;
-    TProgressBarDisplay progress(bar, Handle());
+    // The bar and the waiting controls show at once, and the window keeps handling its
+    // messages while every transfer of the switch-on and the download waits on the gateway.
+    progress.ProcessMessages();
     try {
+      const ScopedWaitWork answering([&progress] { progress.ProcessMessages(); });
       std::string description;
       result = EnableDevice(description);
-      if (result == kResultOk) result = FDriver->GatewayClient().LoadProviders(true, &progress) ? kResultOk : kResultUnknownError;
+      if (result == kResultOk) result = FDriver->UpdateCatalog(&progress, providers);
     } catch (const std::exception& error) {
       failure = error.what();
     }
@@ -230,7 +241,7 @@ void TWinMainSettings::btnUpateConfigClick() {
   } else if (result != kResultOk) {
     ErrorBox(Handle(), FDriver->GetDriverResultDescription(result));
   } else {
-    InformationBox(Handle(), "Терминал инициализирован");
+    InformationBox(Handle(), "Список операторов загружен: " + std::to_string(providers));
   }
 }
 

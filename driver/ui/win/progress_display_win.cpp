@@ -8,7 +8,17 @@ namespace halcyra::ui::win {
 
 int TProgressBarDisplay::Scaled(int64_t value) const { return static_cast<int>(value >> FShift); }
 
+void TProgressBarDisplay::Start() {
+  FPosition = 0;
+  FShift = 0;
+  SetWindowLongPtrW(FBar, GWL_STYLE, GetWindowLongPtrW(FBar, GWL_STYLE) | PBS_MARQUEE);
+  SendMessageW(FBar, PBM_SETMARQUEE, TRUE, 0);
+  ShowWindow(FBar, SW_SHOW);
+}
+
 void TProgressBarDisplay::SetMax(int64_t maximum) {
+  SendMessageW(FBar, PBM_SETMARQUEE, FALSE, 0);
+  SetWindowLongPtrW(FBar, GWL_STYLE, GetWindowLongPtrW(FBar, GWL_STYLE) & ~static_cast<LONG_PTR>(PBS_MARQUEE));
   FShift = 0;
   while ((maximum >> FShift) > INT32_MAX / 2) FShift += 10;
   SendMessageW(FBar, PBM_SETRANGE32, 0, Scaled(maximum));

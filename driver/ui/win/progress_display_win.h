@@ -4,7 +4,7 @@
 // and answers while it lasts.
 #include <windows.h>
 
-#include "driver/gateway/download_progress.h"
+#include "driver/gateway_driver/catalog_progress.h"
 
 namespace halcyra::ui::win {
 
@@ -13,6 +13,8 @@ class TProgressBarDisplay : public IDownloadProgress {
   // `Dialog` gets the dialog keys of the messages dispatched meanwhile.
   TProgressBarDisplay(HWND Bar, HWND Dialog) : FBar(Bar), FDialog(Dialog) {}
   int64_t Min() const override { return 0; }
+  // Shows the bar as busy (marquee) until the download knows its size.
+  void Start();
   void SetMax(int64_t maximum) override;
   void SetPosition(int64_t position) override;
   void StepBy(int64_t delta) override;
