@@ -159,6 +159,11 @@ INT_PTR TWinDialog::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
       Layout();
       return TRUE;
     }
+    case WM_NCDESTROY:
+      // A page goes with its window: its handle is not kept to be destroyed again later.
+      SetWindowLongPtrW(FHandle, DWLP_USER, 0);
+      FHandle = nullptr;
+      return FALSE;
     case WM_COMMAND:
       return OnCommand(LOWORD(WParam), HIWORD(WParam), reinterpret_cast<HWND>(LParam)) ? TRUE : FALSE;
     case WM_NOTIFY: {
