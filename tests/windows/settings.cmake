@@ -10,5 +10,6 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
             sh ${CMAKE_CURRENT_SOURCE_DIR}/settings/run_settings_window.sh $<TARGET_FILE:st_halcyrav41>
             ${CMAKE_CURRENT_SOURCE_DIR}/settings/settings_window.vbs $<TARGET_FILE:window_driver>
             ${CMAKE_BINARY_DIR}/screenshots)
-  set_tests_properties(driver_settings_window PROPERTIES TIMEOUT 900 PASS_REGULAR_EXPRESSION SETTINGS-WINDOW-PASSED)
+  set_tests_properties(driver_settings_window PROPERTIES TIMEOUT 900 PASS_REGULAR_EXPRESSION SETTINGS-WINDOW-PASSED
+    ENVIRONMENT "${wine_environment}")
 endif()

@@ -11,22 +11,22 @@ trap 'wineserver --kill >/dev/null 2>&1; rm -rf "$work"' EXIT INT TERM
 fail() { echo "FAILED: $*"; exit 1; }
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The 64-bit loader: "wine" would start the script host's 32-bit twin, which cannot load the module.
-wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineboot --init >/dev/null 2>&1 || fail "wineboot"
+# WINE names the loader of the module's architecture, WINE_SCRIPT_HOST that one's cscript.
+wine=${WINE:-wine} script_host=${WINE_SCRIPT_HOST:-cscript}
+"$wine" wineboot --init >/dev/null 2>&1 || fail "wineboot"
 mkdir -p "$work/data" "$shots"
 export HALCYRA_DATA_ROOT="$(winepath -w "$work/data")"
 dll=$(winepath -w "$module")
-"$wine64" regsvr32 /s "$dll" || fail "regsvr32 failed"
+"$wine" regsvr32 /s "$dll" || fail "regsvr32 failed"
 
 # run <ok|cancel> <code before> <code typed> <code expected>
 run() {
   mode=$1 before=$2 typed=$3 expected=$4
   mkdir -p "$work/$mode"
-  "$wine64" "$(winepath -w "$driver")" "$mode" "$typed" "$(winepath -w "$work/$mode")" >"$work/$mode/driver.log" 2>&1 &
+  "$wine" "$(winepath -w "$driver")" "$mode" "$typed" "$(winepath -w "$work/$mode")" >"$work/$mode/driver.log" 2>&1 &
   helper=$!
   report="$work/$mode/report.txt"
-  out=$("$wine64" cscript //nologo "$(winepath -w "$script")" "$before" "$(winepath -w "$report")" 2>&1)
+  out=$("$wine" "$script_host" //nologo "$(winepath -w "$script")" "$before" "$(winepath -w "$report")" 2>&1)
   wait "$helper" || fail "$mode: the window driver: $(cat "$work/$mode/driver.log")"
   printf '%s\n' "$out" | tr -d '\r' | grep -qx SETTINGS-WINDOW-DONE || fail "$mode: the script did not end: $out"
   text=$(iconv -f UTF-16 -t UTF-8 "$report" | tr -d '\r')
@@ -39,5 +39,5 @@ run() {
 }
 run ok 1111 4242 4242
 run cancel 1111 4242 1111
-"$wine64" regsvr32 /s /u "$dll"
+"$wine" regsvr32 /s /u "$dll"
 echo SETTINGS-WINDOW-PASSED
