@@ -1,6 +1,7 @@
 #include "driver/host/secret_settings.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "driver/host/settings_table.h"
 #include "driver/host/variant_text.h"
@@ -20,13 +21,18 @@ constexpr int kMaxDepth = 16;
 // The ID read exactly as "SetSettings" reads it; a column whose ID does not read is applied
 // by no one.
 bool IsSecretColumn(const SafeArray& table, int32_t column, const std::vector<std::string>& secretIDs) {
-  std::string id;
+  auto isSecret = [&secretIDs](std::string_view id) {
+    return std::ranges::any_of(secretIDs, [id](const std::string& s) { return SameTextAscii(s, id); });
+  };
   try {
-    id = SettingColumnID(table, column);
+    // A text ID is its own standard text: compared where it lies, since a trace of a long list
+    // looks at every column.
+    const Variant& cell = SettingField(table, kSettingIDField, column);
+    if (cell.Locate().kind == automation::VT_BSTR) return isSecret(*TextInPlace(cell));
+    return isSecret(SettingColumnID(table, column));
   } catch (const automation::AutomationError&) {
     return false;
   }
-  return std::ranges::any_of(secretIDs, [&](const std::string& s) { return SameTextAscii(s, id); });
 }
 
 // Visits the value and default cells of every secret column of every settings table nested in
