@@ -20,6 +20,8 @@ packages=(
   clang libclang-rt-14-dev valgrind
   # the Debian package: dependencies from the linked libraries (dpkg-shlibdeps), ELF detection
   dpkg-dev file
+  # the manual pages, made from each program's --help
+  help2man
   # runtime: HTTPS needs the system CA bundle (a minimal Debian has none)
   ca-certificates
 )
