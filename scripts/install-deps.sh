@@ -26,6 +26,12 @@ packages=(
   ca-certificates
 )
 
+# --package: what ./run package checks the packages with (lintian; hardening-check comes with
+# devscripts).
+if [[ "${1:-}" == --package ]]; then
+  packages=(lintian devscripts)
+fi
+
 # --windows: the cross build and Wine that run the Windows tests; never part of the usual set.
 # The posix thread model gives the C++ standard library its threads and mutexes.
 if [[ "${1:-}" == --windows ]]; then
