@@ -1,8 +1,9 @@
 # Where `cmake --install` and the Debian package put things (GNU directories under any prefix):
 #
-#   bin/                        eqhost, gateway-emulator, vesk
-#   LIBDIR/                     libautomation.so; libvesk.so (a link into the module folder)
-#   LIBDIR/halcyra/             st_halcyrav41.so, libvesk.so, payment.xml, operators_test.xml
+#   bin/                        eqhost, gateway-emulator, vesk (their pages in share/man/man1/)
+#   LIBDIR/                     libautomation.so.1, libvesk.so.4 and their unversioned links
+#   LIBDIR/halcyra/             st_halcyrav41.so, st_halcyrav41_settings.so, payment.xml,
+#                               operators_test.xml, libvesk.so (a link to LIBDIR/libvesk.so.4)
 #   LIBDIR/pkgconfig/vesk.pc    LIBDIR/cmake/vesk/   for programs that link libvesk
 #   include/vesk.h
 #   share/halcyra/sample/       the sample catalog of gateway-emulator and eqhost demo
