@@ -16,7 +16,7 @@ function(halcyra_man_page target name)
   if("COMMAND_HELP" IN_LIST ARGN)
     set(command_help ON)
   endif()
-  add_custom_command(OUTPUT ${output}
+  add_custom_command(OUTPUT ${output} ${output}.gz
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${name}
             -DINCLUDE=${PROJECT_SOURCE_DIR}/docs/man/${name}.h2m -DVERSION=${PROJECT_VERSION}
             -DOUTPUT=${output} -DCOMMAND_HELP=${command_help}

@@ -7,7 +7,11 @@ set -euo pipefail
 status=0
 for deb in "$@"; do
   name=$(dpkg-deb -f "$deb" Package)
-  if ! out=$(lintian --fail-on error,warning --suppress-tags-from-file /dev/null "$deb" 2>&1); then
+  failed=0
+  out=$(lintian --fail-on error,warning "$deb" 2>&1) || failed=1
+  # (lintian's remark that it runs as root is no finding about the package)
+  out=$(grep -v '^running with root privileges' <<<"$out" || true)
+  if ((failed)); then
     echo "lintian $name:"; echo "$out"; status=1
   elif [[ -n "$out" ]]; then
     echo "lintian $name (information only):"; echo "$out"
@@ -16,8 +20,14 @@ for deb in "$@"; do
   dpkg-deb -x "$deb" "$tree"
   while IFS= read -r -d '' file; do
     if file -b "$file" | grep -q '^ELF'; then
-      # Programs are checked for PIE too; a module is position-independent by being one.
-      hardening-check --quiet "$file" >/dev/null 2>&1 || { hardening-check "$file"; status=1; }
+      # The features Debian 12's dpkg-buildflags turns on (hardening=+all): fortified functions,
+      # stack protector, RELRO, immediate binding, PIE for programs. Its toolchain marks no
+      # binary for control-flow protection (the C runtime's start files carry no such note), so
+      # that check could only fail.
+      if ! hardening-check --nocfprotection --quiet "$file" >/dev/null 2>&1; then
+        hardening-check --nocfprotection "$file" || true
+        status=1
+      fi
     fi
   done < <(find "$tree" -type f -print0)
   rm -rf "$tree"
