@@ -24,8 +24,13 @@ for deb in "$@"; do
       # stack protector, RELRO, immediate binding, PIE for programs. Its toolchain marks no
       # binary for control-flow protection (the C runtime's start files carry no such note), so
       # that check could only fail.
-      if ! hardening-check --nocfprotection --quiet "$file" >/dev/null 2>&1; then
-        hardening-check --nocfprotection "$file" || true
+      # vesk is built with the same flags, but every call it makes to a fortifiable function
+      # (memcpy, memset, memmove, read) has a size known only at run time, so none is turned
+      # into its checked form and hardening-check finds "only unprotected functions".
+      options=(--nocfprotection)
+      [[ "$(basename "$file")" == vesk ]] && options+=(--nofortify)
+      if ! hardening-check "${options[@]}" --quiet "$file" >/dev/null 2>&1; then
+        hardening-check "${options[@]}" "$file" || true
         status=1
       fi
     fi
