@@ -1,6 +1,6 @@
 #pragma once
 // The libvesk benchmarks print the processor's relevant features and the kernels in use, and
-// take --vesk_kernel=portable|adx|ifma to measure another Montgomery kernel than the fastest.
+// take --vesk_kernel=portable|portable32|adx|ifma to measure another Montgomery kernel than the fastest.
 #include <cstdio>
 #include <cstring>
 
@@ -24,7 +24,7 @@ inline bool ChooseVeskKernel(int& argc, char** argv) {
     const char* name = argv[i] + std::strlen(kFlag);
     vesk::mp::MontKernel kernel{};
     if (!vesk::mp::ParseMontKernel(name, kernel) || !vesk::mp::SetMontKernel(kernel)) {
-      std::fprintf(stderr, "no such kernel on this processor: %s (portable, adx, ifma)\n", name);
+      std::fprintf(stderr, "no such kernel on this processor: %s (portable, portable32, adx, ifma)\n", name);
       ok = false;
     }
   }

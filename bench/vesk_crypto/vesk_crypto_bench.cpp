@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "libvesk/src/crypto/idea_cfb.h"
 #include "libvesk/src/crypto/md5.h"
+#include "libvesk/src/crypto/mont_kernel.h"
 #include "libvesk/src/crypto/pkcs1.h"
 #include "libvesk/src/crypto/rsa_keygen.h"
 #include "libvesk/src/crypto/sha256.h"
@@ -43,8 +45,27 @@ const BenchKey& KeyOfSize(unsigned bits) {
 // A SHA-256 DigestInfo-sized block, as the engine signs.
 const Bytes kEncodedDigest(51, 0x5A);
 
-void RsaPrivateVesk(benchmark::State& state, unsigned bits) {
+// Makes `kernel` the active one for a benchmark (none: leaves the chosen one); the one before
+// comes back after.
+class BenchKernel {
+ public:
+  explicit BenchKernel(std::optional<mp::MontKernel> kernel) {
+    if (kernel) ok_ = mp::SetMontKernel(*kernel);
+  }
+  ~BenchKernel() { mp::SetMontKernel(previous_); }
+  BenchKernel(const BenchKernel&) = delete;
+  BenchKernel& operator=(const BenchKernel&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  mp::MontKernel previous_ = mp::ActiveMontKernel();
+  bool ok_ = true;
+};
+
+void RsaPrivateVesk(benchmark::State& state, unsigned bits, std::optional<mp::MontKernel> kernel = std::nullopt) {
   const BenchKey& k = KeyOfSize(bits);
+  const BenchKernel active(kernel);
+  if (!active.ok()) state.SkipWithError("kernel not available");
   uint8_t out[kRsaMaxModulusBytes];
   size_t len = 0;
   for (auto _ : state) {
@@ -60,8 +81,10 @@ void RsaPrivateOpenSsl(benchmark::State& state, unsigned bits) {
   for (auto _ : state) benchmark::DoNotOptimize(OpenSslSign(k.openssl.get(), kEncodedDigest, RSA_PKCS1_PADDING));
 }
 
-void RsaPublicVesk(benchmark::State& state, unsigned bits) {
+void RsaPublicVesk(benchmark::State& state, unsigned bits, std::optional<mp::MontKernel> kernel = std::nullopt) {
   const BenchKey& k = KeyOfSize(bits);
+  const BenchKernel active(kernel);
+  if (!active.ok()) state.SkipWithError("kernel not available");
   const Bytes sig = OpenSslSign(k.openssl.get(), kEncodedDigest, RSA_PKCS1_PADDING);
   uint8_t out[kRsaMaxModulusBytes];
   size_t len = 0;
@@ -156,6 +179,22 @@ BENCHMARK_CAPTURE(RsaPublicVesk, 1024, 1024u)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RsaPublicOpenSsl, 1024, 1024u)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RsaPublicVesk, 2048, 2048u)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RsaPublicOpenSsl, 2048, 2048u)->Unit(benchmark::kMicrosecond);
+// The compiled-C kernels in the same run as the chosen one, OpenSSL measured again beside each.
+BENCHMARK_CAPTURE(RsaPrivateVesk, 1024_portable, 1024u, mp::MontKernel::Portable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPrivateOpenSsl, 1024_portable, 1024u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPrivateVesk, 2048_portable, 2048u, mp::MontKernel::Portable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPrivateOpenSsl, 2048_portable, 2048u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPublicVesk, 2048_portable, 2048u, mp::MontKernel::Portable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPublicOpenSsl, 2048_portable, 2048u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPrivateVesk, 1024_portable32, 1024u, mp::MontKernel::Portable32)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPrivateOpenSsl, 1024_portable32, 1024u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPrivateVesk, 2048_portable32, 2048u, mp::MontKernel::Portable32)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPrivateOpenSsl, 2048_portable32, 2048u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPublicVesk, 2048_portable32, 2048u, mp::MontKernel::Portable32)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPublicOpenSsl, 2048_portable32, 2048u)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HashVesk<Md5>)->Name("Md5Vesk/64KiB")->Unit(benchmark::kMicrosecond);
 BENCHMARK(HashOpenSsl<Md5Digest>)->Name("Md5OpenSsl/64KiB")->Unit(benchmark::kMicrosecond);
 BENCHMARK(HashVesk<Sha256>)->Name("Sha256Vesk/64KiB")->Unit(benchmark::kMicrosecond);

@@ -67,7 +67,7 @@ void TDevice::PrepareHeaders() {
 }
 
 std::string TDevice::NewDate() const {
-  std::time_t now = std::time(nullptr);
+  const std::time_t now = FClock ? FClock() : std::time(nullptr);
   const std::tm local = LocalCalendarTime(now);
   char text[32];
   std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);

@@ -11,6 +11,8 @@
 #include <vesk.h>
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -29,6 +31,7 @@
 #include "driver/signing/crypt_library.h"
 #include "platform/text/ansi_text.h"
 #include "driver/support/file_status.h"
+#include "driver/support/money.h"
 #include "driver/support/secret_bytes.h"
 
 namespace halcyra {
@@ -62,6 +65,11 @@ class TDevice : public THttpClient {
   // The HTTP request's Clear, no current provider, the message reset to its base fields
   // (SD, AP, OP, DATE, a new SESSION, ACCEPT_KEYS) and an empty reply.
   void Clear() override;
+
+  // Tests: the clock of DATE and the seed of SESSION. With both fixed, and PKCS#1 v1.5 signatures
+  // deterministic, a request's bytes are the same in every run.
+  void SetClock(std::function<std::time_t()> clock) { FClock = std::move(clock); }
+  void SetSessionSeed(uint32_t seed) { FSessions = TSessionGenerator(seed); }
 
   void SetMsgField(std::string_view name, std::string_view value) { FMsgFields.Set(name, value); }
   std::string GetMsgField(std::string_view name) const { return FMsgFields.Get(name); }
@@ -102,17 +110,16 @@ class TDevice : public THttpClient {
 
   // ---- Payments (device_payments.cpp) ----
 
-  // Amounts are fixed point in ten-thousandths.
-  bool CheckPayment(const std::string& ProviderId, int64_t Sum, int64_t SumAll,
+  bool CheckPayment(const std::string& ProviderId, TMoney Sum, TMoney SumAll,
                     const TParamsArray& Params, std::string& Session);
-  bool Payment(const std::string& ProviderId, int64_t Sum, int64_t SumAll,
+  bool Payment(const std::string& ProviderId, TMoney Sum, TMoney SumAll,
                const TParamsArray& Params, const std::string& Session, std::string& TransactId);
   // Status := RESULT of the reply, -1 until a reply gives a number.
   bool GetTransactionStatus(const std::string& ProviderId, const std::string& Session,
                             int32_t& Status);
   bool SendProviderRequest(TSvcMethod kind, const std::string& ProviderId,
-                           const std::string& Session, const TParamsArray& Params, int64_t Sum,
-                           int64_t SumAll);
+                           const std::string& Session, const TParamsArray& Params, TMoney Sum,
+                           TMoney SumAll);
   // One message field per request property, its template's {key} placeholders filled from Params.
   void FillRequestProperties(const TParamsArray& RequestParams, const TParamsArray& Params);
 
@@ -240,6 +247,7 @@ class TDevice : public THttpClient {
   bool FTestMode = false;
 
   TSessionGenerator FSessions;
+  std::function<std::time_t()> FClock;  // empty: the system's clock
   std::string signed_body_;  // the text the last verified reply signs, 8-bit
   // The kept secret key and what its file was when it was read; closed before the library goes.
   struct KeyFileStamp {
@@ -254,7 +262,7 @@ class TDevice : public THttpClient {
 
 // The shortest decimal text of a ten-thousandths amount: "." as separator, no trailing zeros, no
 // point for whole amounts (1000000 → "100", 1005000 → "100.5", 125 → "0.0125").
-std::string AmountText(int64_t amount);
+std::string AmountText(TMoney amount);
 
 // A request property's value template with every {key} replaced by the first parameter of that
 // key (nothing when none); an unclosed placeholder at the end is dropped.

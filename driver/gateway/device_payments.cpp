@@ -8,7 +8,8 @@
 
 namespace halcyra {
 
-std::string AmountText(int64_t amount) {
+std::string AmountText(TMoney money) {
+  const int64_t amount = money.TenThousandths;
   // The magnitude as unsigned, so the most negative amount has one too.
   uint64_t magnitude = amount < 0 ? 0 - static_cast<uint64_t>(amount) : static_cast<uint64_t>(amount);
   std::string text = amount < 0 ? "-" : "";
@@ -49,7 +50,7 @@ void TDevice::FillRequestProperties(const TParamsArray& RequestParams, const TPa
 
 bool TDevice::SendProviderRequest(TSvcMethod kind, const std::string& ProviderId,
                                   const std::string& Session, const TParamsArray& Params,
-                                  int64_t Sum, int64_t SumAll) {
+                                  TMoney Sum, TMoney SumAll) {
   Clear();
   if (!AcceptInputParams(Params)) return false;
   FCurrentProvider = FServiceProviders.GetProvider(ProviderId);
@@ -70,7 +71,7 @@ bool TDevice::SendProviderRequest(TSvcMethod kind, const std::string& ProviderId
   return SendMessage(request.Url, true);
 }
 
-bool TDevice::CheckPayment(const std::string& ProviderId, int64_t Sum, int64_t SumAll,
+bool TDevice::CheckPayment(const std::string& ProviderId, TMoney Sum, TMoney SumAll,
                            const TParamsArray& Params, std::string& Session) {
   Session.clear();
   if (!CheckEnabled()) return false;
@@ -85,7 +86,7 @@ bool TDevice::CheckPayment(const std::string& ProviderId, int64_t Sum, int64_t S
   return true;
 }
 
-bool TDevice::Payment(const std::string& ProviderId, int64_t Sum, int64_t SumAll,
+bool TDevice::Payment(const std::string& ProviderId, TMoney Sum, TMoney SumAll,
                       const TParamsArray& Params, const std::string& Session,
                       std::string& TransactId) {
   TransactId.clear();
@@ -101,7 +102,7 @@ bool TDevice::GetTransactionStatus(const std::string& ProviderId, const std::str
                                    int32_t& Status) {
   Status = -1;
   if (!CheckEnabled()) return false;
-  if (!SendProviderRequest(TSvcMethod::status, ProviderId, Session, {}, 0, 0)) return false;
+  if (!SendProviderRequest(TSvcMethod::status, ProviderId, Session, {}, TMoney{}, TMoney{})) return false;
   Status = ParseInt32(GetReplyField("RESULT")).value_or(-1);
   return true;
 }

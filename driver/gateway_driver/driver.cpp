@@ -15,7 +15,6 @@
 #include "driver/gateway_driver/driver_setting_ids.h"
 #include "driver/gateway_driver/missing_settings.h"
 #include "driver/gateway_driver/simple_crypt.h"
-#include "driver/terminal/fixed_point_amount.h"
 #include "driver/terminal/in_data.h"
 #include "driver/gateway_driver/information_box.h"
 #include "driver/gateway_driver/service_groups.h"
@@ -236,25 +235,18 @@ int32_t TDriver::GetServiceGroups(int32_t, Variant& Groups, std::string& ResultD
   return kResultOk;
 }
 
-int32_t TDriver::AuthorizeService(const std::string& ServiceCode, double, double Sum, double SumAll,
+int32_t TDriver::AuthorizeService(const std::string& ServiceCode, double, TMoney Sum, TMoney SumAll,
                                   const Variant& Params, int32_t, Variant& Result, std::string& ResultDescription) {
   Result = Variant();
   ResultDescription.clear();
   const auto params = ParamsFromArray(Params);
   if (!params) return kResultBadInput;
-  int64_t sum = 0, sumAll = 0;
-  if (!ReadInData([&] {
-        sum = FixedPointAmount(Sum).units;
-        sumAll = FixedPointAmount(SumAll).units;
-      })) {
-    return kResultBadInput;
-  }
   std::string session;
-  if (!GatewayCall([&] { return FDevice->CheckPayment(ServiceCode, sum, sumAll, *params, session); })) {
+  if (!GatewayCall([&] { return FDevice->CheckPayment(ServiceCode, Sum, SumAll, *params, session); })) {
     return kResultUnknownError;
   }
   std::string transactId;
-  if (!GatewayCall([&] { return FDevice->Payment(ServiceCode, sum, sumAll, *params, session, transactId); })) {
+  if (!GatewayCall([&] { return FDevice->Payment(ServiceCode, Sum, SumAll, *params, session, transactId); })) {
     // The gateway may have carried the payment out: the host asks its state by this session.
     ExtData() = Variant(session);
     return kResultUnknownError;

@@ -42,7 +42,7 @@ class TDriver : public TBaseServiceTerminal {
   int32_t GetServiceGroups(int32_t TimeOut, automation::Variant& Groups, std::string& ResultDescription) override;
   // A payment whose check passed but whose payment exchange failed may still have been carried
   // out: the failure leaves the session as the error's extra data for GetAuthorizationStatus.
-  int32_t AuthorizeService(const std::string& ServiceCode, double Amount, double Sum, double SumAll,
+  int32_t AuthorizeService(const std::string& ServiceCode, double Amount, TMoney Sum, TMoney SumAll,
                            const automation::Variant& Params, int32_t TimeOut, automation::Variant& Result,
                            std::string& ResultDescription) override;
   int32_t GetAuthorizationStatus(const std::string& ServiceCode, const std::string& Session,

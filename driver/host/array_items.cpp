@@ -49,6 +49,11 @@ double ArrayItemFloat(const Variant& value, int32_t index, double defaultValue) 
   return element ? element->ToDouble() : defaultValue;
 }
 
+automation::Currency ArrayItemCurrency(const Variant& value, int32_t index, automation::Currency defaultValue) {
+  const Variant* element = PresentItem(value, index);
+  return element ? element->ToCurrency() : defaultValue;
+}
+
 void UnpackArray(const SafeArray& array, std::initializer_list<Variant*> targets) {
   int32_t position = 0;
   for (Variant* target : targets) {

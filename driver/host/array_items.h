@@ -17,6 +17,8 @@ bool HasArrayItem(const automation::Variant& value, int32_t index);
 std::string ArrayItemText(const automation::Variant& value, int32_t index, const std::string& defaultValue);
 int32_t ArrayItemInt(const automation::Variant& value, int32_t index, int32_t defaultValue);
 double ArrayItemFloat(const automation::Variant& value, int32_t index, double defaultValue);
+automation::Currency ArrayItemCurrency(const automation::Variant& value, int32_t index,
+                                       automation::Currency defaultValue);
 
 // Fills targets[i] with element i of a one-dimensional array; a position the array lacks (or
 // a value that is no array) leaves its target EMPTY.

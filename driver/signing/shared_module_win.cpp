@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <utility>
-
 #include "driver/support/wide_text.h"
 
 namespace halcyra {
@@ -24,22 +22,10 @@ SharedModule SharedModule::Load(const std::string& path) {
   return SharedModule(reinterpret_cast<void*>(module));
 }
 
-SharedModule::SharedModule(SharedModule&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-
-SharedModule& SharedModule::operator=(SharedModule&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
-
 void* SharedModule::Symbol(const char* name) const {
   return handle_ ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name)) : nullptr;
 }
 
-void SharedModule::Reset() {
-  if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(std::exchange(handle_, nullptr)));
-}
+void SharedModule::Unload(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
 }  // namespace halcyra

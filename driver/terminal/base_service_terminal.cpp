@@ -17,10 +17,7 @@ namespace {
 
 using enum TInDataKind;
 
-// An optional amount element in fixed point; absent elements count as 0.
-Currency OptionalAmount(const Variant& inData, int32_t index) {
-  return FixedPointAmount(ArrayItemFloat(inData, index, 0));
-}
+Variant MoneyValue(TMoney amount) { return Variant(Currency{amount.TenThousandths}); }
 
 }  // namespace
 
@@ -80,12 +77,14 @@ int32_t TBaseServiceTerminal::AuthorizeServiceMethod(Variant& InData, Variant& O
   const auto in = FetchTyped(InData, {Text, Number, Number, Number, Array});
   if (!in) return kResultBadInput;
   std::string serviceCode;
-  double amount = 0, sum = 0, sumAll = 0;
+  // Amount is passed on as it is: no driver reads it and its meaning is not fixed.
+  double amount = 0;
+  TMoney sum, sumAll;
   if (!ReadInData([&] {
         serviceCode = (*in)[0].ToText();
         amount = (*in)[1].ToDouble();
-        sum = (*in)[2].ToDouble();
-        sumAll = (*in)[3].ToDouble();
+        sum = FixedPointAmount((*in)[2]);
+        sumAll = FixedPointAmount((*in)[3]);
       })) {
     return kResultBadInput;
   }
@@ -125,13 +124,13 @@ int32_t TBaseServiceTerminal::CancelServiceAuthorizationMethod(Variant& InData, 
                                                                std::string& ResultDescription) {
   std::string text1, text2;
   int32_t number3 = 1;
-  Currency amount4, amount5;
+  TMoney amount4, amount5;
   if (!ReadInData([&] {
         text1 = ArrayItemText(InData, 0, "");
         text2 = ArrayItemText(InData, 1, "");
         number3 = ArrayItemInt(InData, 2, 1);
-        amount4 = OptionalAmount(InData, 3);
-        amount5 = OptionalAmount(InData, 4);
+        amount4 = ArrayItemAmount(InData, 3);
+        amount5 = ArrayItemAmount(InData, 4);
       })) {
     return kResultBadInput;
   }
@@ -156,16 +155,16 @@ int32_t TBaseServiceTerminal::GetAgentInfoMethod(Variant&, Variant& OutData, int
 int32_t TBaseServiceTerminal::GetServiceComissionMethod(Variant& InData, Variant& OutData, int32_t,
                                                         std::string& ResultDescription) {
   std::string serviceCode;
-  Currency amount;
+  TMoney amount;
   if (!ReadInData([&] {
         serviceCode = RequiredText(InData, 0);
-        amount = OptionalAmount(InData, 1);
+        amount = ArrayItemAmount(InData, 1);
       })) {
     return kResultBadInput;
   }
-  Currency comission1, comission2;
+  TMoney comission1, comission2;
   const int32_t code = GetServiceComission(serviceCode, amount, comission1, comission2, ResultDescription);
-  if (code == kResultOk) OutData = Variant::Array({comission1, comission2});
+  if (code == kResultOk) OutData = Variant::Array({MoneyValue(comission1), MoneyValue(comission2)});
   return code;
 }
 

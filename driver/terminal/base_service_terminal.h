@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/device/base_device.h"
+#include "driver/support/money.h"
 #include "driver/terminal/agent_information.h"
 
 namespace halcyra {
@@ -24,7 +25,7 @@ class TBaseServiceTerminal : public TBaseDevice {
   virtual int32_t GetServiceParams(const std::string& ServiceCode, int32_t TimeOut, automation::Variant& Params,
                                    std::string& ResultDescription);
   virtual int32_t GetServiceGroups(int32_t TimeOut, automation::Variant& Groups, std::string& ResultDescription);
-  virtual int32_t AuthorizeService(const std::string& ServiceCode, double Amount, double Sum, double SumAll,
+  virtual int32_t AuthorizeService(const std::string& ServiceCode, double Amount, TMoney Sum, TMoney SumAll,
                                    const automation::Variant& Params, int32_t TimeOut, automation::Variant& Result,
                                    std::string& ResultDescription);
   virtual int32_t GetAuthorizationStatus(const std::string& ServiceCode, const std::string& Session,
@@ -32,12 +33,12 @@ class TBaseServiceTerminal : public TBaseDevice {
                                          std::string& StatusText, std::string& ResultDescription);
   virtual int32_t Settlement(int32_t TimeOut, automation::Variant& Result, std::string& ResultDescription);
   virtual int32_t CancelServiceAuthorization(const std::string& Text1, const std::string& Text2, int32_t Number3,
-                                             automation::Currency Amount4, automation::Currency Amount5,
+                                             TMoney Amount4, TMoney Amount5,
                                              std::string& Result1, std::string& Result2, std::string& Result3,
                                              std::string& ResultDescription);
   virtual int32_t GetAgentInfo(TAgentInforamtion& Info, std::string& ResultDescription);
-  virtual int32_t GetServiceComission(const std::string& ServiceCode, automation::Currency Amount,
-                                      automation::Currency& Comission1, automation::Currency& Comission2,
+  virtual int32_t GetServiceComission(const std::string& ServiceCode, TMoney Amount, TMoney& Comission1,
+                                      TMoney& Comission2,
                                       std::string& ResultDescription);
   virtual int32_t GetNeedIdentifyClient(const std::string& Text1, const std::string& Text2, bool& Need,
                                         std::string& ResultDescription);

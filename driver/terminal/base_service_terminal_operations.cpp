@@ -26,7 +26,7 @@ int32_t TBaseServiceTerminal::GetServiceGroups(int32_t, Variant& Groups, std::st
   return kResultNotSupported;
 }
 
-int32_t TBaseServiceTerminal::AuthorizeService(const std::string&, double, double, double, const Variant&, int32_t,
+int32_t TBaseServiceTerminal::AuthorizeService(const std::string&, double, TMoney, TMoney, const Variant&, int32_t,
                                                Variant& Result, std::string& ResultDescription) {
   Result = Variant();
   ResultDescription.clear();
@@ -48,8 +48,8 @@ int32_t TBaseServiceTerminal::Settlement(int32_t, Variant& Result, std::string& 
   return kResultNotSupported;
 }
 
-int32_t TBaseServiceTerminal::CancelServiceAuthorization(const std::string&, const std::string&, int32_t, Currency,
-                                                         Currency, std::string& Result1, std::string& Result2,
+int32_t TBaseServiceTerminal::CancelServiceAuthorization(const std::string&, const std::string&, int32_t, TMoney,
+                                                         TMoney, std::string& Result1, std::string& Result2,
                                                          std::string& Result3, std::string& ResultDescription) {
   Result1.clear();
   Result2.clear();
@@ -64,10 +64,10 @@ int32_t TBaseServiceTerminal::GetAgentInfo(TAgentInforamtion& Info, std::string&
   return kResultNotSupported;
 }
 
-int32_t TBaseServiceTerminal::GetServiceComission(const std::string&, Currency, Currency& Comission1,
-                                                  Currency& Comission2, std::string& ResultDescription) {
-  Comission1 = Currency{};
-  Comission2 = Currency{};
+int32_t TBaseServiceTerminal::GetServiceComission(const std::string&, TMoney, TMoney& Comission1, TMoney& Comission2,
+                                                  std::string& ResultDescription) {
+  Comission1 = TMoney{};
+  Comission2 = TMoney{};
   ResultDescription.clear();
   return kResultNotSupported;
 }

@@ -147,7 +147,7 @@ typedef int (*CryptKeyLookup)(uint32_t serial, CryptKeyHandle* handle, void* val
 
 /* ---- Library -------------------------------------------------------------------------- */
 
-/* VESK_KERNEL=portable|adx|ifma in the environment picks the arithmetic kernel; an unknown
+/* VESK_KERNEL=portable|portable32|adx|ifma in the environment picks the arithmetic kernel; an unknown
  * name or a kernel the processor lacks is refused with CRYPT_ERR_UNSUPPORTED and a line on the
  * standard error output. */
 VESK_API int Crypt_Initialize(void);

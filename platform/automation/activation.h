@@ -2,6 +2,9 @@
 // The host's side of in-process servers: load a module by path for self-registration, and
 // create objects of registered classes by ProgID or class identifier. A module loaded for
 // activation stays loaded until FreeUnusedLibraries finds it unused.
+//
+// An object of the apartment threading model (the driver) belongs to the thread that created
+// it: call it from that thread only. ProgIDs, class identifiers and paths are UTF-8.
 #include <memory>
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
 #pragma once
-// Errors raised by the runtime.
+// Errors raised by the runtime; what() is UTF-8 text.
 #include <stdexcept>
 #include <string>
 

@@ -2,6 +2,7 @@
 // The caller's side of a late-bound call: resolve a method by name, pass the arguments in call
 // order (build references with Variant::ByRef to let the callee write to caller storage), get
 // the result. Failures throw CallError carrying the callee's HRESULT and exception text.
+// The arguments are the caller's for the time of the call; names are UTF-8 (any letter case).
 #include <string_view>
 #include <vector>
 

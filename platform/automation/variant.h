@@ -6,6 +6,9 @@
 // Reading (Kind, To*, AsArray, AsObject) follows references, through references to variants
 // of any depth. The To* conversions are the standard ones of the platform with the module's
 // fixed formatting (module_format.h) and throw ConversionError when a value cannot be converted.
+//
+// Text (VT_BSTR) is UTF-8; VT_LPSTR holds 8-bit bytes as given. Like any C++ value, one variant
+// is not for concurrent use from several threads; distinct variants are independent.
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>

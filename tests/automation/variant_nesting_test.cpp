@@ -30,6 +30,9 @@ struct NestingCase {
   bool within;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const NestingCase& c, std::ostream* os) { *os << c.name; }
+
 class NestingTest : public ::testing::TestWithParam<NestingCase> {};
 
 TEST_P(NestingTest, DepthAndSizeAreMeasuredBeforeAnyCopy) {

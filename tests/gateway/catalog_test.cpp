@@ -121,6 +121,9 @@ struct AccessCase {
   std::vector<std::string> kept;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const AccessCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.access)); }
+
 class AccessTest : public CatalogTest, public ::testing::WithParamInterface<AccessCase> {};
 
 TEST_P(AccessTest, KeepsProvidersByNumberOrByList) {
@@ -171,6 +174,9 @@ struct BrokenCase {
   std::function<void(httplib::Response&)> answer;
   std::string text_start;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class BrokenDownloadTest : public CatalogTest, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -276,6 +282,9 @@ struct DripCase {
   std::vector<std::pair<const char*, const char*>> variables;
   const char* text;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const DripCase& c, std::ostream* os) { *os << c.name; }
 
 class DrippedCatalogTest : public CatalogTest, public ::testing::WithParamInterface<DripCase> {};
 

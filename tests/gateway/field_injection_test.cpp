@@ -24,7 +24,7 @@ constexpr const char* kSession = "0000054321";
 std::function<bool(TDevice&)> Check(TParamsArray params) {
   return [params](TDevice& device) {
     std::string session;
-    return device.CheckPayment("101", 10000, 10000, params, session);
+    return device.CheckPayment("101", TMoney{10000}, TMoney{10000}, params, session);
   };
 }
 
@@ -54,13 +54,13 @@ std::vector<InjectionCase> InjectionCases() {
       {"PaymentParameter",
        [](TDevice& device) {
          std::string transaction;
-         return device.Payment("101", 10000, 10000, {{"NUMBER", "\t9161234567"}}, kSession, transaction);
+         return device.Payment("101", TMoney{10000}, TMoney{10000}, {{"NUMBER", "\t9161234567"}}, kSession, transaction);
        },
        "NUMBER"},
       {"PaymentSession",
        [](TDevice& device) {
          std::string transaction;
-         return device.Payment("101", 10000, 10000, {}, "1234567890\r\nAMOUNT=5", transaction);
+         return device.Payment("101", TMoney{10000}, TMoney{10000}, {}, "1234567890\r\nAMOUNT=5", transaction);
        },
        "SESSION"},
       {"StatusSession",

@@ -1,5 +1,7 @@
 #include "tests/gateway/gateway_keys.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -7,21 +9,52 @@
 
 namespace halcyra::test {
 
+namespace {
+
+std::string KeyFileText(const char* name) {
+  const std::string path = std::string(GATEWAY_TEST_KEYS) + "/" + name;
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) throw std::runtime_error("test key file " + path);
+  if (text.empty()) throw std::runtime_error("test key file " + path);
+  return text;
+}
+
+CryptKeyHandle OpenSecret(const char* name) {
+  const std::string text = KeyFileText(name);
+  const AnsiText passphrase = ToAnsi(kPassphrase);
+  CryptKeyHandle key{};
+  if (Crypt_OpenSecretKey(CRYPT_ENGINE_SOFTWARE, text.data(), static_cast<int>(text.size()), passphrase.c_str(),
+                          &key) != CRYPT_OK) {
+    throw std::runtime_error(std::string("test secret key ") + name);
+  }
+  return key;
+}
+
+CryptKeyHandle OpenPublic(const char* name, uint32_t serial) {
+  const std::string text = KeyFileText(name);
+  CryptKeyHandle key{};
+  if (Crypt_OpenPublicKey(CRYPT_ENGINE_SOFTWARE, text.data(), static_cast<int>(text.size()), serial, &key,
+                          nullptr) != CRYPT_OK) {
+    throw std::runtime_error(std::string("test public key ") + name);
+  }
+  return key;
+}
+
+}  // namespace
+
+// Fixed key files (made once with `vesk genkey --bits 512`): with them and PKCS#1 v1.5's
+// determinism a request's bytes are the same in every run.
 const GatewayKeys& Keys() {
   static const GatewayKeys keys = [] {
-    GatewayKeys made;
-    CryptKeyHandle unused{};
-    if (Crypt_Initialize() != CRYPT_OK ||
-        Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, kPointSerial, "Point", &made.pointSecret,
-                      &made.pointPublic, 512) != CRYPT_OK ||
-        Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, kGatewaySerial, "Gateway", &made.gatewaySecret,
-                      &made.gatewayPublic, 512) != CRYPT_OK ||
-        Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, kStrangerSerial, "Stranger", &made.strangerSecret,
-                      &unused, 512) != CRYPT_OK) {
-      throw std::runtime_error("test keys");
-    }
-    Crypt_CloseKey(&unused);
-    return made;
+    if (Crypt_Initialize() != CRYPT_OK) throw std::runtime_error("test keys");
+    GatewayKeys opened;
+    opened.pointSecret = OpenSecret("point.secret");
+    opened.pointPublic = OpenPublic("point.public", kPointSerial);
+    opened.gatewaySecret = OpenSecret("gateway.secret");
+    opened.gatewayPublic = OpenPublic("gateway.public", kGatewaySerial);
+    opened.strangerSecret = OpenSecret("stranger.secret");
+    return opened;
   }();
   return keys;
 }

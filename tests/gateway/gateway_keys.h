@@ -22,7 +22,7 @@ struct GatewayKeys {
   CryptKeyHandle strangerSecret{};  // a key the point does not know
 };
 
-// Three 512-bit pairs, made once per process.
+// Three 512-bit pairs from the fixed key files of the test data, opened once per process.
 const GatewayKeys& Keys();
 
 // Writes "secret.key" (the point's, under kPassphrase) and "pubkeys.key" (the gateway's public

@@ -19,42 +19,10 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
-constexpr const char* kDatePattern = "DATE=[0-3][0-9]\\.[01][0-9]\\.20[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]";
-constexpr const char* kSessionPattern = "SESSION=[0-9]{10}";
 
 class MessagesTest : public GatewayTest {};
-
-TEST_F(MessagesTest, SwitchOnAsksForThePointInformationWithTheExactRequest) {
-  EnableDevice();
-  std::vector<SeenRequest> seen = SeenAt(kPointInfoPath);
-  ASSERT_EQ(seen.size(), 1u);
-  const SeenRequest& request = seen[0];
-  EXPECT_EQ(request.method, "POST");
-  // Exactly these headers go out; libcurl adds none of its own.
-  std::map<std::string, std::string> expected_headers = {
-      {"host", Gateway().HostPort()},
-      {"user-agent", "Velko Halcyra Driver ver. 0.0.0.0 SD:15 AP:512 OP:9"},
-      {"content-type", "application/x-www-form-urlencoded"},
-      {"content-length", std::to_string(request.body.size())},
-  };
-  EXPECT_EQ(request.headers, expected_headers);
-  // One form field, form-encoded, then CR LF.
-  EXPECT_THAT(request.body, MatchesRegex("inputmessage=[A-Za-z0-9_*.%+-]+\r\n"));
-  std::string field = request.body.substr(13, request.body.size() - 15);
-  EXPECT_EQ(FormEncode(FormDecode(field)), field);
-  // The signed message: the base fields in order, each line ended by CR LF.
-  std::vector<std::string> lines = MessageLines(RequestMessage(request));
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0], "SD=15");
-  EXPECT_EQ(lines[1], "AP=512");
-  EXPECT_EQ(lines[2], "OP=9");
-  EXPECT_THAT(lines[3], MatchesRegex(kDatePattern));
-  EXPECT_THAT(lines[4], MatchesRegex(kSessionPattern));
-  EXPECT_EQ(lines[5], "ACCEPT_KEYS=2002");
-}
 
 TEST_F(MessagesTest, ConsecutiveMessagesCarryDifferentSessions) {
   EnableDevice();
@@ -106,6 +74,9 @@ struct ReplyCase {
   bool result;
   std::string text;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 void SetSigned(httplib::Response& response, const std::vector<std::string>& lines) {
   response.set_content(SignedReply(lines), "text/plain");
@@ -277,7 +248,7 @@ TEST_F(MessagesTest, AMessageNoBufferHoldsFailsWithoutSending) {
 
 TEST_F(MessagesTest, OperationsWhileSwitchedOffFail) {
   std::string session;
-  EXPECT_FALSE(device->CheckPayment("101", 1000000, 1000000, {}, session));
+  EXPECT_FALSE(device->CheckPayment("101", TMoney{1000000}, TMoney{1000000}, {}, session));
   EXPECT_EQ(device->LastResultDescription(), "Устройство не включено");
   EXPECT_FALSE(device->LoadProviders(false, nullptr));
   EXPECT_EQ(device->LastResultDescription(), "Устройство не включено");

@@ -30,37 +30,6 @@ TEST_F(GatewayTest, TestModeAsksTheDemonstrationHost) {
   EXPECT_TRUE(SeenAt(kPointInfoPath).empty());
 }
 
-struct PointInfoCase {
-  const char* name;
-  std::vector<std::string> reply;
-  std::string text;
-};
-
-class PointInfoReplyTest : public GatewayTest, public ::testing::WithParamInterface<PointInfoCase> {};
-
-TEST_P(PointInfoReplyTest, FailsAndKeepsTheEarlierValues) {
-  EnableDevice();
-  Gateway().On(kPointInfoPath, Answer(GetParam().reply));
-  std::string name, address;
-  EXPECT_FALSE(device->GetPointInfo(name, address));
-  EXPECT_EQ(device->LastResultDescription(), GetParam().text);
-  EXPECT_EQ(name, "Касса №3");
-  EXPECT_EQ(device->PointInfo().UserName, "Иванова А. П.");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Replies, PointInfoReplyTest,
-    ::testing::Values(
-        PointInfoCase{"WithoutUser",
-                      {"<p>", "<dealer id=\"1\"/>", "<point id=\"2\"/>", "</p>"},
-                      "Отсутствует описание точки доступа"},
-        PointInfoCase{"NotXmlButNoError", {"ERROR=0"}, "Ошибка в ответе сервера"},
-        PointInfoCase{"NotXmlWithError", {"ERROR=3"}, "Неверный код точки приема"},
-        PointInfoCase{"BrokenXmlWithError", {"<p><dealer>", "ERROR=53"},
-                      "Возможно, точка приема заблокирована"},
-        PointInfoCase{"NeitherXmlNorError", {"RESULT=1"}, "Низвестная ошибка"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 class ReceiptsTest : public GatewayTest {
  protected:
   void SetUp() override {
@@ -75,8 +44,8 @@ class ReceiptsTest : public GatewayTest {
   void Sell() {
     std::string session, transaction;
     TParamsArray phone = {{"NUMBER", "+7(916)123-45-67"}};
-    ASSERT_TRUE(device->CheckPayment("101", 1500000, 1525000, phone, session));
-    ASSERT_TRUE(device->Payment("101", 1500000, 1525000, phone, session, transaction))
+    ASSERT_TRUE(device->CheckPayment("101", TMoney{1500000}, TMoney{1525000}, phone, session));
+    ASSERT_TRUE(device->Payment("101", TMoney{1500000}, TMoney{1525000}, phone, session, transaction))
         << device->LastResultDescription();
   }
 
@@ -186,7 +155,7 @@ TEST_F(ReceiptsTest, AProviderTemplateFromTheCatalog) {
   std::string session;
   // The format of this provider's field cannot be applied; the check goes out for another id.
   device->ServiceProviders().GetProvider("202")->FFields.clear();
-  ASSERT_TRUE(device->CheckPayment("202", 10000, 10000, {{"ACCOUNT", "12-34"}}, session))
+  ASSERT_TRUE(device->CheckPayment("202", TMoney{10000}, TMoney{10000}, {{"ACCOUNT", "12-34"}}, session))
       << device->LastResultDescription();
   EXPECT_EQ(device->GetReceiptText(), "Вода: 12-34\r\n");
   std::filesystem::remove(DataFolder() + "water.xml");

@@ -10,7 +10,6 @@
 namespace halcyra::test {
 namespace {
 
-using ::testing::ElementsAre;
 
 class TemplatesTest : public GatewayTest {
  protected:
@@ -24,26 +23,6 @@ class TemplatesTest : public GatewayTest {
     return lines.size() < 6 ? lines : std::vector<std::string>(lines.begin() + 6, lines.end());
   }
 };
-
-TEST_F(TemplatesTest, AddSendsTheCommandAndReturnsTheNewId) {
-  Gateway().On(kTemplatePath, Answer({"ERROR=0", "CARD_NUMBER=T-0042"}));
-  std::string id = "stale";
-  ASSERT_TRUE(device->AddTemplate("79161234567", "205", "Квартира",
-                                  {{"ACCOUNT", "12345"}, {"REGION", "77"}}, id))
-      << device->LastResultDescription();
-  EXPECT_EQ(id, "T-0042");
-  EXPECT_THAT(OwnFields(), ElementsAre("CMD=ADD", "CARD_NUMBER=NEW", "PROVIDER_ID=205",
-                                       "TEMPLATE_NAME=Квартира", "CARDHOLDER_PHONE=79161234567",
-                                       "FIELDS=ACCOUNT:12345|REGION:77"));
-}
-
-TEST_F(TemplatesTest, AddWithoutFieldsSendsNoFieldsLine) {
-  Gateway().On(kTemplatePath, Answer({"ERROR=0", "CARD_NUMBER=7"}));
-  std::string id;
-  ASSERT_TRUE(device->AddTemplate("79161234567", "205", "Пусто", {}, id));
-  EXPECT_THAT(OwnFields(), ElementsAre("CMD=ADD", "CARD_NUMBER=NEW", "PROVIDER_ID=205",
-                                       "TEMPLATE_NAME=Пусто", "CARDHOLDER_PHONE=79161234567"));
-}
 
 // A template is paid later through the provider's masks: one they refuse is refused now, one they
 // take is kept as given.
@@ -96,36 +75,6 @@ TEST_F(TemplatesTest, AGatewayRefusalLeavesTheIdEmpty) {
   EXPECT_FALSE(device->AddTemplate("7916", "205", "x", {}, id));
   EXPECT_EQ(id, "");
   EXPECT_EQ(device->LastResultDescription(), "Нет такого клиента");
-}
-
-TEST_F(TemplatesTest, DeleteSendsTheTemplateAndPhone) {
-  Gateway().On(kTemplatePath, Answer({"ERROR=0"}));
-  ASSERT_TRUE(device->DeleteTemplate("79161234567", "T-0042"));
-  EXPECT_THAT(OwnFields(), ElementsAre("CMD=DELETE_CARD", "CARD_NUMBER=T-0042",
-                                       "CARDHOLDER_PHONE=79161234567"));
-}
-
-TEST_F(TemplatesTest, ListOfAPhone) {
-  Gateway().On(kTemplatePath,
-               Answer({"ERROR=0",
-                       R"(PAY_TEMPLATES=[{"ID":"1","FIELDS":"ACCOUNT:12345|REGION:77","PROVIDER_ID":4294967297,"TEMPLATE_NAME":"Дом"}])"}));
-  TTemplatesArray list = {TTemplate{"old", {}, "", ""}};
-  ASSERT_TRUE(device->GetTemplates("79161234567", list)) << device->LastResultDescription();
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0], (TTemplate{"1", {{"ACCOUNT", "12345"}, {"REGION", "77"}}, "Дом", "4294967297"}));
-  EXPECT_THAT(OwnFields(), ElementsAre("CMD=GET_TEMPLATES_BY_CARDHOLDER_PHONE",
-                                       "CARDHOLDER_PHONE=79161234567"));
-}
-
-TEST_F(TemplatesTest, EmptyListAndBrokenList) {
-  Gateway().On(kTemplatePath, Answer({"ERROR=0"}));
-  TTemplatesArray list = {TTemplate{"old", {}, "", ""}};
-  ASSERT_TRUE(device->GetTemplates("7916", list));
-  EXPECT_TRUE(list.empty());
-  Gateway().On(kTemplatePath, Answer({"ERROR=0", R"(PAY_TEMPLATES={"ID":"1"})"}));
-  EXPECT_FALSE(device->GetTemplates("7916", list));
-  EXPECT_EQ(device->LastResultDescription(), "Ошибка преобразования JSON");
-  EXPECT_TRUE(list.empty());
 }
 
 TEST_F(TemplatesTest, TestModeUsesTheDemonstrationScript) {

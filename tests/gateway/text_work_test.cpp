@@ -81,7 +81,7 @@ TEST(AmountText, ShortestDecimalForm) {
   for (Case c : {Case{1000000, "100"}, {1005000, "100.5"}, {125, "0.0125"}, {0, "0"},
                  {1500000, "150"}, {1525000, "152.5"}, {1, "0.0001"}, {-1005000, "-100.5"},
                  {INT64_MIN, "-922337203685477.5808"}}) {
-    EXPECT_EQ(AmountText(c.amount), c.text) << c.amount;
+    EXPECT_EQ(AmountText(TMoney{c.amount}), c.text) << c.amount;
   }
 }
 

@@ -2,6 +2,8 @@
 // the catalog, the strict form checks, every fault, the request log and the command line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <openssl/pem.h>
@@ -9,11 +11,15 @@
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
+#include <functional>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <thread>
 
 #include "platform/text/ansi_text.h"
 #include "tests/gateway_emulator/emulator_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "tools/gateway-emulator/request_check.h"
 #include "tools/gateway-emulator/signing.h"
 #include "tools/gateway-emulator/tls.h"
@@ -86,6 +92,38 @@ TEST_F(EmulatorTest, ReadyFileNamesPortsCertificateAndEnvironment) {
   EXPECT_EQ(ready["plain_catalog_host"], plain);
   EXPECT_EQ(ready["environment"]["HALCYRA_CATALOG_HOST"], gateway);
   EXPECT_EQ(ready["environment"]["HALCYRA_CA_BUNDLE"], ready["certificate"]);
+}
+
+// The local addresses the kernel lists for TCP sockets listening on `port` (hex, as in
+// /proc/net/tcp and tcp6).
+std::vector<std::string> ListeningAddresses(int port) {
+  std::vector<std::string> addresses;
+  char wanted[8];
+  std::snprintf(wanted, sizeof wanted, "%04X", port);
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // the column titles
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state;
+      fields >> slot >> local >> remote >> state;
+      const size_t colon = local.rfind(':');
+      if (state == "0A" && colon != std::string::npos && local.substr(colon + 1) == wanted) {
+        addresses.push_back(local.substr(0, colon));
+      }
+    }
+  }
+  return addresses;
+}
+
+// The control interface is unauthenticated: both ports must be out of other machines' reach.
+TEST_F(EmulatorTest, BothPortsListenOnLoopbackOnly) {
+  for (const int port : {emulator_->https_port(), emulator_->http_port()}) {
+    const auto addresses = ListeningAddresses(port);
+    ASSERT_FALSE(addresses.empty()) << port;
+    for (const auto& address : addresses) EXPECT_EQ(address, "0100007F") << port;  // 127.0.0.1
+  }
 }
 
 TEST_F(EmulatorTest, SaleRunsCheckPaymentAndStatusThroughTheStates) {
@@ -482,7 +520,8 @@ TEST(EmulatorProgramTest, HelpExplainsOptionsFaultsAndControl) {
   std::string help;
   EXPECT_EQ(RunProgram("--help", &help), 0);
   for (const char* text : {"--point-public-key", "--ready-file", "--fault", "refuse", "untrusted", "not-found",
-                           "/control/fault", "HALCYRA_CA_BUNDLE", "--settle-seconds"}) {
+                           "/control/fault", "HALCYRA_CA_BUNDLE", "--settle-seconds", "--print-env", "--version",
+                           "unauthenticated", "127.0.0.1 only"}) {
     EXPECT_THAT(help, HasSubstr(text));
   }
 }
@@ -502,6 +541,84 @@ TEST(EmulatorProgramTest, StartupFailureExitsWith1) {
   std::string output;
   EXPECT_EQ(RunProgram("--sd 1 --ap 2 --op 3 --point-public-key /nonexistent/key --key-bits 512", &output), 1);
   EXPECT_THAT(output, HasSubstr("point's public key"));
+}
+
+// A key file that does not open is named with what libvesk says of it, not a bare code.
+TEST(EmulatorProgramTest, KeyFilesThatDoNotOpenAreReportedWithTheLibrarysText) {
+  test::TempFolder folder;
+  const std::string dir = folder.path().string();
+  MakeKeyFiles(920003, "GATEWAY", 512, dir + "/gateway.key", "right", dir + "/gateway-public.key");
+  struct Case {
+    std::string args;
+    const char* text;
+  } const cases[] = {
+      {"--point-public-key /nonexistent/key --key-bits 512", "the file cannot be opened"},
+      {"--point-public-key " + dir + "/gateway-public.key --gateway-secret-key " + dir +
+           "/gateway.key --passphrase-env EMULATOR_TEST_WRONG_PASSPHRASE",
+       "wrong or missing passphrase"},
+  };
+  ASSERT_EQ(setenv("EMULATOR_TEST_WRONG_PASSPHRASE", "wrong", 1), 0);
+  for (const auto& c : cases) {
+    std::string output;
+    EXPECT_EQ(RunProgram("--sd 1 --ap 2 --op 3 " + c.args, &output), 1) << c.args;
+    EXPECT_THAT(output, HasSubstr(c.text)) << c.args;
+    EXPECT_THAT(output, Not(HasSubstr("libvesk code"))) << c.args;
+  }
+  unsetenv("EMULATOR_TEST_WRONG_PASSPHRASE");
+}
+
+TEST(EmulatorProgramTest, VersionNamesTheBuildAndTheKernel) {
+  std::string output;
+  EXPECT_EQ(RunProgram("--version", &output), 0);
+  EXPECT_THAT(output, HasSubstr("gateway-emulator "));
+  EXPECT_THAT(output, HasSubstr("сборка: "));
+  EXPECT_THAT(output, HasSubstr("ядро арифметики libvesk: "));
+}
+
+// The value of one "export NAME='value'" line.
+std::string Exported(const std::string& lines, const std::string& name) {
+  const std::string start = "export " + name + "='";
+  const size_t at = lines.find(start);
+  if (at == std::string::npos) return {};
+  const size_t from = at + start.size();
+  return lines.substr(from, lines.find('\'', from) - from);
+}
+
+bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 300; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// eval "$(gateway-emulator --print-env ...)" returns at once and leaves it running; its
+// temporary state folder goes when it stops.
+TEST(EmulatorProgramTest, PrintEnvRunsOnInTheBackgroundAndStopRemovesItsFolder) {
+  test::TempFolder folder;
+  const std::string dir = folder.path().string();
+  MakeKeyFiles(kPointSerial, "POINT", 512, dir + "/point.key", "", dir + "/point-public.key");
+  std::string lines;
+  ASSERT_EQ(RunProgram("--print-env --sd 1 --ap 2 --op 3 --key-bits 512 --point-public-key " + dir + "/point-public.key",
+                       &lines),
+            0)
+      << lines;
+  for (const char* name : {"HALCYRA_CA_BUNDLE", "HALCYRA_POINT_INFO_HOST", "HALCYRA_TEMPLATE_HOST", "HALCYRA_DEMO_HOST",
+                           "HALCYRA_CATALOG_HOST", "GATEWAY_EMULATOR_PID", "GATEWAY_EMULATOR_CONTROL",
+                           "GATEWAY_EMULATOR_PUBLIC_KEY", "GATEWAY_EMULATOR_KEY_SERIAL"}) {
+    EXPECT_FALSE(Exported(lines, name).empty()) << name << " in\n" << lines;
+  }
+  const std::string state_dir = Exported(lines, "GATEWAY_EMULATOR_STATE_DIR");
+  const pid_t pid = static_cast<pid_t>(std::stol(Exported(lines, "GATEWAY_EMULATOR_PID")));
+  EXPECT_TRUE(std::filesystem::exists(Exported(lines, "HALCYRA_CA_BUNDLE")));
+  ASSERT_EQ(kill(pid, 0), 0);
+  const std::string control = Exported(lines, "GATEWAY_EMULATOR_CONTROL");
+  const std::string origin = control.substr(0, control.find("/control"));
+  httplib::Client client(origin);
+  const auto stopped = client.Post("/control/stop", "", "text/plain");
+  ASSERT_TRUE(stopped) << httplib::to_string(stopped.error());
+  EXPECT_TRUE(Eventually([&] { return !std::filesystem::exists(state_dir); })) << state_dir;
+  EXPECT_TRUE(Eventually([&] { return kill(pid, 0) != 0; }));
 }
 
 // Clients that cannot reach an address by number are handed addresses by name, everywhere.

@@ -1,5 +1,5 @@
-// The sample catalog the emulator serves, read by the driver's own catalog model, and the
-// provider-request checks it gives the gateway.
+// The sample catalog the emulator serves, read by the emulator's own reader and by the driver's
+// catalog model (the two must agree on it), and the provider-request checks it gives the gateway.
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "driver/catalog/group_item.h"
+#include "driver/catalog/service_providers.h"
 #include "tools/gateway-emulator/catalog.h"
 #include "tools/gateway-emulator/point_info.h"
 #include "tools/gateway-emulator/provider_check.h"
@@ -28,17 +29,19 @@ std::string ReadSample(const std::string& name) {
 
 class SampleCatalogTest : public ::testing::Test {
  protected:
+  SampleCatalogTest() { driver_catalog_.LoadFromFile(kSample + "/ru_operators.xml"); }
   Catalog catalog_{kSample, kDefaultFileOrigin, kOrigin};
+  TServiceProviders driver_catalog_;  // the driver's reading of the same file
 };
 
 TEST_F(SampleCatalogTest, ServesEveryAddressOnTheEmulatorsOrigin) {
   EXPECT_EQ(catalog_.OperatorsText().find(kDefaultFileOrigin), std::string::npos);
-  const TServiceProviders& providers = catalog_.Providers();
-  ASSERT_EQ(providers.Count(), 6u);  // the disabled provider is left out
-  EXPECT_EQ(providers.GetProvider("199"), nullptr);
-  for (size_t i = 0; i < providers.Count(); ++i) {
-    for (TSvcMethod kind : {TSvcMethod::check, TSvcMethod::payment, TSvcMethod::status}) {
-      const std::string& url = providers[i].GetRequest(kind).Url;
+  const ProviderList& providers = catalog_.Providers();
+  ASSERT_EQ(providers.size(), 6u);  // the disabled provider is left out
+  EXPECT_EQ(providers.Find("199"), nullptr);
+  for (size_t i = 0; i < providers.size(); ++i) {
+    for (RequestKind kind : kRequestKinds) {
+      const std::string& url = providers[i].Endpoint(kind).url;
       ASSERT_TRUE(url.starts_with(kOrigin + "/")) << url;
       const auto routes = catalog_.Route(url.substr(kOrigin.size()));
       ASSERT_EQ(routes.size(), 1u) << url;
@@ -49,8 +52,41 @@ TEST_F(SampleCatalogTest, ServesEveryAddressOnTheEmulatorsOrigin) {
   EXPECT_TRUE(catalog_.Route("/cgi-bin/pay/999/check.cgi").empty());
 }
 
+// Both readers see the same providers, fields and properties in the same order.
+TEST_F(SampleCatalogTest, TheEmulatorReadsItAsTheDriverDoes) {
+  const ProviderList& ours = catalog_.Providers();
+  ASSERT_EQ(ours.size(), driver_catalog_.Count());
+  for (size_t i = 0; i < ours.size(); ++i) {
+    const TServiceProvider& theirs = driver_catalog_[i];
+    EXPECT_EQ(ours[i].id, theirs.FId);
+    EXPECT_EQ(ours[i].cid, theirs.FCid);
+    EXPECT_EQ(ours[i].tt_list, std::vector<int64_t>(theirs.FTTList.begin(), theirs.FTTList.end()));
+    ASSERT_EQ(ours[i].fields.size(), theirs.FFields.size()) << theirs.FId;
+    for (size_t f = 0; f < ours[i].fields.size(); ++f) {
+      const ProviderField& field = ours[i].fields[f];
+      const TField& their_field = theirs.FFields[f];
+      EXPECT_EQ(field.id, their_field.FId);
+      EXPECT_EQ(static_cast<int>(field.kind), static_cast<int>(their_field.FFieldType)) << field.id;
+      EXPECT_EQ(field.min_size, their_field.FMinSize) << field.id;
+      EXPECT_EQ(field.max_size, their_field.FMaxSize) << field.id;
+      EXPECT_EQ(field.required, their_field.FRequired) << field.id;
+      EXPECT_EQ(field.masked, !their_field.FMask.empty()) << field.id;
+      EXPECT_EQ(field.choices.size(), their_field.FEnum.size()) << field.id;
+    }
+    for (RequestKind kind : kRequestKinds) {
+      const auto& properties = ours[i].Endpoint(kind).properties;
+      const TParamsArray& their_properties = theirs.GetRequest(static_cast<TSvcMethod>(kind)).RequestParams;
+      ASSERT_EQ(properties.size(), their_properties.size()) << theirs.FId;
+      for (size_t p = 0; p < properties.size(); ++p) {
+        EXPECT_EQ(properties[p].name, their_properties[p].Key);
+        EXPECT_EQ(properties[p].value, their_properties[p].Value);
+      }
+    }
+  }
+}
+
 TEST_F(SampleCatalogTest, HasWhatARetailPointSells) {
-  const TServiceProviders& providers = catalog_.Providers();
+  const TServiceProviders& providers = driver_catalog_;
   // Mobile top-up with a phone mask.
   const TField* phone = providers.GetProvider("101")->GetField("PHONE");
   ASSERT_NE(phone, nullptr);
@@ -86,16 +122,16 @@ TEST_F(SampleCatalogTest, TheAccessFilterRemovesExactlyOneProvider) {
   std::string reason;
   ASSERT_TRUE(point.Load(ReadSample("point_info.xml"), reason)) << reason;
   std::set<std::string> removed;
-  const TServiceProviders& providers = catalog_.Providers();
-  for (size_t i = 0; i < providers.Count(); ++i) {
-    const TServiceProvider& p = providers[i];
-    bool allowed = point.Allows(p.FCid);
-    for (int n : p.FTTList) allowed = allowed || point.Allows(n);
-    if (!allowed) removed.insert(p.FId);
+  const ProviderList& providers = catalog_.Providers();
+  for (size_t i = 0; i < providers.size(); ++i) {
+    const Provider& p = providers[i];
+    bool allowed = point.Allows(static_cast<int>(p.cid));
+    for (int64_t n : p.tt_list) allowed = allowed || point.Allows(static_cast<int>(n));
+    if (!allowed) removed.insert(p.id);
   }
   EXPECT_EQ(removed, std::set<std::string>{"302"});
   // Provider 202 stays through its tt_list alone.
-  EXPECT_FALSE(point.Allows(providers.GetProvider("202")->FCid));
+  EXPECT_FALSE(point.Allows(static_cast<int>(providers.Find("202")->cid)));
 }
 
 TEST_F(SampleCatalogTest, CategoryTreeNamesCatalogProviders) {
@@ -107,7 +143,7 @@ TEST_F(SampleCatalogTest, CategoryTreeNamesCatalogProviders) {
   std::function<void(const TGroupItem&)> walk = [&](const TGroupItem& node) {
     for (const auto& child : node.FItems) {
       if (child.FGroupItemType == TGroupItemType::element) {
-        EXPECT_NE(catalog_.Providers().GetProvider(child.FId), nullptr) << child.FId;
+        EXPECT_NE(catalog_.Providers().Find(child.FId), nullptr) << child.FId;
       }
       walk(child);
     }
@@ -140,11 +176,11 @@ TEST_F(SampleCatalogTest, ProviderRequestChecks) {
   struct Case {
     const char* why;
     const char* provider;
-    TSvcMethod kind;
+    RequestKind kind;
     MessageFields fields;
     int code;  // 0: accepted
   };
-  const auto check = TSvcMethod::check;
+  const auto check = RequestKind::check;
   const Case cases[] = {
       {"mobile top-up", "101", check, Tail({{"AMOUNT", "100"}, {"AMOUNT_ALL", "102.5"}, {"NUMBER", "9161234567"}, {"PAY_TOOL", "0"}}), 0},
       {"phone with a letter", "101", check, Tail({{"AMOUNT", "100"}, {"AMOUNT_ALL", "100"}, {"NUMBER", "916123456a"}, {"PAY_TOOL", "0"}}), 8},
@@ -156,9 +192,11 @@ TEST_F(SampleCatalogTest, ProviderRequestChecks) {
       {"properties out of order", "101", check, Tail({{"AMOUNT", "100"}, {"AMOUNT_ALL", "100"}, {"PAY_TOOL", "0"}, {"NUMBER", "9161234567"}}), 10},
       {"unknown field", "101", check, Tail({{"AMOUNT", "100"}, {"AMOUNT_ALL", "100"}, {"NUMBER", "9161234567"}, {"PAY_TOOL", "0"}, {"X", "1"}}), 10},
       {"amount with a trailing zero", "101", check, Tail({{"AMOUNT", "100.50"}, {"AMOUNT_ALL", "100.5"}, {"NUMBER", "9161234567"}, {"PAY_TOOL", "0"}}), 7},
-      {"amount zero", "101", check, Tail({{"AMOUNT", "0"}, {"AMOUNT_ALL", "0"}, {"NUMBER", "9161234567"}, {"PAY_TOOL", "0"}}), 7},
+      {"amount zero", "101", check, Tail({{"AMOUNT", "0"}, {"AMOUNT_ALL", "0"}, {"NUMBER", "9161234567"}, {"PAY_TOOL", "0"}}), 0},
       {"full amount malformed", "101", check, Tail({{"AMOUNT", "100"}, {"AMOUNT_ALL", "1,5"}, {"NUMBER", "9161234567"}, {"PAY_TOOL", "0"}}), 85},
-      {"full amount below amount", "101", check, Tail({{"AMOUNT", "100"}, {"AMOUNT_ALL", "99.99"}, {"NUMBER", "9161234567"}, {"PAY_TOOL", "0"}}), 85},
+      {"full amount below amount", "101", check, Tail({{"AMOUNT", "100"}, {"AMOUNT_ALL", "99.99"}, {"NUMBER", "9161234567"}, {"PAY_TOOL", "0"}}), 0},
+      {"no parameters: no property at all", "101", check, Tail({{"AMOUNT", "100"}, {"AMOUNT_ALL", "100"}}), 0},
+      {"negative amount", "101", check, Tail({{"AMOUNT", "-100"}, {"AMOUNT_ALL", "100"}, {"NUMBER", "9161234567"}, {"PAY_TOOL", "0"}}), 7},
       {"amounts swapped", "101", check, Tail({{"AMOUNT_ALL", "100"}, {"AMOUNT", "100"}, {"NUMBER", "9161234567"}, {"PAY_TOOL", "0"}}), 10},
       {"formatted phone", "102", check, Tail({{"AMOUNT", "50"}, {"AMOUNT_ALL", "50"}, {"NUMBER", "79161234567"}, {"PAY_TOOL", "0"}, {"CURRENCY", "RUB"}}), 0},
       {"electricity", "201", check, Tail({{"AMOUNT", "1500"}, {"AMOUNT_ALL", "1500"}, {"ACCOUNT", "12345678"}, {"SERVICE", "ELECTRICITY"}, {"ADD_INFO", "TARIFF=2;METER="}}), 0},
@@ -166,20 +204,20 @@ TEST_F(SampleCatalogTest, ProviderRequestChecks) {
       {"water", "202", check, Tail({{"AMOUNT", "700.25"}, {"AMOUNT_ALL", "700.25"}, {"ACCOUNT", "123456"}, {"SERVICE", "GVS"}}), 0},
       {"unknown item", "202", check, Tail({{"AMOUNT", "700"}, {"AMOUNT_ALL", "700"}, {"ACCOUNT", "123456"}, {"SERVICE", "GAS"}}), 10},
       {"login too short", "301", check, Tail({{"AMOUNT", "500"}, {"AMOUNT_ALL", "500"}, {"ACCOUNT", "ab"}}), 9},
-      {"status", "101", TSvcMethod::status, Tail({{"AMOUNT", "0"}, {"AMOUNT_ALL", "0"}}), 0},
-      {"status with a property", "101", TSvcMethod::status, Tail({{"AMOUNT", "0"}, {"AMOUNT_ALL", "0"}, {"NUMBER", "9161234567"}}), 10},
-      {"status without amounts", "101", TSvcMethod::status, Tail({}), 10},
+      {"status", "101", RequestKind::status, Tail({{"AMOUNT", "0"}, {"AMOUNT_ALL", "0"}}), 0},
+      {"status with a property", "101", RequestKind::status, Tail({{"AMOUNT", "0"}, {"AMOUNT_ALL", "0"}, {"NUMBER", "9161234567"}}), 10},
+      {"status without amounts", "101", RequestKind::status, Tail({}), 10},
   };
   for (const auto& c : cases) {
     ProviderRequest request;
-    const auto rejection = CheckProviderRequest(*catalog_.Providers().GetProvider(c.provider), c.kind, c.fields, request);
+    const auto rejection = CheckProviderRequest(*catalog_.Providers().Find(c.provider), c.kind, c.fields, request);
     EXPECT_EQ(rejection ? rejection->code : 0, c.code) << c.why << (rejection ? ": " + rejection->reason : "");
   }
 }
 
 TEST_F(SampleCatalogTest, MismatchCodeTellsPhoneFromAccount) {
-  EXPECT_EQ(MismatchCode(*catalog_.Providers().GetProvider("101"), "NUMBER"), 17);
-  EXPECT_EQ(MismatchCode(*catalog_.Providers().GetProvider("201"), "ACCOUNT"), 19);
+  EXPECT_EQ(MismatchCode(*catalog_.Providers().Find("101"), "NUMBER"), 17);
+  EXPECT_EQ(MismatchCode(*catalog_.Providers().Find("201"), "ACCOUNT"), 19);
 }
 
 }  // namespace

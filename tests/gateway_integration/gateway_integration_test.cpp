@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
 
 #include "driver/gateway/device.h"
@@ -105,11 +106,11 @@ TEST_F(GatewayIntegrationTest, CheckPaymentStatusReceipt) {
   EXPECT_EQ(device.PointInfo().PointName, "Магазин «Продукты у дома»");
   ASSERT_NE(device.ServiceProviders().GetProvider("101"), nullptr);
   std::string session;
-  ASSERT_TRUE(device.CheckPayment("101", 1000000, 1020000, kPhone, session))
+  ASSERT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1020000}, kPhone, session))
       << device.LastResultDescription();
   EXPECT_EQ(session.size(), 10u);
   std::string transaction;
-  ASSERT_TRUE(device.Payment("101", 1000000, 1020000, kPhone, session, transaction))
+  ASSERT_TRUE(device.Payment("101", TMoney{1000000}, TMoney{1020000}, kPhone, session, transaction))
       << device.LastResultDescription();
   EXPECT_FALSE(transaction.empty());
   std::string receipt = device.GetReceiptText();
@@ -123,10 +124,49 @@ TEST_F(GatewayIntegrationTest, CheckPaymentStatusReceipt) {
   EXPECT_EQ(status, 7);
 }
 
+// Sales the client may send as the description lets it, carried out by the emulator.
+struct DriverSale {
+  const char* name;
+  TParamsArray params;
+  int64_t sum;
+  int64_t sum_all;
+};
+
+void PrintTo(const DriverSale& sale, std::ostream* out) { *out << sale.name; }
+
+class SaleTheDriverMaySendTest : public GatewayIntegrationTest, public ::testing::WithParamInterface<DriverSale> {};
+
+TEST_P(SaleTheDriverMaySendTest, IsCheckedAndPaid) {
+  const DriverSale& sale = GetParam();
+  std::string session, transaction;
+  ASSERT_TRUE(device.CheckPayment("101", TMoney{sale.sum}, TMoney{sale.sum_all}, sale.params, session))
+      << device.LastResultDescription();
+  EXPECT_TRUE(device.Payment("101", TMoney{sale.sum}, TMoney{sale.sum_all}, sale.params, session, transaction))
+      << device.LastResultDescription();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SaleTheDriverMaySendTest,
+    ::testing::Values(DriverSale{"NoParameters", {}, 1000000, 1000000},
+                      DriverSale{"AnAmountOfZero", {{"PHONE", "+7(916)123-45-67"}}, 0, 0},
+                      DriverSale{"AFullAmountBelowTheAmount", {{"PHONE", "+7(916)123-45-67"}}, 1000000, 995000}),
+    [](const ::testing::TestParamInfo<DriverSale>& info) { return std::string(info.param.name); });
+
+TEST_F(GatewayIntegrationTest, ATemplateWithoutANameIsKept) {
+  std::string id;
+  ASSERT_TRUE(device.AddTemplate("9161234567", "101", "", {{"PHONE", "9161234567"}}, id))
+      << device.LastResultDescription();
+  TTemplatesArray templates;
+  ASSERT_TRUE(device.GetTemplates("9161234567", templates)) << device.LastResultDescription();
+  ASSERT_FALSE(templates.empty());
+  EXPECT_EQ(templates.back().Id, id);
+  EXPECT_EQ(templates.back().Name, "");
+}
+
 TEST_F(GatewayIntegrationTest, APaymentWithAnotherAmountIsRefused) {
   std::string session, transaction;
-  ASSERT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
-  EXPECT_FALSE(device.Payment("101", 2000000, 2000000, kPhone, session, transaction));
+  ASSERT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session));
+  EXPECT_FALSE(device.Payment("101", TMoney{2000000}, TMoney{2000000}, kPhone, session, transaction));
   EXPECT_EQ(device.LastResultDescription(), "Сумма к зачислению не соответствует введенной ранее");
 }
 
@@ -150,17 +190,17 @@ TEST_F(GatewayIntegrationTest, ANewKeyFileOrPassphraseSignsTheNextMessage) {
   };
 
   std::string session;
-  ASSERT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session)) << device.LastResultDescription();
+  ASSERT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session)) << device.LastResultDescription();
   replace_with(other);
-  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  EXPECT_FALSE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session));
   replace_with(original);
-  EXPECT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session)) << device.LastResultDescription();
+  EXPECT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session)) << device.LastResultDescription();
 
   device.SetSecretKeyPassphrase(SecretBytes(ToAnsi("не тот пароль").bytes()));
-  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  EXPECT_FALSE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session));
   EXPECT_NE(device.LastResultDescription(), "");
   device.SetSecretKeyPassphrase(SecretBytes(ToAnsi(kPassphrase).bytes()));
-  EXPECT_TRUE(device.CheckPayment("101", 1000000, 1000000, kPhone, session)) << device.LastResultDescription();
+  EXPECT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session)) << device.LastResultDescription();
 }
 
 // A reply that does not come ends the exchange at the receive time-out, not when the reply
@@ -172,7 +212,7 @@ TEST_F(GatewayIntegrationTest, AStalledReplyEndsAtTheReceiveTimeOut) {
   emulator_->Fault("slow@check*1=12");
   std::string session;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  EXPECT_FALSE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session));
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_THAT(device.LastResultDescription(), Eq("Истекло время ожидания ответа сервера (код ошибки=28)"));
   EXPECT_GE(took, std::chrono::seconds(2));
@@ -185,6 +225,9 @@ struct FaultCase {
   bool part = false;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.fault; }
+
 class EmulatorFaultTest : public GatewayIntegrationTest,
                           public ::testing::WithParamInterface<FaultCase> {};
 
@@ -192,7 +235,7 @@ TEST_P(EmulatorFaultTest, TheCheckFailsWithTheMatchingText) {
   emulator_->Fault(GetParam().fault);
   std::string session;
   auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(device.CheckPayment("101", 1000000, 1000000, kPhone, session));
+  EXPECT_FALSE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session));
   if (GetParam().part) {
     EXPECT_THAT(device.LastResultDescription(), HasSubstr(GetParam().text));
   } else {
@@ -220,6 +263,9 @@ struct CatalogFaultCase {
   const char* fault;
   std::string text;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const CatalogFaultCase& c, std::ostream* os) { *os << c.fault; }
 
 class CatalogFaultTest : public GatewayIntegrationTest,
                          public ::testing::WithParamInterface<CatalogFaultCase> {};

@@ -530,6 +530,9 @@ struct NestingCase {
   bool refused;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const NestingCase& c, std::ostream* os) { *os << c.name; }
+
 class ArgumentNestingTest : public BaseObjectTest, public ::testing::WithParamInterface<NestingCase> {
  protected:
   void TearDown() override { storage = Variant(); }
@@ -600,6 +603,9 @@ struct EntryPointCase {
   const char* name;
   std::function<HRESULT(TestObject&)> call;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const EntryPointCase& c, std::ostream* os) { *os << c.name; }
 
 class ForeignThreadTest : public BaseObjectTest, public ::testing::WithParamInterface<EntryPointCase> {};
 

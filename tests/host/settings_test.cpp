@@ -79,6 +79,9 @@ struct BadValueCase {
   const char* text;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const BadValueCase& c, std::ostream* os) { *os << c.name; }
+
 constexpr Reader kReadInt = [](const TSettingList& l, const char* id) { (void)l.GetSettingValueInt(id); };
 constexpr Reader kReadBool = [](const TSettingList& l, const char* id) { (void)l.GetSettingValueBool(id); };
 constexpr Reader kReadDbl = [](const TSettingList& l, const char* id) { (void)l.GetSettingValueDbl(id); };

@@ -310,6 +310,9 @@ struct RefusedCertificateCase {
   const char* text;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const RefusedCertificateCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusedCertificateTest : public ExchangeTest,
                                public ::testing::WithParamInterface<RefusedCertificateCase> {};
 
@@ -382,6 +385,9 @@ struct DripCase {
   std::chrono::milliseconds budget;
   const char* text;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const DripCase& c, std::ostream* os) { *os << c.name; }
 
 class DripTest : public ExchangeTest, public ::testing::WithParamInterface<DripCase> {};
 

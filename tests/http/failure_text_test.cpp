@@ -33,6 +33,9 @@ struct CurlCase {
   const char* text;  // with the code, as the host reads it
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const CurlCase& c, std::ostream* os) { *os << c.name; }
+
 class CurlFailureTextTest : public ::testing::TestWithParam<CurlCase> {};
 
 TEST_P(CurlFailureTextTest, TheHostReadsRussianWithTheCode) {
@@ -113,6 +116,9 @@ struct StatusCase {
   int32_t status;
   const char* text;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.status; }
 
 class HttpStatusTextTest : public ::testing::TestWithParam<StatusCase> {};
 

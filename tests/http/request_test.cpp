@@ -38,6 +38,9 @@ struct UriCase {
   const char* document;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const UriCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.uri)); }
+
 class UriParts : public ::testing::TestWithParam<UriCase> {};
 
 TEST_P(UriParts, ParseAndRebuild) {

@@ -27,6 +27,9 @@ struct StatusLineCase {
   const char* message;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const StatusLineCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.line)); }
+
 class StatusLine : public ::testing::TestWithParam<StatusLineCase> {};
 
 TEST_P(StatusLine, GivesCodeAndReasonPhrase) {
@@ -84,6 +87,9 @@ struct BodyCase {
   const char* text;
   const char* body;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
 
 class Body : public ::testing::TestWithParam<BodyCase> {};
 
@@ -294,6 +300,9 @@ struct JsonDepthCase {
   std::string body;
   bool parses;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const JsonDepthCase& c, std::ostream* os) { *os << c.name; }
 
 class JsonDepthTest : public ::testing::TestWithParam<JsonDepthCase> {};
 

@@ -21,6 +21,9 @@ struct ClockCase {
   Verdict last;  // the verdict at the last moment; every one before it is Going
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
 // Connect 1 s plus a budget of 2 s; 100 bytes a second over windows of 1 s.
 TransportSettings SmallLimits() {
   TransportSettings settings;

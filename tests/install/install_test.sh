@@ -24,6 +24,22 @@ done
 [[ "$(readlink -f "$prefix/$libdir/libvesk.so")" == "$(readlink -f "$prefix/$moduledir/libvesk.so")" ]] ||
   fail "$libdir/libvesk.so is not the module folder's libvesk.so"
 
+# ---- the host SDK and the versioned libraries: each library by its SONAME, the link names for
+# building against them, the driver's libvesk.so a link to the versioned one
+for file in \
+    "$libdir/libautomation.so.1" "$libdir/libvesk.so.4" include/automation.h include/automation/variant.h \
+    include/automation/activation.h "$libdir/pkgconfig/automation.pc" "$libdir/cmake/automation/automation-config.cmake" \
+    "$libdir/cmake/automation/automation-config-version.cmake" lib/python3/dist-packages/halcyra/automation/__init__.py; do
+  [[ -e "$prefix/$file" ]] || fail "not installed: $file"
+done
+soname() { readelf -d "$1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p'; }
+[[ "$(soname "$prefix/$libdir/libautomation.so.1")" == libautomation.so.1 ]] || fail "libautomation's SONAME"
+[[ "$(soname "$prefix/$libdir/libvesk.so.4")" == libvesk.so.4 ]] || fail "libvesk's SONAME"
+[[ "$(readlink -f "$prefix/$moduledir/libvesk.so")" == "$(readlink -f "$prefix/$libdir/libvesk.so.4")" ]] ||
+  fail "$moduledir/libvesk.so is not $libdir/libvesk.so.4"
+readelf -d "$prefix/$moduledir/st_halcyrav41.so" | grep -q 'NEEDED.*\[libautomation.so.1\]' ||
+  fail "the driver does not name libautomation.so.1"
+
 # ---- every search path of an installed binary is relative to the binary itself
 while IFS= read -r -d '' elf; do
   paths=$(readelf -d "$elf" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\2/p')

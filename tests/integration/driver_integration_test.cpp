@@ -258,6 +258,9 @@ struct SwitchOnSettingsCase {
   const char* text;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const SwitchOnSettingsCase& c, std::ostream* os) { *os << c.name; }
+
 class SwitchOnSettingsTest : public DriverIntegrationTest,
                              public ::testing::WithParamInterface<SwitchOnSettingsCase> {};
 

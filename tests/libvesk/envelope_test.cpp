@@ -111,6 +111,9 @@ struct BrokenEnvelope {
     std::string to;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const BrokenEnvelope& c, std::ostream* os) { *os << c.name; }
+
 class BrokenEnvelopes : public ::testing::TestWithParam<BrokenEnvelope> {};
 
 // Each case changes one piece of the fixture; every one of them is a format error.

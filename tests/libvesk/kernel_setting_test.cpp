@@ -19,6 +19,9 @@ struct KernelSettingCase {
   std::optional<mp::MontKernel> kernel;  // none: a name that is no kernel
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const KernelSettingCase& c, std::ostream* os) { *os << c.label; }
+
 class KernelSetting : public testing::TestWithParam<KernelSettingCase> {
  protected:
   void SetUp() override { ASSERT_EQ(setenv("VESK_KERNEL", GetParam().value, 1), 0); }
@@ -60,6 +63,7 @@ TEST_P(KernelSetting, AvailableKernelIsUsedOtherwiseInitializeRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Names, KernelSetting,
     testing::Values(KernelSettingCase{"portable", "portable", mp::MontKernel::Portable},
+                    KernelSettingCase{"portable32", "portable32", mp::MontKernel::Portable32},
                     KernelSettingCase{"adx", "adx", mp::MontKernel::Adx},
                     KernelSettingCase{"ifma", "ifma", mp::MontKernel::Ifma},
                     KernelSettingCase{"capitals", "ADX", std::nullopt},

@@ -39,6 +39,9 @@ struct ControlCase {
     int expected;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << "engine " << c.engine << " code " << c.code; }
+
 class ControlCodes : public Initialized, public ::testing::WithParamInterface<ControlCase> {};
 
 TEST_P(ControlCodes, AnswerPerRow) {

@@ -86,6 +86,9 @@ struct DamagedPackets {
     int expected;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const DamagedPackets& c, std::ostream* os) { *os << c.name; }
+
 class DamagedPacketCases : public ::testing::TestWithParam<DamagedPackets> {};
 
 TEST_P(DamagedPacketCases, GiveTheirCode) {

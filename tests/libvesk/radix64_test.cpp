@@ -63,6 +63,9 @@ struct UnarmorCase {
     int expected;  // bytes decoded or -1
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const UnarmorCase& c, std::ostream* os) { *os << c.name; }
+
 class UnarmorCases : public ::testing::TestWithParam<UnarmorCase> {};
 
 TEST_P(UnarmorCases, DecodesOrRejects) {

@@ -90,6 +90,9 @@ struct UserKeyForm {
     uint32_t read;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const UserKeyForm& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.written)); }
+
 class UserKeyForms : public KeyCards, public ::testing::WithParamInterface<UserKeyForm> {};
 
 TEST_P(UserKeyForms, ReadAsASignedNumberIsRead) {
@@ -132,6 +135,9 @@ struct BadCard {
     const char* what;
     std::string text;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const BadCard& c, std::ostream* os) { *os << c.what; }
 
 class MalformedKeyCards : public KeyCards, public ::testing::WithParamInterface<BadCard> {};
 

@@ -54,6 +54,9 @@ struct PassphraseCase {
     int expected;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const PassphraseCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.exportedWith ? c.exportedWith : "(none)")) << " opened with " << ::testing::PrintToString(std::string(c.openedWith ? c.openedWith : "(none)")); }
+
 class SecretKeyFiles : public KeyFiles, public ::testing::WithParamInterface<PassphraseCase> {};
 
 TEST_P(SecretKeyFiles, OpenWithTheRightPassphraseAndSign) {
@@ -138,6 +141,9 @@ struct CertificationCase {
     int openedWith;  // 0 none, 1 issuer's public key, 2 owner's own public key
     int expected;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const CertificationCase& c, std::ostream* os) { *os << c.what; }
 
 class PublicKeyFiles : public KeyFiles, public ::testing::WithParamInterface<CertificationCase> {};
 

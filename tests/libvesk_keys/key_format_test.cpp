@@ -173,6 +173,9 @@ struct PacketFault {
     int expected;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const PacketFault& c, std::ostream* os) { *os << c.what; }
+
 class KeyPacketFaults : public KeyFormats, public ::testing::WithParamInterface<PacketFault> {};
 
 TEST_P(KeyPacketFaults, AreReported) {

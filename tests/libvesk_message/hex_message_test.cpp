@@ -109,8 +109,12 @@ TEST(HexEncrypt, NeedsRoomForTheDigitsAndTheTerminator) {
             EXPECT_LE(result, full - 2);
     }
     EXPECT_GT(refused, 0);
-    EXPECT_EQ(Crypt_Encrypt("abc", 3, hex, full + 1, &keys.open), full);
-    EXPECT_EQ(hex[full], '\0');
+    // One block in 256 starts with a zero byte and is two digits shorter.
+    const int fits = Crypt_Encrypt("abc", 3, hex, full + 1, &keys.open);
+    EXPECT_TRUE(fits == full || fits == full - 2) << fits;
+    if (fits > 0) {
+        EXPECT_EQ(hex[fits], '\0');
+    }
 }
 
 TEST(HexEncrypt, ZeroTerminatedTextWithoutItsTerminator) {

@@ -50,7 +50,7 @@ TEST_F(VeskTokenCommands, PreparesATokenEndToEnd) {
     ASSERT_EQ(result.status, 0) << result.err;
     result = Run({"token", "keys"}, kUserPin);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "77  Point 77\n");
+    EXPECT_EQ(result.out, "secret  77  Point 77\npublic  77  Point 77\n");
 
     const std::string publicFile = token_.folder() + "/point.pub";
     result = Run({"token", "export", "--serial", "77", "--to", publicFile});
@@ -58,6 +58,22 @@ TEST_F(VeskTokenCommands, PreparesATokenEndToEnd) {
     // The exported key comes back as a peer's key under another serial's objects.
     result = Run({"token", "import", publicFile}, kUserPin);
     ASSERT_EQ(result.status, 0) << result.err;
+
+    // A peer's key imported from a file is listed beside the pair's own public half; export
+    // logs in when given a PIN, as its siblings do.
+    const std::string peerFile = token_.folder() + "/peer.pub";
+    ASSERT_EQ(RunVesk({{"genkey", "--serial", "500", "--user-id", "Peer", "--bits", "512", "--secret-out",
+                        token_.folder() + "/peer.sec", "--public-out", peerFile, "--unprotected"}, {}, std::nullopt, ""})
+                  .status,
+              0);
+    ASSERT_EQ(Run({"token", "import", peerFile}, kUserPin).status, 0);
+    result = Run({"token", "keys", "--public"}, kUserPin);
+    EXPECT_NE(result.out.find("public  500  Peer\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("secret"), std::string::npos) << result.out;
+    result = Run({"token", "export", "--serial", "500", "--to", token_.folder() + "/peer-again.pub", "--quiet"}, kUserPin);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    ASSERT_EQ(Run({"token", "delete", "--serial", "500"}, kUserPin).status, 0);
 
     const std::string dataFile = token_.folder() + "/data";
     std::ofstream(dataFile) << "point settings";

@@ -166,6 +166,9 @@ struct TableLayout {
   int32_t settingLowerBound;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const TableLayout& c, std::ostream* os) { *os << c.name; }
+
 class PassphraseLayoutTest : public DriverTest, public ::testing::WithParamInterface<TableLayout> {};
 
 TEST_P(PassphraseLayoutTest, ThePassphraseAppliedIsThePassphraseMasked) {

@@ -17,6 +17,9 @@ struct ErrnoCase {
   const char* text;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const ErrnoCase& c, std::ostream* os) { *os << c.name; }
+
 class ErrnoTextTest : public ::testing::TestWithParam<ErrnoCase> {};
 
 TEST_P(ErrnoTextTest, TheSystemSpeaksRussian) {

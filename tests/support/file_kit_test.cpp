@@ -37,6 +37,9 @@ struct PlantCase {
   std::function<void(const fs::path& at, const fs::path& folder)> plant;
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const PlantCase& c, std::ostream* os) { *os << c.name; }
+
 std::string PlantName(const testing::TestParamInfo<PlantCase>& info) { return info.param.name; }
 
 // What no reader or writer of a shared folder may use, nor wait on.
@@ -177,6 +180,9 @@ struct TrustCase {
   unsigned folderMode;
   Problem expected;
 };
+
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const TrustCase& c, std::ostream* os) { *os << c.name; }
 
 std::string TrustName(const testing::TestParamInfo<TrustCase>& info) { return info.param.name; }
 

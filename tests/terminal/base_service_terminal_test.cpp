@@ -151,6 +151,9 @@ struct InDataCase {
   std::vector<Variant> args;  // inputs of the operation when code is 0
 };
 
+// The case's own name in test listings, instead of its raw bytes.
+void PrintTo(const InDataCase& c, std::ostream* os) { *os << c.method; }
+
 class InDataTest : public TerminalTest, public ::testing::WithParamInterface<InDataCase> {};
 
 TEST_P(InDataTest, ReadsItsForm) {
@@ -201,9 +204,16 @@ const InDataCase kInDataCases[] = {
     {"GetServiceParams", "no element store", WithoutStore(), 1004, {}},
     {"GetServiceParams", "lower bound 1", FromOne(), 1004, {}},
     {"AuthorizeService", "doubles", Variant::Array({"svc", 1.5, 2.5, 3.5, Params2D()}), 0,
-     {"svc", 1.5, 2.5, 3.5, Params2D(), kTimeOut}},
+     {"svc", 1.5, Cy(25000), Cy(35000), Params2D(), kTimeOut}},
+    {"AuthorizeService", "doubles rounded to four decimals", Variant::Array({"svc", 1, 100.005, 99.99999, Params2D()}),
+     0, {"svc", 1.0, Cy(1000050), Cy(1000000), Params2D(), kTimeOut}},
     {"AuthorizeService", "integers and currency", Variant::Array({"svc", 1, int16_t{2}, Currency{35000}, Params2D()}),
-     0, {"svc", 1.0, 2.0, 3.5, Params2D(), kTimeOut}},
+     0, {"svc", 1.0, Cy(20000), Cy(35000), Params2D(), kTimeOut}},
+    // 2^53 + 1 ten-thousandths: a double between would end in ...992.
+    {"AuthorizeService", "currency beyond a double's digits",
+     Variant::Array({"svc", 1, Currency{9007199254740993}, Currency{9007199254740993}, Params2D()}), 0,
+     {"svc", 1.0, Cy(9007199254740993), Cy(9007199254740993), Params2D(), kTimeOut}},
+    {"AuthorizeService", "sum too large", Variant::Array({"svc", 1, 1e300, 3, Params2D()}), 1004, {}},
     {"AuthorizeService", "amounts as text", Variant::Array({"svc", "1", "2", "3", Params2D()}), 1004, {}},
     {"AuthorizeService", "null amount", Variant::Array({"svc", 1, Variant::Null(), 3, Params2D()}), 1004, {}},
     {"AuthorizeService", "params a single value", Variant::Array({"svc", 1, 2, 3, "ACCOUNT=1"}), 1004, {}},
@@ -230,6 +240,8 @@ const InDataCase kInDataCases[] = {
     {"CancelServiceAuthorization", "amount too large", Variant::Array({"a", "b", 3, 1e300}), 1004, {}},
     {"GetServiceComission", "amount rounded", Variant::Array({"svc", 12.34567}), 0, {"svc", Cy(123457)}},
     {"GetServiceComission", "amount absent", Variant::Array({"svc"}), 0, {"svc", Cy(0)}},
+    {"GetServiceComission", "currency kept exact", Variant::Array({"svc", Currency{9007199254740993}}), 0,
+     {"svc", Cy(9007199254740993)}},
     // Required elements, converted.
     {"GetServiceComission", "code missing", Variant::Array({}), 1004, {}},
     {"GetServiceComission", "not an array", Variant("svc"), 1004, {}},

@@ -35,13 +35,13 @@ class RecordingTerminal : public TBaseServiceTerminal {
     Groups = "groups";
     return Record("GetServiceGroups", {TimeOut}, D);
   }
-  int32_t AuthorizeService(const std::string& ServiceCode, double Amount, double Sum, double SumAll,
+  int32_t AuthorizeService(const std::string& ServiceCode, double Amount, TMoney Sum, TMoney SumAll,
                            const Variant& Params, int32_t TimeOut, Variant& Result, std::string& D) override {
     if (!implemented) {
       return TBaseServiceTerminal::AuthorizeService(ServiceCode, Amount, Sum, SumAll, Params, TimeOut, Result, D);
     }
     Result = Variant::Array({"session", "", "", "receipt"});
-    return Record("AuthorizeService", {ServiceCode, Amount, Sum, SumAll, Params, TimeOut}, D);
+    return Record("AuthorizeService", {ServiceCode, Amount, Money(Sum), Money(SumAll), Params, TimeOut}, D);
   }
   int32_t GetAuthorizationStatus(const std::string& ServiceCode, const std::string& Session,
                                  const std::string& Reference, int32_t TimeOut, int32_t& Status,
@@ -60,7 +60,7 @@ class RecordingTerminal : public TBaseServiceTerminal {
     return Record("Settlement", {TimeOut}, D);
   }
   int32_t CancelServiceAuthorization(const std::string& Text1, const std::string& Text2, int32_t Number3,
-                                     Currency Amount4, Currency Amount5, std::string& Result1, std::string& Result2,
+                                     TMoney Amount4, TMoney Amount5, std::string& Result1, std::string& Result2,
                                      std::string& Result3, std::string& D) override {
     if (!implemented) {
       return TBaseServiceTerminal::CancelServiceAuthorization(Text1, Text2, Number3, Amount4, Amount5, Result1,
@@ -69,7 +69,7 @@ class RecordingTerminal : public TBaseServiceTerminal {
     Result1 = "r1";
     Result2 = "r2";
     Result3 = "r3";
-    return Record("CancelServiceAuthorization", {Text1, Text2, Number3, Amount4, Amount5}, D);
+    return Record("CancelServiceAuthorization", {Text1, Text2, Number3, Money(Amount4), Money(Amount5)}, D);
   }
   int32_t GetAgentInfo(TAgentInforamtion& Info, std::string& D) override {
     if (!implemented) return TBaseServiceTerminal::GetAgentInfo(Info, D);
@@ -77,12 +77,12 @@ class RecordingTerminal : public TBaseServiceTerminal {
             Currency{12345}};
     return Record("GetAgentInfo", {}, D);
   }
-  int32_t GetServiceComission(const std::string& ServiceCode, Currency Amount, Currency& Comission1,
-                              Currency& Comission2, std::string& D) override {
+  int32_t GetServiceComission(const std::string& ServiceCode, TMoney Amount, TMoney& Comission1, TMoney& Comission2,
+                              std::string& D) override {
     if (!implemented) return TBaseServiceTerminal::GetServiceComission(ServiceCode, Amount, Comission1, Comission2, D);
-    Comission1 = Currency{10000};
-    Comission2 = Currency{25000};
-    return Record("GetServiceComission", {ServiceCode, Amount}, D);
+    Comission1 = TMoney{10000};
+    Comission2 = TMoney{25000};
+    return Record("GetServiceComission", {ServiceCode, Money(Amount)}, D);
   }
   int32_t GetNeedIdentifyClient(const std::string& Text1, const std::string& Text2, bool& Need,
                                 std::string& D) override {
@@ -98,6 +98,8 @@ class RecordingTerminal : public TBaseServiceTerminal {
   }
 
  private:
+  static Variant Money(TMoney amount) { return Variant(Currency{amount.TenThousandths}); }
+
   int32_t Record(const char* name, std::vector<Variant> inputs, std::string& description) {
     operation = name;
     args = std::move(inputs);

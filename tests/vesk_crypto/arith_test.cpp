@@ -80,30 +80,40 @@ class Arith : public ::testing::Test {
   }
 };
 
+// Products and squares on every kernel, single and in pairs (two moduli of the same length,
+// the paired kernels' case), for every length.
 TEST_F(Arith, MontgomeryKernelsMatchOpenSslForEveryLength) {
-  for (size_t n = 1; n <= kMaxLimbs; ++n) {
-    for (int variant = 0; variant < 3; ++variant) {
-      SCOPED_TRACE(testing::Message() << n << " limbs, modulus variant " << variant);
-      const std::vector<Limb> m = RandomModulus(n, variant);
-      mp::MontgomeryModulus mod;
-      ASSERT_TRUE(mp::MontgomeryInit(mod, m.data(), n));
-      const std::vector<Limb> a = Mod(Random(n), m), b = Mod(Random(n), m);
-      const std::vector<Limb> unreduced = Random(n);  // any a < R is allowed in a product
-      std::vector<Limb> r(n);
+  for (mp::MontKernel kernel : AvailableMontKernels()) {
+    ScopedMontKernel active(kernel);
+    for (size_t n = 1; n <= kMaxLimbs; ++n) {
+      for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(testing::Message() << mp::MontKernelName(kernel) << ", " << n << " limbs, modulus variant "
+                                        << variant);
+        const std::vector<Limb> m[2] = {RandomModulus(n, variant), RandomModulus(n, (variant + 1) % 3)};
+        mp::MontgomeryModulus mod[2];
+        ASSERT_TRUE(mp::MontgomeryInit(mod[0], m[0].data(), n));
+        ASSERT_TRUE(mp::MontgomeryInit(mod[1], m[1].data(), n));
+        const std::vector<Limb> a[2] = {Mod(Random(n), m[0]), Mod(Random(n), m[1])};
+        const std::vector<Limb> b[2] = {Mod(Random(n), m[0]), Mod(Random(n), m[1])};
+        const std::vector<Limb> unreduced = Random(n);  // any a < R is allowed in a product
+        std::vector<Limb> r(n);
 
-      mp::MontMulPortable(r.data(), a.data(), b.data(), mod);
-      EXPECT_EQ(r, MontgomeryProduct(a, b, m));
-      mp::MontSqrPortable(r.data(), a.data(), mod);
-      EXPECT_EQ(r, MontgomeryProduct(a, a, m));
-      mp::MontMulPortable(r.data(), unreduced.data(), b.data(), mod);
-      EXPECT_EQ(r, MontgomeryProduct(Mod(unreduced, m), b, m));
-      if (mp::AdxAvailable()) {
-        mp::MontMulAdx(r.data(), a.data(), b.data(), mod);
-        EXPECT_EQ(r, MontgomeryProduct(a, b, m));
-        mp::MontMulAdx(r.data(), unreduced.data(), b.data(), mod);
-        EXPECT_EQ(r, MontgomeryProduct(Mod(unreduced, m), b, m));
-        mp::MontSqrAdx(r.data(), a.data(), mod);
-        EXPECT_EQ(r, MontgomeryProduct(a, a, m));
+        mp::MontMul(r.data(), a[0].data(), b[0].data(), mod[0]);
+        EXPECT_EQ(r, MontgomeryProduct(a[0], b[0], m[0]));
+        mp::MontSqr(r.data(), a[0].data(), mod[0]);
+        EXPECT_EQ(r, MontgomeryProduct(a[0], a[0], m[0]));
+        mp::MontMul(r.data(), unreduced.data(), b[0].data(), mod[0]);
+        EXPECT_EQ(r, MontgomeryProduct(Mod(unreduced, m[0]), b[0], m[0]));
+
+        std::vector<Limb> pair[2] = {std::vector<Limb>(n), std::vector<Limb>(n)};
+        Limb* const results[2] = {pair[0].data(), pair[1].data()};
+        const Limb* const as[2] = {a[0].data(), a[1].data()};
+        const Limb* const bs[2] = {b[0].data(), b[1].data()};
+        const mp::MontgomeryModulus* const moduli[2] = {&mod[0], &mod[1]};
+        mp::MontMulPair(results, as, bs, moduli);
+        for (size_t k = 0; k < 2; ++k) EXPECT_EQ(pair[k], MontgomeryProduct(a[k], b[k], m[k])) << "pair " << k;
+        mp::MontSqrPair(results, as, moduli);
+        for (size_t k = 0; k < 2; ++k) EXPECT_EQ(pair[k], MontgomeryProduct(a[k], a[k], m[k])) << "pair " << k;
       }
     }
   }

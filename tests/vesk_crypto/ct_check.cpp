@@ -2,7 +2,7 @@
 // any branch or memory index that depends on them is reported as the use of an uninitialised
 // value, and the test fails. Runs over every Montgomery kernel that valgrind can run and the
 // processor has (its own /proc/cpuinfo list: valgrind hides ADX from CPUID but runs mulx, adcx
-// and adox), the portable one always; valgrind has no AVX-512, so not the IFMA kernel. With
+// and adox), the portable ones (64- and 32-bit digits) always; valgrind has no AVX-512, so not the IFMA kernel. With
 // --leak it runs a variable-time exponentiation on the same secrets instead, which the check
 // must catch.
 #include <valgrind/memcheck.h>
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   int failures = 0;
-  for (mp::MontKernel kernel : {mp::MontKernel::Portable, mp::MontKernel::Adx}) {
+  for (mp::MontKernel kernel : {mp::MontKernel::Portable, mp::MontKernel::Portable32, mp::MontKernel::Adx}) {
     if (kernel == mp::MontKernel::Adx && !ProcessorHas({"bmi2", "adx"})) {
       std::printf("%s kernel: the processor has none\n", mp::MontKernelName(kernel));
       continue;

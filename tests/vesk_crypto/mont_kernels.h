@@ -8,7 +8,8 @@ namespace vesk::test {
 
 inline std::vector<mp::MontKernel> AvailableMontKernels() {
   std::vector<mp::MontKernel> kernels;
-  for (mp::MontKernel kernel : {mp::MontKernel::Portable, mp::MontKernel::Adx, mp::MontKernel::Ifma}) {
+  for (mp::MontKernel kernel :
+       {mp::MontKernel::Portable, mp::MontKernel::Portable32, mp::MontKernel::Adx, mp::MontKernel::Ifma}) {
     if (mp::MontKernelAvailable(kernel)) kernels.push_back(kernel);
   }
   return kernels;

@@ -4,13 +4,16 @@
 #include <set>
 
 #include "libvesk/include/vesk.h"
-#include "tools/vesk/error_texts.h"
+#include "tools/common/vesk_error_texts.h"
 #include "tools/vesk/inline_signature.h"
 #include "tools/vesk/tool_error.h"
 #include "tools/vesk/user_text.h"
 
 namespace vesktool {
 namespace {
+
+using halcyra::tools::DescribeFailure;
+using halcyra::tools::ErrorText;
 
 TEST(UserTextTest, UserIdsAreCp1251AndAtMostTwentyCharacters) {
   EXPECT_EQ(UserIdForLibrary("Шлюз"), "\xD8\xEB\xFE\xE7");

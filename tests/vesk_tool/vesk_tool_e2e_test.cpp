@@ -96,6 +96,7 @@ TEST_F(VeskToolTest, VersionNamesTheKernelThatVeskKernelPicks) {
   const ToolResult portable = RunVesk({{"--version"}, {{"VESK_KERNEL", "portable"}}, std::nullopt, ""});
   ASSERT_EQ(portable.status, 0) << Show(portable);
   EXPECT_NE(portable.out.find("vesk 4."), std::string::npos) << portable.out;
+  EXPECT_NE(portable.out.find("\nсборка: "), std::string::npos) << portable.out;
   EXPECT_NE(portable.out.find("ядро арифметики: portable\n"), std::string::npos) << portable.out;
   const ToolResult unknown = RunVesk({{"--version"}, {{"VESK_KERNEL", "fastest"}}, std::nullopt, ""});
   EXPECT_EQ(unknown.status, 1) << Show(unknown);
@@ -122,6 +123,59 @@ TEST_F(VeskToolTest, ListShowsTheKeysAndChecksTheCertification) {
   EXPECT_NE(list.out.find("Point 1"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("100 (Шлюз), valid"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("100       512"), std::string::npos) << list.out;
+}
+
+// A secret key file is listed without its passphrase: serial, size, owner, protection.
+TEST_F(VeskToolTest, ListShowsSecretKeyFilesAndTheirProtection) {
+  VESK_STEP(protected_key, {"list", Path("gw.sec")});
+  EXPECT_NE(protected_key.out.find("PROTECTION"), std::string::npos) << protected_key.out;
+  EXPECT_NE(protected_key.out.find("100       512   "), std::string::npos) << protected_key.out;
+  EXPECT_NE(protected_key.out.find("Шлюз"), std::string::npos) << protected_key.out;
+  EXPECT_NE(protected_key.out.find("secret, passphrase"), std::string::npos) << protected_key.out;
+  VESK_STEP(made, {"genkey", "--serial", "300", "--user-id", "Open", "--bits", "512", "--secret-out",
+                   Path("open.sec"), "--public-out", Path("open.pub"), "--unprotected"});
+  VESK_STEP(open_key, {"list", Path("open.sec")});
+  EXPECT_NE(open_key.out.find("300       512   "), std::string::npos) << open_key.out;
+  EXPECT_NE(open_key.out.find("secret, unprotected"), std::string::npos) << open_key.out;
+}
+
+// Success lines go to standard error, and --quiet leaves them out; data and failures stay.
+TEST_F(VeskToolTest, QuietLeavesOutTheSuccessLinesOnly) {
+  const std::vector<std::string> export_public = {"export-public", "--public-keys", Path("gw.pub"), "--to",
+                                                  Path("quiet.pub")};
+  VESK_STEP(loud, export_public);
+  EXPECT_NE(loud.err.find("written to"), std::string::npos) << loud.err;
+  std::vector<std::string> quiet_export = export_public;
+  quiet_export.push_back("--quiet");
+  VESK_STEP(quiet, quiet_export);
+  EXPECT_EQ(quiet.err, "");
+  ASSERT_EQ(SignMessage("quiet-signed.txt").status, 0);
+  VESK_STEP(quiet_verify, {"verify", "--quiet", "--public-keys", Path("pubkeys.key"), "--out", Path("quiet.txt"),
+                           Path("quiet-signed.txt")});
+  EXPECT_EQ(quiet_verify.err, "");
+  EXPECT_EQ(ReadFile("quiet.txt"), kMessage);
+  // A failure is reported all the same.
+  const ToolResult failed = Vesk({"verify", "--quiet", "--public-keys", Path("gw.pub"), Path("quiet-signed.txt")});
+  EXPECT_NE(failed.status, 0);
+  EXPECT_NE(failed.err, "");
+}
+
+// The loader's own words say why a token module does not load, with the file it was given.
+TEST_F(VeskToolTest, ATokenModuleThatDoesNotLoadIsNamedWithTheLoadersText) {
+  WriteFile("not-a-module.so", "text, not a shared object");
+  struct Case {
+    std::string module;
+    const char* loader_text;
+  } const cases[] = {
+      {Path("missing.so"), "cannot open shared object file"},
+      {Path("not-a-module.so"), "not-a-module.so"},
+  };
+  for (const auto& c : cases) {
+    const ToolResult result = Vesk({"token", "slots", "--module", c.module});
+    EXPECT_EQ(result.status, 1) << Show(result);
+    EXPECT_NE(result.err.find("'" + c.module + "'"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.loader_text), std::string::npos) << result.err;
+  }
 }
 
 TEST_F(VeskToolTest, CertifiedKeySignsAndVerifiesWithEitherHash) {

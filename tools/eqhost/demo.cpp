@@ -302,6 +302,195 @@ struct UnloadModulesBeforeTheWorldGoes {
   ~UnloadModulesBeforeTheWorldGoes() { automation::FreeUnusedLibraries(); }
 };
 
+// The sale the demo makes, one member a step; the steps share the driver, the host's session
+// and what earlier steps answered.
+class DemoSale {
+ public:
+  DemoSale(DemoWorld& world, std::string bin) : world_(world), bin_(std::move(bin)), keys_(world.root() / "keys") {}
+
+  void AddSteps(DemoStepRunner& runner) {
+    const auto& names = DemoStepNames();
+    const std::vector<std::string (DemoSale::*)()> steps = {
+        &DemoSale::MakeKeys,         &DemoSale::StartEmulator,    &DemoSale::RegisterDriver,
+        &DemoSale::Init,             &DemoSale::Open,             &DemoSale::SetSettings,
+        &DemoSale::Enable,           &DemoSale::ServiceCodes,     &DemoSale::ServiceGroups,
+        &DemoSale::ServiceParams,    &DemoSale::Authorize,        &DemoSale::AuthorizationStatus,
+        &DemoSale::AddTemplate,      &DemoSale::Templates,        &DemoSale::DeleteTemplate,
+        &DemoSale::StopEmulator,
+    };
+    for (size_t i = 0; i < steps.size(); ++i) runner.Add(names[i], [this, step = steps[i]] { return (this->*step)(); });
+  }
+
+  const Json& authorized() const { return authorized_; }
+  std::string Events() const { return events_.str(); }
+
+ private:
+  Json Call(const std::string& name, const std::string& inData) {
+    return Expect(session_->Call(name, inData.empty() ? std::nullopt : std::optional<Json>(Json::parse(inData))));
+  }
+
+  std::string MakeKeys() {
+    fs::create_directories(keys_);
+    fs::create_directories(world_.DataFolder());
+    SetEnvironment(kPassphraseVariable, kPointPassphrase);
+    const fs::path log = world_.root() / "vesk.log";
+    const int status = Wait(Start({bin_ + "/vesk", "genkey", "--serial", std::to_string(kPointKeySerial),
+                                   "--user-id", std::string("POINT ") + kAccessPoint, "--bits", "1024",
+                                   "--secret-out", (world_.DataFolder() / "secret.key").string(), "--public-out",
+                                   (keys_ / "point-public.key").string(), "--new-passphrase-env",
+                                   kPassphraseVariable},
+                                  log));
+    ::unsetenv(kPassphraseVariable);
+    if (status != 0) throw std::runtime_error("vesk genkey failed: " + Tail(log));
+    return std::string("point key ") + std::to_string(kPointKeySerial) +
+           " (1024 bits); the gateway emulator makes its own";
+  }
+
+  std::string StartEmulator() {
+    world_.StartEmulator({bin_ + "/gateway-emulator", "--sd", kSubDealer, "--ap", kAccessPoint, "--op", kOperator,
+                          "--point-public-key", (keys_ / "point-public.key").string(), "--state-dir",
+                          (world_.root() / "gateway").string(), "--log",
+                          (world_.root() / "requests.jsonl").string()});
+    if (!world_.WaitReady(std::chrono::seconds(60))) {
+      throw std::runtime_error("the emulator did not get ready: " + world_.EmulatorLog());
+    }
+    const Json& ready = world_.ready();
+    for (const auto& [name, value] : ready["environment"].items()) SetEnvironment(name.c_str(), value.get<std::string>());
+    fs::copy_file(ready["gateway_public_key"].get<std::string>(), world_.DataFolder() / "pubkeys.key",
+                  fs::copy_options::overwrite_existing);
+    // Provider 202 names its own receipt template; the driver looks for it in the data folder.
+    fs::copy_file(BesideOrInstalled(bin_, HALCYRA_BIN_TO_SHAREDIR, "sample") / "receipt_vodokanal.xml",
+                  world_.DataFolder() / "receipt_vodokanal.xml", fs::copy_options::overwrite_existing);
+    return "HTTPS :" + std::to_string(ready["https_port"].get<int>()) + ", HTTP :" +
+           std::to_string(ready["http_port"].get<int>()) + ", gateway key " +
+           std::to_string(ready["gateway_key_serial"].get<long long>());
+  }
+
+  std::string RegisterDriver() {
+    const automation::ServerModule module(BesideOrInstalled(bin_, HALCYRA_BIN_TO_MODULEDIR, "st_halcyrav41.so").string());
+    if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
+    driver_ = automation::CreateObjectByName("oktalEq.Halcyrav41");
+    auto manager = automation::CreateObject<EquipmentManager>(config_, events_, noInput_,
+                                                              EquipmentManager::DialogMode::Script);
+    session_ = std::make_unique<ScriptSession>(driver_, manager, SettingsStore(config_.SettingsFolder()), events_, 0);
+    return std::string("oktalEq.Halcyrav41 created by its ProgID");
+  }
+
+  std::string Init() {
+    Call("Init", "");
+    return std::string();
+  }
+
+  std::string Open() {
+    Call("Open", std::string("\"") + kDeviceID + "\"");
+    return std::string(kDeviceID);
+  }
+
+  std::string SetSettings() {
+    const std::string scrambled = halcyra::Scramble(halcyra::ToAnsi(kPointPassphrase).bytes(), true);
+    Json settings = {{"2d",
+                      {{"AccessPointCode", "SubDealerCode", "OperatorCode", "SecretKeyPassphrase", "OpenKeySerial",
+                        "SecretKeySerial", "UpdateProviders"},
+                       {kAccessPoint, kSubDealer, kOperator, scrambled,
+                        world_.ready()["gateway_key_serial"].get<int32_t>(), static_cast<int32_t>(kPointKeySerial),
+                        true}}}};
+    Expect(session_->Call("SetSettings", Json::array({settings})));
+    return std::string("AP ") + kAccessPoint + ", SD " + kSubDealer + ", OP " + kOperator;
+  }
+
+  std::string Enable() {
+    Call("Enable", "");
+    return std::string("point information and catalog loaded");
+  }
+
+  std::string ServiceCodes() {
+    const Json codes = Call("GetServiceCodes", "");
+    const Json& rows = codes[0]["2d"];
+    return std::to_string(rows[0].size()) + " providers";
+  }
+
+  std::string ServiceGroups() {
+    const Json groups = Call("GetServiceGroups", "");
+    return std::to_string(GroupCount(groups[0])) + " categories and entries";
+  }
+
+  std::string ServiceParams() {
+    const Json params = Call("GetServiceParams", std::string("[\"") + kServiceCode + "\"]");
+    const Json& rows = params[0]["2d"];
+    std::string fields;
+    for (const Json& id : rows[0]) fields += (fields.empty() ? "" : ", ") + id.get<std::string>();
+    return std::string("provider ") + kServiceCode + ": " + fields;
+  }
+
+  std::string Authorize() {
+    authorized_ = Call("AuthorizeService", std::string("[\"") + kServiceCode + "\", 100, 100, 102, " + params2d_ + "]");
+    return "session " + authorized_[0].get<std::string>() + ", " + Money(100) + " to the account, " + Money(102) +
+           " taken";
+  }
+
+  std::string AuthorizationStatus() {
+    const Json status = Call("GetAuthorizationStatus", std::string("[\"") + kServiceCode + "\", \"" +
+                                                           authorized_[0].get<std::string>() + "\", \"\"]");
+    return status.dump();
+  }
+
+  std::string AddTemplate() {
+    const Json added = Call("AddTemplate", std::string("[\"") + kCardholderPhone + "\", \"" + kServiceCode +
+                                               "\", \"Мой телефон\", " + params2d_ + "]");
+    templateId_ = added[0].is_string() ? added[0].get<std::string>() : added[0].dump();
+    return "template " + templateId_;
+  }
+
+  std::string Templates() {
+    const Json list = Call("GetTemplates", std::string("[\"") + kCardholderPhone + "\"]");
+    const Json& rows = list[0]["2d"];
+    return std::to_string(rows.empty() ? 0 : rows[0].size()) + " template(s)";
+  }
+
+  std::string DeleteTemplate() {
+    Call("DeleteTemplate", std::string("[\"") + kCardholderPhone + "\", \"" + templateId_ + "\"]");
+    return "template " + templateId_ + " deleted";
+  }
+
+  std::string StopEmulator() {
+    session_.reset();
+    driver_ = automation::DispatchPtr();
+    world_.StopEmulator();
+    return std::string();
+  }
+
+  DemoWorld& world_;
+  const std::string bin_;
+  const fs::path keys_;
+  const std::string params2d_ = std::string(R"({"2d": [["PHONE"], [")") + kPhone + R"("]]})";
+  automation::DispatchPtr driver_;
+  std::unique_ptr<ScriptSession> session_;
+  std::istringstream noInput_;
+  std::ostringstream events_;
+  HostConfig config_{(world_.root() / "eqhost").string(), "ru"};
+  Json authorized_;
+  std::string templateId_;
+};
+
+// The demo's private environment: the world's folders, and no proxy for the loopback gateway.
+void SetDemoEnvironment(const DemoWorld& world) {
+  SetEnvironment("HALCYRA_DATA_ROOT", (world.root() / "data").string());
+  SetEnvironment("AUTOMATION_CLASS_REGISTRY", (world.root() / "classes.reg").string());
+  SetEnvironment("EQHOST_HOME", (world.root() / "eqhost").string());
+  SetEnvironment("no_proxy", "127.0.0.1,localhost");
+  SetEnvironment("NO_PROXY", "127.0.0.1,localhost");
+}
+
+void PrintReceipt(std::ostream& out, const Json& authorized) {
+  if (authorized.is_null() || authorized.size() <= 3) return;
+  std::string receipt = authorized[3].get<std::string>();
+  std::erase(receipt, '\r');
+  out << "\nThe customer's receipt:\n"
+      << "------------------------------------------\n"
+      << receipt << (receipt.ends_with('\n') ? "" : "\n")
+      << "------------------------------------------\n";
+}
+
 int RunDemo(std::ostream& out, std::ostream& err) {
   out << "eqhost demo: a service sold end to end against a local gateway emulator, offline, in a\n"
          "temporary data folder.\n\n";
@@ -311,160 +500,17 @@ int RunDemo(std::ostream& out, std::ostream& err) {
     // Declared after the world and before the driver: once the driver is released, the module is
     // unloaded here, while the data folder its stop log goes to still exists.
     const UnloadModulesBeforeTheWorldGoes unloadModules;
-    const std::string bin = ProgramFolder();
-    const fs::path keys = world.root() / "keys";
-    fs::create_directories(keys);
-    SetEnvironment("HALCYRA_DATA_ROOT", (world.root() / "data").string());
-    SetEnvironment("AUTOMATION_CLASS_REGISTRY", (world.root() / "classes.reg").string());
-    SetEnvironment("EQHOST_HOME", (world.root() / "eqhost").string());
-    SetEnvironment("no_proxy", "127.0.0.1,localhost");
-    SetEnvironment("NO_PROXY", "127.0.0.1,localhost");
-
-    automation::DispatchPtr driver;
-    std::unique_ptr<ScriptSession> session;
-    std::istringstream noInput;
-    std::ostringstream events;
-    HostConfig config{(world.root() / "eqhost").string(), "ru"};
-    Json authorized;
-    std::string templateId;
-    const std::string params2d = std::string(R"({"2d": [["PHONE"], [")") + kPhone + R"("]]})";
-
-    auto call = [&](const std::string& name, const std::string& inData) {
-      return Expect(session->Call(name, inData.empty() ? std::nullopt : std::optional<Json>(Json::parse(inData))));
-    };
-
+    SetDemoEnvironment(world);
+    DemoSale sale(world, ProgramFolder());
     DemoStepRunner runner(out);
-    runner.Add(DemoStepNames()[0], [&] {
-      fs::create_directories(world.DataFolder());
-      SetEnvironment(kPassphraseVariable, kPointPassphrase);
-      const fs::path log = world.root() / "vesk.log";
-      const int status = Wait(Start({bin + "/vesk", "genkey", "--serial", std::to_string(kPointKeySerial),
-                                     "--user-id", std::string("POINT ") + kAccessPoint, "--bits", "1024",
-                                     "--secret-out", (world.DataFolder() / "secret.key").string(), "--public-out",
-                                     (keys / "point-public.key").string(), "--new-passphrase-env",
-                                     kPassphraseVariable},
-                                    log));
-      ::unsetenv(kPassphraseVariable);
-      if (status != 0) throw std::runtime_error("vesk genkey failed: " + Tail(log));
-      return std::string("point key ") + std::to_string(kPointKeySerial) +
-             " (1024 bits); the gateway emulator makes its own";
-    });
-    runner.Add(DemoStepNames()[1], [&] {
-      world.StartEmulator({bin + "/gateway-emulator", "--sd", kSubDealer, "--ap", kAccessPoint, "--op", kOperator,
-                           "--point-public-key", (keys / "point-public.key").string(), "--state-dir",
-                           (world.root() / "gateway").string(), "--log",
-                           (world.root() / "requests.jsonl").string()});
-      if (!world.WaitReady(std::chrono::seconds(60))) {
-        throw std::runtime_error("the emulator did not get ready: " + world.EmulatorLog());
-      }
-      const Json& ready = world.ready();
-      for (const auto& [name, value] : ready["environment"].items()) SetEnvironment(name.c_str(), value.get<std::string>());
-      fs::copy_file(ready["gateway_public_key"].get<std::string>(), world.DataFolder() / "pubkeys.key",
-                    fs::copy_options::overwrite_existing);
-      // Provider 202 names its own receipt template; the driver looks for it in the data folder.
-      fs::copy_file(BesideOrInstalled(bin, HALCYRA_BIN_TO_SHAREDIR, "sample") / "receipt_vodokanal.xml",
-                    world.DataFolder() / "receipt_vodokanal.xml",
-                    fs::copy_options::overwrite_existing);
-      return "HTTPS :" + std::to_string(ready["https_port"].get<int>()) + ", HTTP :" +
-             std::to_string(ready["http_port"].get<int>()) + ", gateway key " +
-             std::to_string(ready["gateway_key_serial"].get<long long>());
-    });
-    runner.Add(DemoStepNames()[2], [&] {
-      const automation::ServerModule module(BesideOrInstalled(bin, HALCYRA_BIN_TO_MODULEDIR, "st_halcyrav41.so").string());
-      if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
-      driver = automation::CreateObjectByName("oktalEq.Halcyrav41");
-      auto manager = automation::CreateObject<EquipmentManager>(config, events, noInput,
-                                                                EquipmentManager::DialogMode::Script);
-      session = std::make_unique<ScriptSession>(driver, manager, SettingsStore(config.SettingsFolder()), events, 0);
-      return std::string("oktalEq.Halcyrav41 created by its ProgID");
-    });
-    runner.Add("Init", [&] {
-      call("Init", "");
-      return std::string();
-    });
-    runner.Add("Open", [&] {
-      call("Open", std::string("\"") + kDeviceID + "\"");
-      return std::string(kDeviceID);
-    });
-    runner.Add("SetSettings", [&] {
-      const std::string scrambled = halcyra::Scramble(halcyra::ToAnsi(kPointPassphrase).bytes(), true);
-      Json settings = {{"2d",
-                        {{"AccessPointCode", "SubDealerCode", "OperatorCode", "SecretKeyPassphrase", "OpenKeySerial",
-                          "SecretKeySerial", "UpdateProviders"},
-                         {kAccessPoint, kSubDealer, kOperator, scrambled,
-                          world.ready()["gateway_key_serial"].get<int32_t>(), static_cast<int32_t>(kPointKeySerial),
-                          true}}}};
-      Expect(session->Call("SetSettings", Json::array({settings})));
-      return std::string("AP ") + kAccessPoint + ", SD " + kSubDealer + ", OP " + kOperator;
-    });
-    runner.Add("Enable", [&] {
-      call("Enable", "");
-      return std::string("point information and catalog loaded");
-    });
-    runner.Add("GetServiceCodes", [&] {
-      const Json codes = call("GetServiceCodes", "");
-      const Json& rows = codes[0]["2d"];
-      return std::to_string(rows[0].size()) + " providers";
-    });
-    runner.Add("GetServiceGroups", [&] {
-      const Json groups = call("GetServiceGroups", "");
-      return std::to_string(GroupCount(groups[0])) + " categories and entries";
-    });
-    runner.Add("GetServiceParams", [&] {
-      const Json params = call("GetServiceParams", std::string("[\"") + kServiceCode + "\"]");
-      const Json& rows = params[0]["2d"];
-      std::string fields;
-      for (const Json& id : rows[0]) fields += (fields.empty() ? "" : ", ") + id.get<std::string>();
-      return std::string("provider ") + kServiceCode + ": " + fields;
-    });
-    runner.Add("AuthorizeService", [&] {
-      authorized = call("AuthorizeService", std::string("[\"") + kServiceCode + "\", 100, 100, 102, " + params2d + "]");
-      return "session " + authorized[0].get<std::string>() + ", " + Money(100) + " to the account, " + Money(102) +
-             " taken";
-    });
-    runner.Add("GetAuthorizationStatus", [&] {
-      const Json status =
-          call("GetAuthorizationStatus", std::string("[\"") + kServiceCode + "\", \"" + authorized[0].get<std::string>() + "\", \"\"]");
-      return status.dump();
-    });
-    runner.Add("AddTemplate", [&] {
-      const Json added = call("AddTemplate", std::string("[\"") + kCardholderPhone + "\", \"" + kServiceCode + "\", \"Мой телефон\", " +
-                                                 params2d + "]");
-      templateId = added[0].is_string() ? added[0].get<std::string>() : added[0].dump();
-      return "template " + templateId;
-    });
-    runner.Add("GetTemplates", [&] {
-      const Json list = call("GetTemplates", std::string("[\"") + kCardholderPhone + "\"]");
-      const Json& rows = list[0]["2d"];
-      return std::to_string(rows.empty() ? 0 : rows[0].size()) + " template(s)";
-    });
-    runner.Add("DeleteTemplate", [&] {
-      call("DeleteTemplate", std::string("[\"") + kCardholderPhone + "\", \"" + templateId + "\"]");
-      return "template " + templateId + " deleted";
-    });
-    runner.Add(DemoStepNames().back(), [&] {
-      session.reset();
-      driver = automation::DispatchPtr();
-      world.StopEmulator();
-      return std::string();
-    });
-
+    sale.AddSteps(runner);
     const bool ok = runner.Run();
-    if (!authorized.is_null() && authorized.size() > 3) {
-      std::string receipt = authorized[3].get<std::string>();
-      std::erase(receipt, '\r');
-      out << "\nThe customer's receipt:\n"
-          << "------------------------------------------\n"
-          << receipt << (receipt.ends_with('\n') ? "" : "\n")
-          << "------------------------------------------\n";
-    }
-    if (!ok) {
-      const std::string log = events.str();
-      if (!log.empty()) err << "eqhost demo: the driver's events and log lines:\n" << log;
-      err << "eqhost demo: failed" << std::endl;
-      return 1;
-    }
-    return 0;
+    PrintReceipt(out, sale.authorized());
+    if (ok) return 0;
+    const std::string log = sale.Events();
+    if (!log.empty()) err << "eqhost demo: the driver's events and log lines:\n" << log;
+    err << "eqhost demo: failed" << std::endl;
+    return 1;
   } catch (const std::exception& e) {
     err << "eqhost demo: " << e.what() << std::endl;
     return 1;

@@ -4,9 +4,10 @@
 // origin that is replaced by the emulator's own HTTPS address when they are served.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include "driver/catalog/service_providers.h"
+#include "tools/gateway-emulator/provider_list.h"
 
 namespace halcyra::emulator {
 
@@ -15,9 +16,12 @@ inline constexpr char kCategoryPath[] = "/xml_cfg/ru_category.xml";
 inline constexpr char kDefaultFileOrigin[] = "https://halcyra-gateway.invalid";
 
 struct ProviderRoute {
-  const TServiceProvider* provider;
-  TSvcMethod kind;
+  const Provider* provider;
+  RequestKind kind;
 };
+
+// `text` with every `from` replaced by `to`, in one pass.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
 class Catalog {
  public:
@@ -28,20 +32,17 @@ class Catalog {
 
   const std::string& OperatorsText() const { return operators_text_; }
   const std::string& CategoryText() const { return category_text_; }
-  const TServiceProviders& Providers() const { return providers_; }
+  const ProviderList& Providers() const { return providers_; }
 
-  // The provider requests posted to this path (several when providers share an address).
+  // The provider requests posted to this path (several when providers share an address), in
+  // catalog order.
   std::vector<ProviderRoute> Route(std::string_view path) const;
 
  private:
   std::string operators_text_;
   std::string category_text_;
-  TServiceProviders providers_;
-  struct Entry {
-    std::string path;
-    ProviderRoute route;
-  };
-  std::vector<Entry> routes_;
+  ProviderList providers_;
+  std::unordered_map<std::string, std::vector<ProviderRoute>> routes_;
 };
 
 }  // namespace halcyra::emulator

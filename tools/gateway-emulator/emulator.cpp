@@ -6,9 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +16,7 @@
 #include "tools/gateway-emulator/point_info.h"
 #include "tools/gateway-emulator/request_log.h"
 #include "tools/gateway-emulator/sessions.h"
+#include "tools/gateway-emulator/state_folder.h"
 #include "tools/gateway-emulator/templates.h"
 #include "tools/gateway-emulator/tls.h"
 
@@ -58,19 +57,6 @@ void WriteFileAtomically(const std::string& path, const std::string& content) {
   }
 }
 
-std::string MakeStateDir(const std::string& wanted) {
-  if (!wanted.empty()) {
-    if (::mkdir(wanted.c_str(), 0755) != 0 && errno != EEXIST) {
-      throw std::runtime_error("cannot create the state folder '" + wanted + "'");
-    }
-    return wanted;
-  }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gateway-emulator.XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a state folder in " + pattern);
-  return pattern;
-}
-
 IncomingRequest ToIncoming(const httplib::Request& request) {
   return {request.method, request.path, request.get_header_value("Content-Type"),
           request.get_header_value("User-Agent"), request.body};
@@ -105,6 +91,8 @@ void SendJson(httplib::Response& response, int status, const nlohmann::ordered_j
 }  // namespace
 
 struct Emulator::State {
+  explicit State(const std::string& wanted_state_dir) : folder(wanted_state_dir), state_dir(folder.path()) {}
+  StateFolder folder;  // first in, last out: a temporary one goes once nothing writes there
   TlsIdentity trusted;
   TlsIdentity impostor;
   std::unique_ptr<Signer> signer;
@@ -121,9 +109,9 @@ struct Emulator::State {
   std::string ready_file;
 };
 
-Emulator::Emulator(EmulatorOptions options) : options_(std::move(options)), state_(std::make_unique<State>()) {
+Emulator::Emulator(EmulatorOptions options)
+    : options_(std::move(options)), state_(std::make_unique<State>(options_.state_dir)) {
   State& s = *state_;
-  s.state_dir = MakeStateDir(options_.state_dir);
 
   if (!options_.certificate_file.empty()) {
     s.trusted = TlsIdentity::Load(options_.certificate_file, options_.certificate_key_file);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
-#include <variant>
 
 #include "platform/text/ansi_text.h"
 
@@ -15,21 +13,22 @@ using nlohmann::ordered_json;
 constexpr int kInjectedErrorDefault = 30;
 constexpr int kDefaultSlowSeconds = 45;
 constexpr int kDefaultHttpStatus = 500;
+constexpr size_t kBaseFieldCount = 6;
 
-const char* KindName(TSvcMethod kind) {
+const char* KindName(RequestKind kind) {
   switch (kind) {
-    case TSvcMethod::check: return "check";
-    case TSvcMethod::payment: return "payment";
-    case TSvcMethod::status: return "status";
+    case RequestKind::check: return "check";
+    case RequestKind::payment: return "payment";
+    case RequestKind::status: return "status";
   }
   return "?";
 }
 
-Scope KindScope(TSvcMethod kind) {
+Scope KindScope(RequestKind kind) {
   switch (kind) {
-    case TSvcMethod::check: return Scope::check;
-    case TSvcMethod::payment: return Scope::payment;
-    case TSvcMethod::status: return Scope::status;
+    case RequestKind::check: return Scope::check;
+    case RequestKind::payment: return Scope::payment;
+    case RequestKind::status: return Scope::status;
   }
   return Scope::gateway;
 }
@@ -55,6 +54,14 @@ std::string ErrorPage(int status) {
          std::to_string(status) + "</h1><p>The server could not complete the request.</p></body></html>\r\n";
 }
 
+Answer ErrorAnswer(int status) {
+  Answer answer;
+  answer.status = status;
+  answer.content_type = "text/html";
+  answer.body = ErrorPage(status);
+  return answer;
+}
+
 bool Digits(const std::string& text, size_t min, size_t max) {
   return text.size() >= min && text.size() <= max &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -66,32 +73,43 @@ ordered_json FieldsJson(const MessageFields& fields) {
   return list;
 }
 
-MessageFields Refusal(const Rejection& rejection) {
-  return {{"ERROR", std::to_string(rejection.code)}, {"ERRMSG", ""}};
+ordered_json FaultsJson(const std::vector<Fault>& faults) {
+  ordered_json list = ordered_json::array();
+  for (const auto& fault : faults) list.push_back(fault.Text());
+  return list;
 }
 
-// The names after the base fields must be exactly `names` (the last `optional_tail` may be
-// left out).
-std::optional<Rejection> ExpectNames(const MessageFields& fields, std::initializer_list<const char*> names,
-                                     size_t optional_tail = 0) {
-  const size_t base = 6;
-  const size_t sent = fields.size() - base;
-  if (sent > names.size() || sent + optional_tail < names.size()) {
-    return Rejection{10, "expected " + std::to_string(names.size()) + " fields after the base fields, got " +
-                             std::to_string(sent)};
-  }
-  size_t i = base;
-  for (const char* name : names) {
-    if (i == fields.size()) break;
-    if (fields[i].name != name) return Rejection{10, "field " + std::to_string(i + 1) + " should be " + name};
-    ++i;
+Outcome Replied(MessageFields fields) { return {std::move(fields), std::nullopt}; }
+Outcome Refused(Rejection rejection) { return {MessageFields{}, std::move(rejection)}; }
+MessageFields Success(MessageFields more = {}) {
+  MessageFields fields{{"ERROR", "0"}, {"ERRMSG", ""}};
+  fields.insert(fields.end(), more.begin(), more.end());
+  return fields;
+}
+
+// The names after the base fields, in this order; the client leaves out a field whose value is
+// empty, so any of them but the command may be missing.
+std::optional<Rejection> ExpectInOrder(const MessageFields& fields, std::initializer_list<std::string_view> names) {
+  auto expected = names.begin();
+  for (size_t i = kBaseFieldCount; i < fields.size(); ++i) {
+    const auto found = std::find(expected, names.end(), fields[i].name);
+    if (found == names.end() || (i == kBaseFieldCount && found != names.begin())) {
+      return Rejection{10, "field " + std::to_string(i + 1) + " (" + fields[i].name + ") is out of place or unknown"};
+    }
+    expected = found + 1;
   }
   return std::nullopt;
 }
 
-bool ProviderAllowed(const TServiceProvider& provider, PointInfo& point) {
-  if (point.Allows(provider.FCid)) return true;
-  return std::any_of(provider.FTTList.begin(), provider.FTTList.end(), [&](int n) { return point.Allows(n); });
+std::optional<Rejection> CheckPhone(const std::string& phone) {
+  if (Digits(phone, 10, 11)) return std::nullopt;
+  return Rejection{8, "CARDHOLDER_PHONE '" + phone + "' is not 10 or 11 digits"};
+}
+
+bool ProviderAllowed(const Provider& provider, PointInfo& point) {
+  if (point.Allows(static_cast<int>(provider.cid))) return true;
+  return std::any_of(provider.tt_list.begin(), provider.tt_list.end(),
+                     [&](int64_t n) { return point.Allows(static_cast<int>(n)); });
 }
 
 // The document faults: they bend the signed reply after signing.
@@ -116,7 +134,52 @@ void BendDocument(std::string& document, size_t text_length, const std::vector<F
   if (FindFault(faults, FaultKind::no_begin)) document.erase(begin + 2, 7);
 }
 
+// Told to fail: nothing is carried out.
+std::optional<MessageFields> InjectedError(const std::vector<Fault>& faults) {
+  const Fault* injected_error = FindFault(faults, FaultKind::error);
+  const Fault* injected_text = FindFault(faults, FaultKind::errmsg);
+  if (!injected_text) injected_text = FindFault(faults, FaultKind::errmsg_raw);
+  if (!injected_error && !injected_text) return std::nullopt;
+  std::string message;
+  if (injected_text) {
+    message = injected_text->kind == FaultKind::errmsg ? FormEncode(ToAnsi(injected_text->value).bytes())
+                                                       : injected_text->value;
+  }
+  return MessageFields{{"ERROR", std::to_string(FaultNumber(injected_error, kInjectedErrorDefault))},
+                       {"ERRMSG", message}};
+}
+
+// The point information's XML as the text of a signed reply: CR LF lines, CP1251.
+std::string XmlReplyText(const std::string& xml) {
+  std::string crlf;
+  crlf.reserve(xml.size() + xml.size() / 16);
+  for (char c : xml) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return ToAnsi(crlf).bytes();
+}
+
 }  // namespace
+
+struct Gateway::Target {
+  Scope scope = Scope::gateway;
+  std::string endpoint;  // empty: nothing is served here
+  std::vector<ProviderRoute> routes;
+};
+
+Gateway::Target Gateway::Locate(const std::string& path) const {
+  if (path == kTemplatesPath || path == kTemplatesDemoPath) {
+    return {Scope::templates, path == kTemplatesPath ? "templates" : "templates-demo", {}};
+  }
+  if (path == kPointInfoPath || path == kPointInfoDemoPath) {
+    return {Scope::point_info, path == kPointInfoPath ? "point-info" : "point-info-demo", {}};
+  }
+  std::vector<ProviderRoute> routes = p_.catalog.Route(path);
+  if (routes.empty()) return {};
+  const RequestKind kind = routes[0].kind;
+  return {KindScope(kind), KindName(kind), std::move(routes)};
+}
 
 Answer Gateway::Serve(const IncomingRequest& in) {
   ordered_json record;
@@ -125,215 +188,197 @@ Answer Gateway::Serve(const IncomingRequest& in) {
   record["path"] = in.path;
   Answer answer;
   try {
-    // Where the request goes.
-    Scope scope = Scope::gateway;
-    std::string endpoint;
-    std::vector<ProviderRoute> routes;
-    if (in.path == kTemplatesPath || in.path == kTemplatesDemoPath) {
-      scope = Scope::templates;
-      endpoint = in.path == kTemplatesPath ? "templates" : "templates-demo";
-    } else if (in.path == kPointInfoPath || in.path == kPointInfoDemoPath) {
-      scope = Scope::point_info;
-      endpoint = in.path == kPointInfoPath ? "point-info" : "point-info-demo";
-    } else if (routes = p_.catalog.Route(in.path); !routes.empty()) {
-      scope = KindScope(routes[0].kind);
-      endpoint = KindName(routes[0].kind);
-    }
-    record["endpoint"] = endpoint.empty() ? ordered_json() : ordered_json(endpoint);
-    if (endpoint.empty() || in.method != "POST") {
-      answer.status = endpoint.empty() ? 404 : 405;
-      answer.content_type = "text/html";
-      answer.body = ErrorPage(answer.status);
-      record["status"] = answer.status;
-      p_.log.Write(record);
-      return answer;
-    }
-
-    const std::vector<Fault> faults = p_.faults.Take(scope);
-    ordered_json fault_list = ordered_json::array();
-    for (const auto& fault : faults) fault_list.push_back(fault.Text());
-    record["faults"] = fault_list;
-    if (const Fault* slow = FindFault(faults, FaultKind::slow)) {
-      answer.delay_seconds = FaultNumber(slow, kDefaultSlowSeconds);
-    }
-    if (const Fault* status = FindFault(faults, FaultKind::http_status)) {
-      answer.status = FaultNumber(status, kDefaultHttpStatus);
-      answer.content_type = "text/html";
-      answer.body = ErrorPage(answer.status);
-      record["status"] = answer.status;
-      p_.log.Write(record);
-      return answer;
-    }
-    record["user_agent"] = in.user_agent;
-
-    // The request's form and signature.
-    std::variant<MessageFields, std::string> reply;  // fields, or the point information's XML
-    std::string verification = "not checked";
-    std::optional<Rejection> rejection;
-    std::optional<MessageFields> fields;
-    std::string reason;
-    if (!in.content_type.starts_with("application/x-www-form-urlencoded")) {
-      rejection = Rejection{10, "Content-Type is '" + in.content_type + "'"};
-    } else if (auto document = InputMessage(in.body, reason); !document) {
-      rejection = Rejection{10, reason};
-    } else {
-      std::string text;
-      const int verified = p_.signer.Verify(*document, text);
-      verification = verified == 0 ? "ok" : "failed (" + std::to_string(verified) + ")";
-      if (verified != 0) {
-        rejection = Rejection{6, "the request's signature does not verify with the point's key"};
-      } else if (fields = ParseMessageText(text, reason); !fields) {
-        rejection = Rejection{10, reason};
-      } else {
-        record["fields"] = FieldsJson(*fields);
-        rejection = CheckBaseFields(*fields, p_.codes, p_.signer.own_serial());
-      }
-    }
-    record["verification"] = verification;
-
-    const Fault* injected_error = FindFault(faults, FaultKind::error);
-    const Fault* injected_text = FindFault(faults, FaultKind::errmsg);
-    if (!injected_text) injected_text = FindFault(faults, FaultKind::errmsg_raw);
-    if (injected_error || injected_text) {
-      // Told to fail: nothing is carried out.
-      const int code = FaultNumber(injected_error, kInjectedErrorDefault);
-      std::string message;
-      if (injected_text) {
-        message = injected_text->kind == FaultKind::errmsg ? FormEncode(ToAnsi(injected_text->value).bytes())
-                                                           : injected_text->value;
-      }
-      reply = MessageFields{{"ERROR", std::to_string(code)}, {"ERRMSG", message}};
-      rejection.reset();
-      record["reason"] = "injected";
-    } else if (rejection) {
-      reply = Refusal(*rejection);
-    } else if (scope == Scope::point_info) {
-      if (fields->size() != 6) rejection = Rejection{10, "point information takes the base fields alone"};
-      else reply = p_.point_info.ReplyXml();
-    } else if (scope == Scope::templates) {
-      const std::string cmd = FieldValue(*fields, "CMD");
-      const std::string phone = FieldValue(*fields, "CARDHOLDER_PHONE");
-      if (cmd == "ADD") {
-        rejection = ExpectNames(*fields, {"CMD", "CARD_NUMBER", "PROVIDER_ID", "TEMPLATE_NAME", "CARDHOLDER_PHONE", "FIELDS"}, 1);
-        const std::string provider_id = FieldValue(*fields, "PROVIDER_ID");
-        if (rejection) {
-        } else if (FieldValue(*fields, "CARD_NUMBER") != "NEW") {
-          rejection = Rejection{10, "CARD_NUMBER of a new template must be NEW"};
-        } else if (!Digits(provider_id, 1, 18) || !p_.catalog.Providers().GetProvider(provider_id)) {
-          rejection = Rejection{164, "no provider " + provider_id};
-        } else if (FieldValue(*fields, "TEMPLATE_NAME").empty()) {
-          rejection = Rejection{10, "TEMPLATE_NAME is empty"};
-        } else if (!Digits(phone, 10, 11)) {
-          rejection = Rejection{8, "CARDHOLDER_PHONE '" + phone + "' is not 10 or 11 digits"};
-        } else {
-          const std::string id = p_.templates.Add(phone, std::stoll(provider_id), FieldValue(*fields, "TEMPLATE_NAME"),
-                                                  FieldValue(*fields, "FIELDS"));
-          reply = MessageFields{{"ERROR", "0"}, {"ERRMSG", ""}, {"CARD_NUMBER", id}};
-        }
-      } else if (cmd == "DELETE_CARD") {
-        rejection = ExpectNames(*fields, {"CMD", "CARD_NUMBER", "CARDHOLDER_PHONE"});
-        if (rejection) {
-        } else if (!Digits(phone, 10, 11)) {
-          rejection = Rejection{8, "CARDHOLDER_PHONE '" + phone + "' is not 10 or 11 digits"};
-        } else if (!p_.templates.Delete(phone, FieldValue(*fields, "CARD_NUMBER"))) {
-          rejection = Rejection{51, "no template " + FieldValue(*fields, "CARD_NUMBER") + " for " + phone};
-        } else {
-          reply = MessageFields{{"ERROR", "0"}, {"ERRMSG", ""}};
-        }
-      } else if (cmd == "GET_TEMPLATES_BY_CARDHOLDER_PHONE") {
-        rejection = ExpectNames(*fields, {"CMD", "CARDHOLDER_PHONE"});
-        if (rejection) {
-        } else if (!Digits(phone, 10, 11)) {
-          rejection = Rejection{8, "CARDHOLDER_PHONE '" + phone + "' is not 10 or 11 digits"};
-        } else {
-          reply = MessageFields{{"ERROR", "0"}, {"ERRMSG", ""},
-                                {"PAY_TEMPLATES", TemplateStore::ListText(p_.templates.List(phone))}};
-        }
-      } else {
-        rejection = Rejection{10, "unknown CMD '" + cmd + "'"};
-      }
-    } else {
-      // A provider request: the first route whose provider takes it.
-      const std::string session = FieldValue(*fields, "SESSION");
-      const ProviderRoute* route = nullptr;
-      ProviderRequest request;
-      for (const auto& candidate : routes) {
-        ProviderRequest attempt;
-        auto problem = CheckProviderRequest(*candidate.provider, candidate.kind, *fields, attempt);
-        if (!route || !problem) {
-          route = &candidate;
-          request = std::move(attempt);
-          rejection = std::move(problem);
-        }
-        if (!rejection) break;
-      }
-      const TServiceProvider& provider = *route->provider;
-      record["provider"] = provider.FId;
-      if (!rejection && route->kind != TSvcMethod::status && !ProviderAllowed(provider, p_.point_info)) {
-        rejection = Rejection{45, "the point's access string does not allow provider " + provider.FId};
-      }
-      if (!rejection && route->kind == TSvcMethod::check) {
-        rejection = p_.sessions.Check(session, provider, request);
-        if (!rejection) reply = MessageFields{{"ERROR", "0"}, {"ERRMSG", ""}, {"SESSION", session}, {"DATE", GatewayDate()}};
-      } else if (!rejection && route->kind == TSvcMethod::payment) {
-        std::string transaction, date;
-        rejection = p_.sessions.Pay(session, provider, request, transaction, date);
-        if (!rejection) {
-          reply = MessageFields{{"ERROR", "0"}, {"ERRMSG", ""}, {"SESSION", session}, {"TRANSID", transaction},
-                                {"DATE", date}};
-        }
-      } else if (!rejection) {
-        PaymentSession state;
-        rejection = p_.sessions.Status(session, provider, state);
-        if (!rejection) {
-          MessageFields status{{"ERROR", "0"}, {"ERRMSG", ""}, {"SESSION", session}, {"RESULT", std::to_string(state.state)}};
-          if (!state.transaction_id.empty()) {
-            status.push_back({"TRANSID", state.transaction_id});
-            status.push_back({"DATE", state.paid_date});
-          }
-          reply = std::move(status);
-        }
-      }
-    }
-    if (rejection) {
-      reply = Refusal(*rejection);
-      record["reason"] = rejection->reason;
-    }
-
-    // The reply, signed and then bent as told.
-    std::string text;
-    if (const auto* reply_fields = std::get_if<MessageFields>(&reply)) {
-      record["reply"] = FieldsJson(*reply_fields);
-      record["error"] = reply_fields->empty() ? -1 : std::stoi(reply_fields->front().value);
-      text = ReplyText(*reply_fields);
-    } else {
-      std::string xml = std::get<std::string>(reply);
-      record["reply"] = "point information";
-      record["error"] = 0;
-      std::string crlf;
-      for (char c : xml) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-      }
-      text = ToAnsi(crlf).bytes();
-    }
-    answer.body = p_.signer.Sign(text, FindFault(faults, FaultKind::other_key) != nullptr);
-    BendDocument(answer.body, text.size(), faults);
-    if (FindFault(faults, FaultKind::garbage)) {
-      answer.content_type = "text/html";
-      answer.body = "<html><body>Сервис временно недоступен</body></html>\r\n";
-    }
-    answer.truncate = FindFault(faults, FaultKind::truncate) != nullptr;
+    const Target target = Locate(in.path);
+    record["endpoint"] = target.endpoint.empty() ? ordered_json() : ordered_json(target.endpoint);
+    answer = target.endpoint.empty() || in.method != "POST" ? ErrorAnswer(target.endpoint.empty() ? 404 : 405)
+                                                           : ServeLocated(in, target, record);
     record["status"] = answer.status;
   } catch (const std::exception& error) {
-    answer = Answer{};
-    answer.status = 500;
-    answer.content_type = "text/html";
-    answer.body = ErrorPage(500);
+    answer = ErrorAnswer(500);
     record["status"] = 500;
     record["internal_error"] = error.what();
   }
   p_.log.Write(record);
+  return answer;
+}
+
+Answer Gateway::ServeLocated(const IncomingRequest& in, const Target& target, ordered_json& record) {
+  const std::vector<Fault> faults = p_.faults.Take(target.scope);
+  record["faults"] = FaultsJson(faults);
+  const int delay = FindFault(faults, FaultKind::slow) ? FaultNumber(FindFault(faults, FaultKind::slow), kDefaultSlowSeconds) : 0;
+  if (const Fault* status = FindFault(faults, FaultKind::http_status)) {
+    Answer answer = ErrorAnswer(FaultNumber(status, kDefaultHttpStatus));
+    answer.delay_seconds = delay;
+    return answer;
+  }
+  record["user_agent"] = in.user_agent;
+
+  MessageFields fields;
+  std::optional<Rejection> rejection = ReadRequest(in, fields, record);
+  Outcome outcome;
+  if (auto injected = InjectedError(faults)) {
+    outcome = Replied(std::move(*injected));
+    record["reason"] = "injected";
+  } else if (rejection) {
+    outcome = Refused(std::move(*rejection));
+  } else {
+    outcome = Carry(target, fields, record);
+  }
+  Answer answer = SignedAnswer(outcome, faults, record);
+  answer.delay_seconds = delay;
+  return answer;
+}
+
+std::optional<Rejection> Gateway::ReadRequest(const IncomingRequest& in, MessageFields& fields, ordered_json& record) {
+  record["verification"] = "not checked";
+  if (!in.content_type.starts_with("application/x-www-form-urlencoded")) {
+    return Rejection{10, "Content-Type is '" + in.content_type + "'"};
+  }
+  std::string reason;
+  const auto document = InputMessage(in.body, reason);
+  if (!document) return Rejection{10, reason};
+  std::string text;
+  const int verified = p_.signer.Verify(*document, text);
+  record["verification"] = verified == 0 ? "ok" : "failed (" + std::to_string(verified) + ")";
+  if (verified != 0) return Rejection{6, "the request's signature does not verify with the point's key"};
+  auto parsed = ParseMessageText(text, reason);
+  if (!parsed) return Rejection{10, reason};
+  fields = std::move(*parsed);
+  record["fields"] = FieldsJson(fields);
+  return CheckBaseFields(fields, p_.codes, p_.signer.own_serial());
+}
+
+Outcome Gateway::Carry(const Target& target, const MessageFields& fields, ordered_json& record) {
+  switch (target.scope) {
+    case Scope::point_info: return PointInformation(fields);
+    case Scope::templates: return Templates(fields);
+    default: return ServeProviderRequest(target.routes, fields, record);
+  }
+}
+
+Outcome Gateway::PointInformation(const MessageFields& fields) {
+  if (fields.size() != kBaseFieldCount) return Refused({10, "point information takes the base fields alone"});
+  return {p_.point_info.ReplyXml(), std::nullopt};
+}
+
+Outcome Gateway::Templates(const MessageFields& fields) {
+  const std::string cmd = FieldValue(fields, "CMD");
+  if (cmd == "ADD") return AddTemplate(fields);
+  if (cmd == "DELETE_CARD") return DeleteTemplate(fields);
+  if (cmd == "GET_TEMPLATES_BY_CARDHOLDER_PHONE") return ListTemplates(fields);
+  return Refused({10, "unknown CMD '" + cmd + "'"});
+}
+
+Outcome Gateway::AddTemplate(const MessageFields& fields) {
+  if (auto rejection =
+          ExpectInOrder(fields, {"CMD", "CARD_NUMBER", "PROVIDER_ID", "TEMPLATE_NAME", "CARDHOLDER_PHONE", "FIELDS"})) {
+    return Refused(std::move(*rejection));
+  }
+  const std::string provider_id = FieldValue(fields, "PROVIDER_ID");
+  const std::string phone = FieldValue(fields, "CARDHOLDER_PHONE");
+  if (FieldValue(fields, "CARD_NUMBER") != "NEW") return Refused({10, "CARD_NUMBER of a new template must be NEW"});
+  if (!Digits(provider_id, 1, 18) || !p_.catalog.Providers().Find(provider_id)) {
+    return Refused({164, "no provider " + provider_id});
+  }
+  if (auto rejection = CheckPhone(phone)) return Refused(std::move(*rejection));
+  // A template without a name is the customer's choice: it is kept with an empty one.
+  const std::string id = p_.templates.Add(phone, std::stoll(provider_id), FieldValue(fields, "TEMPLATE_NAME"),
+                                          FieldValue(fields, "FIELDS"));
+  return Replied(Success({{"CARD_NUMBER", id}}));
+}
+
+Outcome Gateway::DeleteTemplate(const MessageFields& fields) {
+  if (auto rejection = ExpectInOrder(fields, {"CMD", "CARD_NUMBER", "CARDHOLDER_PHONE"})) {
+    return Refused(std::move(*rejection));
+  }
+  const std::string phone = FieldValue(fields, "CARDHOLDER_PHONE");
+  const std::string id = FieldValue(fields, "CARD_NUMBER");
+  if (auto rejection = CheckPhone(phone)) return Refused(std::move(*rejection));
+  if (!p_.templates.Delete(phone, id)) return Refused({51, "no template " + id + " for " + phone});
+  return Replied(Success());
+}
+
+Outcome Gateway::ListTemplates(const MessageFields& fields) {
+  if (auto rejection = ExpectInOrder(fields, {"CMD", "CARDHOLDER_PHONE"})) return Refused(std::move(*rejection));
+  const std::string phone = FieldValue(fields, "CARDHOLDER_PHONE");
+  if (auto rejection = CheckPhone(phone)) return Refused(std::move(*rejection));
+  return Replied(Success({{"PAY_TEMPLATES", TemplateStore::ListText(p_.templates.List(phone))}}));
+}
+
+// The first route whose provider takes the request; failing all, the first route's refusal.
+Outcome Gateway::ServeProviderRequest(const std::vector<ProviderRoute>& routes, const MessageFields& fields,
+                                      ordered_json& record) {
+  const ProviderRoute* route = nullptr;
+  ProviderRequest request;
+  std::optional<Rejection> rejection;
+  for (const auto& candidate : routes) {
+    ProviderRequest attempt;
+    auto problem = CheckProviderRequest(*candidate.provider, candidate.kind, fields, attempt);
+    if (!route || !problem) {
+      route = &candidate;
+      request = std::move(attempt);
+      rejection = std::move(problem);
+    }
+    if (!rejection) break;
+  }
+  record["provider"] = route->provider->id;
+  if (rejection) return Refused(std::move(*rejection));
+  if (route->kind != RequestKind::status && !ProviderAllowed(*route->provider, p_.point_info)) {
+    return Refused({45, "the point's access string does not allow provider " + route->provider->id});
+  }
+  return CarryProviderRequest(*route, FieldValue(fields, "SESSION"), request);
+}
+
+Outcome Gateway::CarryProviderRequest(const ProviderRoute& route, const std::string& session,
+                                      const ProviderRequest& request) {
+  const Provider& provider = *route.provider;
+  if (route.kind == RequestKind::check) {
+    if (auto rejection = p_.sessions.Check(session, provider, request)) return Refused(std::move(*rejection));
+    return Replied(Success({{"SESSION", session}, {"DATE", GatewayDate()}}));
+  }
+  if (route.kind == RequestKind::payment) {
+    std::string transaction, date;
+    if (auto rejection = p_.sessions.Pay(session, provider, request, transaction, date)) {
+      return Refused(std::move(*rejection));
+    }
+    return Replied(Success({{"SESSION", session}, {"TRANSID", transaction}, {"DATE", date}}));
+  }
+  PaymentSession state;
+  if (auto rejection = p_.sessions.Status(session, provider, state)) return Refused(std::move(*rejection));
+  MessageFields status = Success({{"SESSION", session}, {"RESULT", std::to_string(state.state)}});
+  if (!state.transaction_id.empty()) {
+    status.push_back({"TRANSID", state.transaction_id});
+    status.push_back({"DATE", state.paid_date});
+  }
+  return Replied(std::move(status));
+}
+
+// The reply, signed and then bent as told.
+Answer Gateway::SignedAnswer(const Outcome& outcome, const std::vector<Fault>& faults, ordered_json& record) {
+  std::string text;
+  if (outcome.rejection) {
+    const MessageFields refusal{{"ERROR", std::to_string(outcome.rejection->code)}, {"ERRMSG", ""}};
+    record["reason"] = outcome.rejection->reason;
+    record["reply"] = FieldsJson(refusal);
+    record["error"] = outcome.rejection->code;
+    text = ReplyText(refusal);
+  } else if (const auto* fields = std::get_if<MessageFields>(&outcome.reply)) {
+    record["reply"] = FieldsJson(*fields);
+    record["error"] = fields->empty() ? -1 : std::stoi(fields->front().value);
+    text = ReplyText(*fields);
+  } else {
+    record["reply"] = "point information";
+    record["error"] = 0;
+    text = XmlReplyText(std::get<std::string>(outcome.reply));
+  }
+  Answer answer;
+  answer.body = p_.signer.Sign(text, FindFault(faults, FaultKind::other_key) != nullptr);
+  BendDocument(answer.body, text.size(), faults);
+  if (FindFault(faults, FaultKind::garbage)) {
+    answer.content_type = "text/html";
+    answer.body = "<html><body>Сервис временно недоступен</body></html>\r\n";
+  }
+  answer.truncate = FindFault(faults, FaultKind::truncate) != nullptr;
   return answer;
 }
 
@@ -342,32 +387,28 @@ Answer Gateway::ServeCatalog(const IncomingRequest& in) {
   record["host"] = "catalog";
   record["method"] = in.method;
   record["path"] = in.path;
-  Answer answer;
-  answer.content_type = "text/xml; charset=utf-8";
   const bool known = in.path == kOperatorsPath || in.path == kCategoryPath;
   if (!known || (in.method != "GET" && in.method != "HEAD")) {
-    answer.status = known ? 405 : 404;
-    answer.content_type = "text/html";
-    answer.body = ErrorPage(answer.status);
+    const Answer answer = ErrorAnswer(known ? 405 : 404);
     record["status"] = answer.status;
     p_.log.Write(record);
     return answer;
   }
   const std::vector<Fault> faults = p_.faults.Take(Scope::catalog);
-  ordered_json fault_list = ordered_json::array();
-  for (const auto& fault : faults) fault_list.push_back(fault.Text());
-  record["faults"] = fault_list;
-  if (const Fault* slow = FindFault(faults, FaultKind::slow)) answer.delay_seconds = FaultNumber(slow, kDefaultSlowSeconds);
+  record["faults"] = FaultsJson(faults);
+  Answer answer;
+  answer.content_type = "text/xml; charset=utf-8";
   if (FindFault(faults, FaultKind::not_found) || FindFault(faults, FaultKind::http_status)) {
-    answer.status = FindFault(faults, FaultKind::not_found) ? 404 : FaultNumber(FindFault(faults, FaultKind::http_status), kDefaultHttpStatus);
-    answer.content_type = "text/html";
-    answer.body = ErrorPage(answer.status);
+    answer = ErrorAnswer(FindFault(faults, FaultKind::not_found)
+                             ? 404
+                             : FaultNumber(FindFault(faults, FaultKind::http_status), kDefaultHttpStatus));
   } else if (FindFault(faults, FaultKind::garbage)) {
     answer.content_type = "text/html";
     answer.body = "<html><body>Сервис временно недоступен</body></html>\r\n";
   } else {
     answer.body = in.path == kOperatorsPath ? p_.catalog.OperatorsText() : p_.catalog.CategoryText();
   }
+  if (const Fault* slow = FindFault(faults, FaultKind::slow)) answer.delay_seconds = FaultNumber(slow, kDefaultSlowSeconds);
   answer.chunked = FindFault(faults, FaultKind::no_content_length) != nullptr;
   answer.truncate = FindFault(faults, FaultKind::truncate) != nullptr;
   record["status"] = answer.status;

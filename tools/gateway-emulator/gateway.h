@@ -2,7 +2,12 @@
 // The gateway itself, free of any server: a request as it arrived (path, headers, body) in,
 // the HTTP answer out. Routing, the strict form checks, the endpoints' work, the faults that
 // bend the answer and the log record all happen here.
+#include <optional>
 #include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tools/gateway-emulator/catalog.h"
 #include "tools/gateway-emulator/faults.h"
@@ -49,6 +54,12 @@ struct GatewayParts {
   PointCodes codes;
 };
 
+// What an endpoint answers: reply fields, or the point information's XML; or a refusal.
+struct Outcome {
+  std::variant<MessageFields, std::string> reply;
+  std::optional<Rejection> rejection;
+};
+
 class Gateway {
  public:
   explicit Gateway(GatewayParts parts) : p_(std::move(parts)) {}
@@ -59,6 +70,24 @@ class Gateway {
   Answer ServeCatalog(const IncomingRequest& request);
 
  private:
+  struct Target;
+  Target Locate(const std::string& path) const;
+  Answer ServeLocated(const IncomingRequest& in, const Target& target, nlohmann::ordered_json& record);
+  // The request's form, signature and base fields: the fields, or why they are refused.
+  std::optional<Rejection> ReadRequest(const IncomingRequest& in, MessageFields& fields,
+                                       nlohmann::ordered_json& record);
+  Outcome Carry(const Target& target, const MessageFields& fields, nlohmann::ordered_json& record);
+  Outcome PointInformation(const MessageFields& fields);
+  Outcome Templates(const MessageFields& fields);
+  Outcome AddTemplate(const MessageFields& fields);
+  Outcome DeleteTemplate(const MessageFields& fields);
+  Outcome ListTemplates(const MessageFields& fields);
+  Outcome ServeProviderRequest(const std::vector<ProviderRoute>& routes, const MessageFields& fields,
+                          nlohmann::ordered_json& record);
+  Outcome CarryProviderRequest(const ProviderRoute& route, const std::string& session,
+                               const ProviderRequest& request);
+  Answer SignedAnswer(const Outcome& outcome, const std::vector<Fault>& faults, nlohmann::ordered_json& record);
+
   GatewayParts p_;
 };
 

@@ -4,13 +4,20 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
+#include "tools/gateway-emulator/background.h"
 #include "tools/gateway-emulator/emulator.h"
+#include "tools/gateway-emulator/environment.h"
 #include "tools/gateway-emulator/options.h"
+#include "tools/gateway-emulator/signing.h"
 
 namespace {
+
+using namespace halcyra::emulator;
 
 // The sample catalog lies beside the program in a build tree and in the shared-data folder of
 // an installation; failing both, the sources it came from.
@@ -26,10 +33,61 @@ std::string DefaultCatalogDir() {
   return HALCYRA_SAMPLE_SOURCE_DIR;
 }
 
+int PrintVersion() {
+  try {
+    std::cout << "gateway-emulator " << GATEWAY_EMULATOR_VERSION << "\nсборка: " << HALCYRA_BUILD_TEXT
+              << "\nядро арифметики libvesk: " << VeskKernelName() << "\n";
+    return 0;
+  } catch (const std::exception& error) {
+    std::cerr << "gateway-emulator: " << error.what() << "\n";
+    return 1;
+  }
+}
+
+// What a person starting it by hand reads: where everything is.
+std::string Banner(const nlohmann::ordered_json& ready) {
+  std::ostringstream text;
+  text << "gateway-emulator ready: gateway " << ready["gateway_origin"].get<std::string>() << ", catalog https://"
+       << ready["catalog_host"].get<std::string>() << ", control " << ready["control_url"].get<std::string>() << "\n";
+  for (const auto& [name, value] : ready["environment"].items()) {
+    text << "  " << name << "=" << value.get<std::string>() << "\n";
+  }
+  text << "  state folder: " << ready["state_dir"].get<std::string>() << "\n";
+  return text.str();
+}
+
+// Signals are taken by one thread; every other thread starts with them blocked.
+sigset_t BlockStopSignals() {
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  return stop_signals;
+}
+
+int Serve(EmulatorOptions options, const std::function<void(const nlohmann::ordered_json&)>& report) {
+  const sigset_t stop_signals = BlockStopSignals();
+  try {
+    Emulator emulator(std::move(options));
+    std::thread([&emulator, stop_signals] {
+      int received = 0;
+      sigwait(&stop_signals, &received);
+      emulator.RequestStop();
+    }).detach();
+    report(emulator.ReadyInfo());
+    emulator.WaitForStop();
+  } catch (const std::exception& error) {
+    std::cerr << "gateway-emulator: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace halcyra::emulator;
   CommandLine command;
   try {
     command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), DefaultCatalogDir());
@@ -41,34 +99,11 @@ int main(int argc, char** argv) {
     std::cout << HelpText();
     return 0;
   }
-
-  // Signals are taken by one thread; every other thread starts with them blocked.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-
-  try {
-    Emulator emulator(std::move(command.options));
-    std::thread([&emulator, stop_signals] {
-      int received = 0;
-      sigwait(&stop_signals, &received);
-      emulator.RequestStop();
-    }).detach();
-    const auto& ready = emulator.ReadyInfo();
-    std::cout << "gateway-emulator ready: gateway " << ready["gateway_origin"].get<std::string>() << ", catalog https://"
-              << ready["catalog_host"].get<std::string>() << ", control " << ready["control_url"].get<std::string>()
-              << "\n";
-    for (const auto& [name, value] : ready["environment"].items()) {
-      std::cout << "  " << name << "=" << value.get<std::string>() << "\n";
-    }
-    std::cout << "  state folder: " << ready["state_dir"].get<std::string>() << "\n" << std::flush;
-    emulator.WaitForStop();
-  } catch (const std::exception& error) {
-    std::cerr << "gateway-emulator: " << error.what() << "\n";
-    return 1;
+  if (command.version) return PrintVersion();
+  if (command.print_env) {
+    return RunInBackground([&](const ReadyReport& report) {
+      return Serve(std::move(command.options), [&](const nlohmann::ordered_json& ready) { report(ExportLines(ready)); });
+    });
   }
-  return 0;
+  return Serve(std::move(command.options), [](const nlohmann::ordered_json& ready) { std::cout << Banner(ready) << std::flush; });
 }

@@ -52,9 +52,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
   std::vector<std::string> faults;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      result.help = true;
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      (arg == "--version" ? result.version : result.help) = true;
       return result;
+    }
+    if (arg == "--print-env") {
+      result.print_env = true;
+      continue;
     }
     if (!arg.starts_with("--")) throw UsageError("unexpected argument '" + arg + "'");
     arg.erase(0, 2);
@@ -150,7 +154,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
 }
 
 std::string HelpText() {
-  return R"(Usage: gateway-emulator --sd CODE --ap CODE --op CODE --point-public-key FILE [options]
+  return R"help(Usage: gateway-emulator --sd CODE --ap CODE --op CODE --point-public-key FILE [options]
 
 A local Halcyra payment gateway on 127.0.0.1 for trying the driver without gateway access.
 The HTTPS side answers the provider requests of the catalog (check, payment, status), the
@@ -204,13 +208,23 @@ Files:
   --ready-file FILE     written once both ports listen (default ready.json in the state folder)
   --log FILE            JSON-lines request log (default requests.jsonl in the state folder;
                         "-" for standard output)
+  A state folder made for the run is removed when the emulator stops.
+
+Running in the background:
+  --print-env           start in the background and, once ready, print "export NAME=value"
+                        lines for a shell: the HALCYRA_ variables that point the driver here,
+                        and GATEWAY_EMULATOR_PID, GATEWAY_EMULATOR_CONTROL (the control URL),
+                        GATEWAY_EMULATOR_STATE_DIR, GATEWAY_EMULATOR_PUBLIC_KEY (the gateway's
+                        public key file) and GATEWAY_EMULATOR_KEY_SERIAL:
+                          eval "$(gateway-emulator --print-env --sd ... )"
+                          curl -d '' "$GATEWAY_EMULATOR_CONTROL/stop"
 
 Faults:
   --fault NAME[@SCOPE][*COUNT][=VALUE]
                         commit a fault from the start (repeatable); COUNT limits it to that many
                         requests, otherwise it lasts until cleared:
-)" + FaultHelp() +
-         R"(
+)help" + FaultHelp() +
+         R"help(
 Served paths:
   HTTPS  the request addresses of the catalog (POST), e.g. /cgi-bin/pay/101/check.cgi
          /cgi-bin/halcychange/index.cgi, /cgi-bin/halcychange/index_ru_demo.cgi   templates
@@ -236,9 +250,12 @@ point's access string 45; sessions: check of a known session 1, payment in an un
 11, with another amount 18, another phone 17, another account 19, for another provider 37,
 twice 36; templates: unknown provider 164, unknown template 51.
 
+The control interface is unauthenticated: whoever can reach it can inject faults and stop the
+emulator. Both ports listen on 127.0.0.1 only, so only this machine's users can.
+
 Stops on SIGINT, SIGTERM or POST /control/stop. Exit status 0, 1 when it cannot start, 2 for a
-wrong command line.
-)";
+wrong command line. --version prints the version, the build and libvesk's arithmetic kernel.
+)help";
 }
 
 }  // namespace halcyra::emulator

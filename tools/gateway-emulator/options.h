@@ -15,6 +15,8 @@ class UsageError : public std::runtime_error {
 
 struct CommandLine {
   bool help = false;
+  bool version = false;
+  bool print_env = false;  // run in the background; print the driver's environment
   EmulatorOptions options;
 };
 

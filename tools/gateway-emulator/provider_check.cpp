@@ -39,9 +39,7 @@ TemplateParts SplitTemplate(const std::string& text) {
   return parts;
 }
 
-bool IsPhone(const TField& field) {
-  return !field.FMask.empty() || field.FId.find("PHONE") != std::string::npos;
-}
+bool IsPhone(const ProviderField& field) { return field.masked || field.id.find("PHONE") != std::string::npos; }
 
 bool AllDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -53,72 +51,79 @@ bool DecimalNumber(const std::string& text) {
   return AllDigits(text.substr(0, point)) && AllDigits(text.substr(point + 1));
 }
 
-// Judges the customer's value of one field as the gateway sees it (after the client applied
-// mask and format).
-std::optional<Rejection> CheckValue(const TField& field, const std::string& property, const std::string& value) {
-  const int format_code = IsPhone(field) ? 8 : 9;
-  const std::string what = property + " (" + field.FId + ") = '" + value + "'";
-  switch (field.FFieldType) {
-    case TFieldType::number:
+std::optional<Rejection> CheckKind(const ProviderField& field, const std::string& what, const std::string& value,
+                                   int format_code) {
+  switch (field.kind) {
+    case FieldKind::number:
       if (!AllDigits(value)) return Rejection{format_code, what + " is not a number"};
       if (std::all_of(value.begin(), value.end(), [](char c) { return c == '0'; })) {
         return Rejection{23, what + ": no such phone or account"};
       }
       break;
-    case TFieldType::number_float:
+    case FieldKind::decimal:
       if (!DecimalNumber(value)) return Rejection{format_code, what + " is not a decimal number"};
       break;
-    case TFieldType::enum_:
-      if (std::none_of(field.FEnum.begin(), field.FEnum.end(), [&](const TEnumItem& i) { return i.FValue == value; })) {
+    case FieldKind::choice:
+      if (std::find(field.choices.begin(), field.choices.end(), value) == field.choices.end()) {
         return Rejection{10, what + " is none of the field's items"};
       }
       break;
-    case TFieldType::text:
+    case FieldKind::text:
       break;
   }
+  return std::nullopt;
+}
+
+// Judges the customer's value of one field as the gateway sees it (after the client applied
+// mask and format).
+std::optional<Rejection> CheckValue(const ProviderField& field, const std::string& property, const std::string& value) {
+  const int format_code = IsPhone(field) ? 8 : 9;
+  const std::string what = property + " (" + field.id + ") = '" + value + "'";
+  if (auto rejection = CheckKind(field, what, value, format_code)) return rejection;
   // A format rearranges the value: its length says nothing about the customer's input.
-  if (field.FFormat.empty()) {
+  if (!field.formatted) {
     const auto length = static_cast<int64_t>(value.size());
-    if ((field.FMinSize > 0 && length < field.FMinSize) || (field.FMaxSize > 0 && length > field.FMaxSize)) {
-      return Rejection{format_code, what + " has a length outside " + std::to_string(field.FMinSize) + ".." +
-                                        std::to_string(field.FMaxSize)};
+    if ((field.min_size > 0 && length < field.min_size) || (field.max_size > 0 && length > field.max_size)) {
+      return Rejection{format_code, what + " has a length outside " + std::to_string(field.min_size) + ".." +
+                                        std::to_string(field.max_size)};
     }
   }
   return std::nullopt;
 }
 
-std::optional<Rejection> CheckProperty(const TServiceProvider& provider, const TParam& property,
+std::optional<Rejection> CheckConstant(const RequestProperty& property, const std::string& constant,
                                        const MessageField* sent) {
-  const TemplateParts parts = SplitTemplate(property.Value);
-  if (parts.keys.empty()) {
-    if (!sent) return Rejection{10, "constant property " + property.Key + " missing"};
-    if (sent->value != parts.literals[0]) {
-      return Rejection{10, "constant property " + property.Key + " is '" + sent->value + "', not '" +
-                               parts.literals[0] + "'"};
-    }
-    return std::nullopt;
+  if (!sent) return Rejection{10, "constant property " + property.name + " missing"};
+  if (sent->value != constant) {
+    return Rejection{10, "constant property " + property.name + " is '" + sent->value + "', not '" + constant + "'"};
   }
+  return std::nullopt;
+}
+
+std::optional<Rejection> CheckProperty(const Provider& provider, const RequestProperty& property,
+                                       const MessageField* sent) {
+  const TemplateParts parts = SplitTemplate(property.value);
+  if (parts.keys.empty()) return CheckConstant(property, parts.literals[0], sent);
   if (parts.keys.size() != 1) return std::nullopt;  // several values in one text: not judged
-  const TField* field = provider.GetField(parts.keys[0]);
+  const ProviderField* field = provider.Field(parts.keys[0]);
   if (!field) return std::nullopt;
   if (!sent) {
-    if (!field->FRequired) return std::nullopt;
-    return Rejection{IsPhone(*field) ? 8 : 9, "property " + property.Key + " for the required field " + field->FId +
-                                                  " missing"};
+    if (!field->required) return std::nullopt;
+    return Rejection{IsPhone(*field) ? 8 : 9,
+                     "property " + property.name + " for the required field " + field->id + " missing"};
   }
   const std::string& prefix = parts.literals[0];
   const std::string& suffix = parts.literals[1];
   const std::string& text = sent->value;
   if (text.size() < prefix.size() + suffix.size() || !text.starts_with(prefix) || !text.ends_with(suffix)) {
-    return Rejection{10, "property " + property.Key + " = '" + text + "' does not follow '" + property.Value + "'"};
+    return Rejection{10, "property " + property.name + " = '" + text + "' does not follow '" + property.value + "'"};
   }
-  return CheckValue(*field, property.Key, text.substr(prefix.size(), text.size() - prefix.size() - suffix.size()));
+  return CheckValue(*field, property.name, text.substr(prefix.size(), text.size() - prefix.size() - suffix.size()));
 }
 
-}  // namespace
-
-std::optional<Rejection> CheckProviderRequest(const TServiceProvider& provider, TSvcMethod kind,
-                                              const MessageFields& fields, ProviderRequest& request) {
+// AMOUNT and AMOUNT_ALL right after the base fields, each in the shortest decimal form. Any
+// amounts are the client's to send: zero, and a full amount below the amount, pass.
+std::optional<Rejection> ReadAmounts(const MessageFields& fields, ProviderRequest& request) {
   if (fields.size() < kBaseFieldCount + 2 || fields[kBaseFieldCount].name != "AMOUNT" ||
       fields[kBaseFieldCount + 1].name != "AMOUNT_ALL") {
     return Rejection{10, "AMOUNT and AMOUNT_ALL must follow the base fields"};
@@ -132,43 +137,58 @@ std::optional<Rejection> CheckProviderRequest(const TServiceProvider& provider, 
   request.amount = *amount;
   request.amount_all = *amount_all;
   request.properties.assign(fields.begin() + kBaseFieldCount + 2, fields.end());
+  return std::nullopt;
+}
 
-  if (kind == TSvcMethod::status) {
+bool Lists(const std::vector<RequestProperty>& properties, const std::string& name) {
+  return std::any_of(properties.begin(), properties.end(), [&](const RequestProperty& p) { return p.name == name; });
+}
+
+// Every property sent must be one of the catalog's, in catalog order.
+std::optional<Rejection> CheckPropertyOrder(const Provider& provider, const std::vector<RequestProperty>& catalog,
+                                            const MessageFields& sent) {
+  size_t next = 0;
+  for (const auto& field : sent) {
+    size_t at = next;
+    while (at < catalog.size() && catalog[at].name != field.name) ++at;
+    if (at == catalog.size()) {
+      return Rejection{10, Lists(catalog, field.name) ? "property " + field.name + " out of catalog order"
+                                                      : "field " + field.name + " is not a property of provider " +
+                                                            provider.id};
+    }
+    next = at + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Rejection> CheckProviderRequest(const Provider& provider, RequestKind kind, const MessageFields& fields,
+                                              ProviderRequest& request) {
+  if (auto rejection = ReadAmounts(fields, request)) return rejection;
+  if (kind == RequestKind::status) {
     if (!request.properties.empty()) {
       return Rejection{10, "a status request carries no property, got " + request.properties[0].name};
     }
     return std::nullopt;
   }
-  if (*amount == 0) return Rejection{7, "AMOUNT is 0"};
-  if (*amount_all < *amount) return Rejection{85, "AMOUNT_ALL is below AMOUNT"};
-
-  // Every property sent must be one of the catalog's, in catalog order.
-  const TParamsArray& catalog = provider.GetRequest(kind).RequestParams;
-  size_t next = 0;
-  for (const auto& sent : request.properties) {
-    size_t at = next;
-    while (at < catalog.size() && catalog[at].Key != sent.name) ++at;
-    if (at == catalog.size()) {
-      const bool known = std::any_of(catalog.begin(), catalog.end(), [&](const TParam& p) { return p.Key == sent.name; });
-      return Rejection{10, known ? "property " + sent.name + " out of catalog order"
-                                 : "field " + sent.name + " is not a property of provider " + provider.FId};
-    }
-    next = at + 1;
-  }
+  // A sale without parameters sends no property at all, not even the constant ones.
+  if (request.properties.empty()) return std::nullopt;
+  const std::vector<RequestProperty>& catalog = provider.Endpoint(kind).properties;
+  if (auto rejection = CheckPropertyOrder(provider, catalog, request.properties)) return rejection;
   for (const auto& property : catalog) {
-    if (auto rejection = CheckProperty(provider, property, FindField(request.properties, property.Key))) {
+    if (auto rejection = CheckProperty(provider, property, FindField(request.properties, property.name))) {
       return rejection;
     }
   }
   return std::nullopt;
 }
 
-int MismatchCode(const TServiceProvider& provider, const std::string& property) {
-  for (const auto& param : provider.FCheckRequest.RequestParams) {
-    if (param.Key != property) continue;
-    const TemplateParts parts = SplitTemplate(param.Value);
-    for (const auto& key : parts.keys) {
-      if (const TField* field = provider.GetField(key); field && IsPhone(*field)) return 17;
+int MismatchCode(const Provider& provider, const std::string& property) {
+  for (const auto& param : provider.Endpoint(RequestKind::check).properties) {
+    if (param.name != property) continue;
+    for (const auto& key : SplitTemplate(param.value).keys) {
+      if (const ProviderField* field = provider.Field(key); field && IsPhone(*field)) return 17;
     }
   }
   return 19;

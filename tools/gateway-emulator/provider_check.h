@@ -4,8 +4,9 @@
 // written, the customer's values by their field's type, length and items).
 #include <cstdint>
 #include <optional>
+#include <string>
 
-#include "driver/catalog/service_provider.h"
+#include "tools/gateway-emulator/provider_list.h"
 #include "tools/gateway-emulator/request_check.h"
 #include "tools/gateway-emulator/wire_form.h"
 
@@ -18,12 +19,14 @@ struct ProviderRequest {
 };
 
 // Fields after the base six: AMOUNT, AMOUNT_ALL, then request properties of this kind in
-// catalog order. A status request carries no property.
-std::optional<Rejection> CheckProviderRequest(const TServiceProvider& provider, TSvcMethod kind,
+// catalog order. A status request carries no property; a sale without parameters carries none
+// either.
+std::optional<Rejection> CheckProviderRequest(const Provider& provider, RequestKind kind,
                                               const MessageFields& fields, ProviderRequest& request);
 
 // The gateway error for a property whose value changed between check and payment: 17 for a
 // phone number, 19 for an account.
-int MismatchCode(const TServiceProvider& provider, const std::string& property);
+int MismatchCode(const Provider& provider, const std::string& property);
+
 
 }  // namespace halcyra::emulator

@@ -1,5 +1,6 @@
 #include "tools/gateway-emulator/sessions.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace halcyra::emulator {
@@ -18,29 +19,44 @@ std::string AmountText(int64_t value) {
   return text;
 }
 
+// A property both requests of the provider carry must keep its value from check to payment;
+// one that only the check (or only the payment) carries is that request's own.
+std::optional<Rejection> CompareWithCheck(const Provider& provider, const ProviderRequest& checked,
+                                          const ProviderRequest& payment) {
+  const auto& check_properties = provider.Endpoint(RequestKind::check).properties;
+  for (const auto& property : provider.Endpoint(RequestKind::payment).properties) {
+    const bool shared = std::any_of(check_properties.begin(), check_properties.end(),
+                                    [&](const RequestProperty& p) { return p.name == property.name; });
+    if (shared && FieldValue(payment.properties, property.name) != FieldValue(checked.properties, property.name)) {
+      return Rejection{MismatchCode(provider, property.name), property.name + " differs from the check's"};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<Rejection> SessionStore::Check(const std::string& session, const TServiceProvider& provider,
+std::optional<Rejection> SessionStore::Check(const std::string& session, const Provider& provider,
                                              const ProviderRequest& request) {
   std::lock_guard lock(mutex_);
   if (sessions_.contains(session)) return Rejection{1, "session " + session + " exists"};
   if (sessions_.size() >= kMaxSessions) return Rejection{48, "session table full"};
   PaymentSession entry;
-  entry.provider_id = provider.FId;
+  entry.provider_id = provider.id;
   entry.checked = request;
   entry.checked_at = std::chrono::steady_clock::now();
   sessions_.emplace(session, std::move(entry));
   return std::nullopt;
 }
 
-std::optional<Rejection> SessionStore::Pay(const std::string& session, const TServiceProvider& provider,
+std::optional<Rejection> SessionStore::Pay(const std::string& session, const Provider& provider,
                                            const ProviderRequest& request, std::string& transaction_id,
                                            std::string& date) {
   std::lock_guard lock(mutex_);
   const auto found = sessions_.find(session);
   if (found == sessions_.end()) return Rejection{11, "no session " + session};
   PaymentSession& entry = found->second;
-  if (entry.provider_id != provider.FId) {
+  if (entry.provider_id != provider.id) {
     return Rejection{37, "session " + session + " was checked for provider " + entry.provider_id};
   }
   if (entry.state != kStateChecked) return Rejection{36, "session " + session + " is already paid"};
@@ -55,14 +71,7 @@ std::optional<Rejection> SessionStore::Pay(const std::string& session, const TSe
     return Rejection{85, "AMOUNT_ALL " + AmountText(request.amount_all) + " differs from the check's " +
                              AmountText(entry.checked.amount_all)};
   }
-  for (const auto& field : entry.checked.properties) {
-    if (FieldValue(request.properties, field.name) != field.value) {
-      return Rejection{MismatchCode(provider, field.name), field.name + " differs from the check's"};
-    }
-  }
-  if (request.properties.size() != entry.checked.properties.size()) {
-    return Rejection{10, "the payment's properties differ from the check's"};
-  }
+  if (auto rejection = CompareWithCheck(provider, entry.checked, request)) return rejection;
   if (next_transaction_ == 0) next_transaction_ = static_cast<uint64_t>(std::time(nullptr)) % 100000000 * 10;
   entry.transaction_id = std::to_string(4000000000ULL + next_transaction_++);
   entry.paid_date = GatewayDate();
@@ -74,12 +83,12 @@ std::optional<Rejection> SessionStore::Pay(const std::string& session, const TSe
   return std::nullopt;
 }
 
-std::optional<Rejection> SessionStore::Status(const std::string& session, const TServiceProvider& provider,
+std::optional<Rejection> SessionStore::Status(const std::string& session, const Provider& provider,
                                               PaymentSession& out) {
   std::lock_guard lock(mutex_);
   const auto found = sessions_.find(session);
   if (found == sessions_.end()) return Rejection{11, "no session " + session};
-  if (found->second.provider_id != provider.FId) {
+  if (found->second.provider_id != provider.id) {
     return Rejection{37, "session " + session + " belongs to provider " + found->second.provider_id};
   }
   Settle(found->second);

@@ -5,13 +5,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tools/common/vesk_error_texts.h"
+
 namespace halcyra::emulator {
 namespace {
 
 constexpr char kGatewayKeyName[] = "HALCYRA GATEWAY";
 
 void Check(int result, const std::string& doing) {
-  if (result < 0) throw std::runtime_error(doing + " failed: libvesk code " + std::to_string(result));
+  if (result < 0) throw std::runtime_error(tools::DescribeFailure(doing, result));
 }
 
 // Closes a pair of handles on every way out of a generation.
@@ -40,6 +42,17 @@ void AcquireVesk() {
 
 void ReleaseVesk() {
   if (vesk_users > 0 && --vesk_users == 0) Crypt_Done();
+}
+
+std::string VeskKernelName() {
+  std::lock_guard lock(VeskLock());
+  AcquireVesk();
+  char kernel[64] = {};
+  const int result = Crypt_Ctrl_Args(CRYPT_ENGINE_SOFTWARE, CRYPT_CTRL_KERNEL_NAME, reinterpret_cast<intptr_t>(kernel),
+                                     sizeof kernel - 1, 0);
+  ReleaseVesk();
+  Check(result, "asking libvesk for its kernel");
+  return kernel;
 }
 
 Signer::Signer(SigningSetup& setup) {

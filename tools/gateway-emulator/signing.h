@@ -61,6 +61,9 @@ std::mutex& VeskLock();
 void AcquireVesk();
 void ReleaseVesk();
 
+// The arithmetic kernel libvesk runs on (VESK_KERNEL may pick another).
+std::string VeskKernelName();
+
 // Key pair generation for tools and tests: writes the secret key file (passphrase CP1251, may
 // be empty) and adds the public key to a public key file. Throws std::runtime_error.
 void MakeKeyFiles(uint32_t serial, const std::string& name, int bits, const std::string& secret_file,

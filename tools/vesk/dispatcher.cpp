@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "tools/vesk/commands/command.h"
-#include "tools/vesk/error_texts.h"
+#include "tools/common/vesk_error_texts.h"
 #include "tools/vesk/library_session.h"
 #include "tools/vesk/tool_error.h"
 
@@ -36,7 +36,8 @@ std::string OverviewText(std::string_view group = {}) {
       "a file descriptor (--passphrase-fd N), an environment variable (--passphrase-env NAME) or\n"
       "asks on the terminal without echo. Texts are UTF-8; names are kept in the keys as CP1251.\n"
       "On failure vesk prints the library's error code and its meaning and exits with status 1\n"
-      "(2 for a wrong command line).\n\n"
+      "(2 for a wrong command line). Success lines go to standard error; every command takes\n"
+      "--quiet to leave them out.\n\n"
       "The token commands load the PKCS#11 module given by --module, else the engine's module from\n"
       "the environment: VESK_ETOKEN_MODULE (engine 2), VESK_EXTENDED_TOKEN_MODULE and its fallback\n"
       "VESK_EXTENDED_TOKEN_FALLBACK_MODULE (engine 5), VESK_ISBC_TOKEN_MODULE (engine 6); unset, the\n"
@@ -57,7 +58,8 @@ int PrintVersion() {
   char kernel[64];
   Check(Crypt_Ctrl_Args(kEngine, CRYPT_CTRL_KERNEL_NAME, reinterpret_cast<intptr_t>(kernel), sizeof kernel, 0),
         "asking libvesk for its kernel");
-  std::cout << "vesk " << VESK_TOOL_VERSION << "\nядро арифметики: " << kernel << '\n';
+  std::cout << "vesk " << VESK_TOOL_VERSION << "\nсборка: " << HALCYRA_BUILD_TEXT << "\nядро арифметики: " << kernel
+            << '\n';
   return 0;
 }
 
@@ -67,6 +69,7 @@ int RunCommand(const Command& command, std::span<const std::string> args) {
     std::cout << HelpText(command.syntax);
     return 0;
   }
+  SetQuiet(parsed.Has("quiet"));
   LibrarySession library;
   return command.run(parsed);
 }
@@ -104,7 +107,7 @@ int RunTool(std::span<const std::string> args) {
     const std::string hint = chosen ? "vesk " + chosen->syntax.name + " --help" : "vesk --help";
     return Fail(std::string(error.what()) + "\nTry '" + hint + "'.", kExitUsage);
   } catch (const LibraryError& error) {
-    return Fail(DescribeFailure(error.what(), error.code()), kExitFailure);
+    return Fail(halcyra::tools::DescribeFailure(error.what(), error.code()), kExitFailure);
   } catch (const std::exception& error) {
     return Fail(error.what(), kExitFailure);
   }

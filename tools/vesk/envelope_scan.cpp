@@ -86,7 +86,9 @@ std::optional<EnvelopeHeader> ReadEnvelopeHeader(std::string_view data, size_t o
   if (!ReadNameLine(lines, header.name1, header.serial1)) return std::nullopt;
   if (!ReadNameLine(lines, header.name2, header.serial2)) return std::nullopt;
   if (!NextLineIs(lines, "BEGIN")) return std::nullopt;
+  header.text_offset = lines.position();
   if (!lines.Skip(static_cast<size_t>(text_length))) return std::nullopt;
+  header.text_length = static_cast<size_t>(text_length);
   if (!NextLineIs(lines, "") || !NextLineIs(lines, "END") || !NextLineIs(lines, "BEGIN SIGNATURE")) {
     return std::nullopt;
   }

@@ -17,6 +17,8 @@ struct EnvelopeHeader {
   std::string name2;
   uint32_t serial2 = 0;
   size_t signature_length = 0;
+  size_t text_offset = 0;  // the text section, from the start of the data
+  size_t text_length = 0;
   size_t offset = 0;  // where the envelope starts, leading white space included
   size_t length = 0;  // bytes it takes up from `offset`
 };

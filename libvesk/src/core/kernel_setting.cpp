@@ -12,7 +12,7 @@ bool ApplyKernelSetting() {
   if (name == nullptr) return true;
   mp::MontKernel kernel{};
   if (!mp::ParseMontKernel(name, kernel)) {
-    std::fprintf(stderr, "libvesk: %s=%s: неизвестное ядро арифметики (portable, adx, ifma)\n", kKernelVariable,
+    std::fprintf(stderr, "libvesk: %s=%s: неизвестное ядро арифметики (portable, portable32, adx, ifma)\n", kKernelVariable,
                  name);
     return false;
   }

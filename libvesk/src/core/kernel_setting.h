@@ -1,5 +1,5 @@
 #pragma once
-// The Montgomery kernel asked for in the environment (VESK_KERNEL=portable|adx|ifma), for
+// The Montgomery kernel asked for in the environment (VESK_KERNEL=portable|portable32|adx|ifma), for
 // support and measurements on one machine.
 
 namespace vesk {

@@ -18,6 +18,21 @@ __extension__ typedef unsigned __int128 WideLimb;
 using WideLimb = PortableWide;
 #endif
 
+// The unsigned type twice as wide as a digit of the kernels: a limb, or the 32-bit half-limb
+// digits of the kernel for processors without a 64-bit multiplication.
+template <typename Digit>
+struct WideDigitOf;
+template <>
+struct WideDigitOf<uint64_t> {
+  using Type = WideLimb;
+};
+template <>
+struct WideDigitOf<uint32_t> {
+  using Type = uint64_t;
+};
+template <typename Digit>
+using WideDigit = typename WideDigitOf<Digit>::Type;
+
 constexpr size_t kLimbBits = 64;
 constexpr size_t kMaxModulusBits = 2048;
 constexpr size_t kMaxLimbs = kMaxModulusBits / kLimbBits;  // 32

@@ -5,6 +5,7 @@
 #include "libvesk/src/crypto/mont_ifma.h"
 
 #include "libvesk/src/crypto/divide_vartime.h"
+#include "libvesk/src/crypto/exponent_windows.h"
 #include "libvesk/src/crypto/limb_arith.h"
 #include "libvesk/src/crypto/limb_codec.h"
 #include "libvesk/src/crypto/wipe.h"
@@ -76,17 +77,6 @@ void FromDigits(Limb* x, size_t n, const uint64_t* d, size_t digits) {
     if (limb < n) x[limb] |= d[i] << shift;
     if (shift > kLimbBits - kDigitBits && limb + 1 < n) x[limb + 1] |= d[i] >> (kLimbBits - shift);
   }
-}
-
-// The exponent bits [pos, pos + kWindowBits) as a number; pos is public.
-Limb WindowAt(const Limb* e, size_t en, size_t pos) {
-  Limb window = 0;
-  for (size_t k = kWindowBits; k-- > 0;) {
-    const size_t bit = pos + k;
-    const Limb limb = bit / kLimbBits < en ? e[bit / kLimbBits] : 0;
-    window = (window << 1) | ((limb >> (bit % kLimbBits)) & 1);
-  }
-  return window;
 }
 
 #define VESK_IFMA __attribute__((target("avx512f,avx512ifma")))
@@ -198,28 +188,28 @@ void ExpPair(IfmaScratch& s, const Limb* const e[2], size_t en, size_t expBits, 
     amm(s.table[0][i], s.table[1][i], s.table[0][i - 1], s.table[1][i - 1], s.table[0][1], s.table[1][1]);
   }
   // Invariant: acc[k] = base_k^(e_k >> pos) * R mod m_k, pos a multiple of the window width.
-  size_t pos = (expBits + kWindowBits - 1) / kWindowBits * kWindowBits;
   for (size_t k = 0; k < 2; ++k) {
     for (size_t j = 0; j < kPairDigits; ++j) s.acc[k][j] = s.table[k][0][j];
   }
   Limb index[2];
-  if (pos > 0) {
-    pos -= kWindowBits;
-    index[0] = WindowAt(e[0], en, pos);
-    index[1] = WindowAt(e[1], en, pos);
+  const auto pick = [&](size_t pos) {
+    index[0] = ExponentWindow<kWindowBits>(e[0], en, pos);
+    index[1] = ExponentWindow<kWindowBits>(e[1], en, pos);
     LookUpPair<V>(s, index);
-    for (size_t k = 0; k < 2; ++k) {
-      for (size_t j = 0; j < kPairDigits; ++j) s.acc[k][j] = s.picked[k][j];
-    }
-  }
-  while (pos > 0) {
-    pos -= kWindowBits;
-    for (size_t b = 0; b < kWindowBits; ++b) amm(s.acc[0], s.acc[1], s.acc[0], s.acc[1], s.acc[0], s.acc[1]);
-    index[0] = WindowAt(e[0], en, pos);
-    index[1] = WindowAt(e[1], en, pos);
-    LookUpPair<V>(s, index);
-    amm(s.acc[0], s.acc[1], s.acc[0], s.acc[1], s.picked[0], s.picked[1]);
-  }
+  };
+  ScanWindowsFromTop<kWindowBits>(
+      expBits,
+      [&](size_t pos) {
+        pick(pos);
+        for (size_t k = 0; k < 2; ++k) {
+          for (size_t j = 0; j < kPairDigits; ++j) s.acc[k][j] = s.picked[k][j];
+        }
+      },
+      [&](size_t pos) {
+        for (size_t b = 0; b < kWindowBits; ++b) amm(s.acc[0], s.acc[1], s.acc[0], s.acc[1], s.acc[0], s.acc[1]);
+        pick(pos);
+        amm(s.acc[0], s.acc[1], s.acc[0], s.acc[1], s.picked[0], s.picked[1]);
+      });
   // Out of Montgomery form: acc / R is at most m (m itself only for a zero result).
   amm(s.acc[0], s.acc[1], s.acc[0], s.acc[1], s.one, s.one);
   SecureWipe(index, sizeof(index));
@@ -235,7 +225,7 @@ struct alignas(64) IfmaVartimeScratch {
 };
 
 template <size_t V>
-void ExpVartime(IfmaVartimeScratch& s, uint64_t k0, const Limb* e, size_t bits, size_t digits) {
+void ExpVartime(IfmaVartimeScratch& s, uint64_t k0, const Limb* e, size_t en, size_t bits, size_t digits) {
   const auto amm = [&](uint64_t* r, const uint64_t* a, const uint64_t* b) {
     uint64_t* const rs[1] = {r};
     const uint64_t* const as[1] = {a};
@@ -245,12 +235,16 @@ void ExpVartime(IfmaVartimeScratch& s, uint64_t k0, const Limb* e, size_t bits, 
     Amm<1, V>(rs, as, bs, ms, k0s, digits);
   };
   amm(s.base, s.base, s.r2);
-  for (size_t j = 0; j < kMaxDigits; ++j) s.acc[j] = s.base[j];
-  // Invariant: acc = base^(e >> bit) * R mod m.
-  for (size_t bit = bits - 1; bit-- > 0;) {
-    amm(s.acc, s.acc, s.acc);
-    if ((e[bit / kLimbBits] >> (bit % kLimbBits)) & 1) amm(s.acc, s.acc, s.base);
-  }
+  // Invariant: acc = base^(e >> bit) * R mod m; the top bit is a one.
+  ScanWindowsFromTop<1>(
+      bits,
+      [&](size_t) {
+        for (size_t j = 0; j < kMaxDigits; ++j) s.acc[j] = s.base[j];
+      },
+      [&](size_t bit) {
+        amm(s.acc, s.acc, s.acc);
+        if (ExponentWindow<1>(e, en, bit) != 0) amm(s.acc, s.acc, s.base);
+      });
   amm(s.acc, s.acc, s.one);
 }
 
@@ -279,11 +273,11 @@ bool ModExpVartimeIfma(Limb* r, const Limb* base, const Limb* e, size_t en, cons
   ToDigits(s.r2, kMaxDigits, digits, s.limbs, n);
   const uint64_t k0 = mod.m0inv & kDigitMask;
   switch ((digits + kLanes - 1) / kLanes) {
-    case 1: ExpVartime<1>(s, k0, e, bits, digits); break;
-    case 2: ExpVartime<2>(s, k0, e, bits, digits); break;
-    case 3: ExpVartime<3>(s, k0, e, bits, digits); break;
-    case 4: ExpVartime<4>(s, k0, e, bits, digits); break;
-    default: ExpVartime<5>(s, k0, e, bits, digits); break;
+    case 1: ExpVartime<1>(s, k0, e, en, bits, digits); break;
+    case 2: ExpVartime<2>(s, k0, e, en, bits, digits); break;
+    case 3: ExpVartime<3>(s, k0, e, en, bits, digits); break;
+    case 4: ExpVartime<4>(s, k0, e, en, bits, digits); break;
+    default: ExpVartime<5>(s, k0, e, en, bits, digits); break;
   }
   FromDigits(s.limbs, n, s.acc, digits);
   // acc <= m: subtract m once when acc is not below it.

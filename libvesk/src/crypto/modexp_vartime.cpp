@@ -1,3 +1,4 @@
+#include "libvesk/src/crypto/exponent_windows.h"
 #include "libvesk/src/crypto/limb_arith.h"
 #include "libvesk/src/crypto/limb_codec.h"
 #include "libvesk/src/crypto/modexp.h"
@@ -20,12 +21,13 @@ void ModExpVartime(Limb* r, const Limb* base, const Limb* e, size_t en, const Mo
   Limb b[kMaxLimbs];
   Limb acc[kMaxLimbs];
   ToMontgomery(b, base, mod);
-  Copy(acc, b, n);
-  // Invariant: acc = base^(e >> bit) in Montgomery form.
-  for (size_t bit = bits - 1; bit-- > 0;) {
-    MontSqr(acc, acc, mod);
-    if ((e[bit / kLimbBits] >> (bit % kLimbBits)) & 1) MontMul(acc, acc, b, mod);
-  }
+  // Invariant: acc = base^(e >> bit) in Montgomery form; the top bit is a one.
+  ScanWindowsFromTop<1>(
+      bits, [&](size_t) { Copy(acc, b, n); },
+      [&](size_t bit) {
+        MontSqr(acc, acc, mod);
+        if (ExponentWindow<1>(e, en, bit) != 0) MontMul(acc, acc, b, mod);
+      });
   FromMontgomery(r, acc, mod);
 }
 

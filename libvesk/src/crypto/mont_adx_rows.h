@@ -77,19 +77,49 @@ VESK_ADX_INLINE Limb MulRow(Limb* t, const Limb* a, Limb b) {
   return carry;
 }
 
-// Montgomery reduction of the 2N-limb t in place: row i adds q * m at limb i, clearing t[i].
-// Its carry goes into limb i + N with `over`, what overflowed from that limb in row i - 1.
-// Returns the last overflow: the result is over * R + t[N..2N).
+// t[0..N) += c[0..N); returns the carry out (0 or 1). One adc chain.
+template <size_t N>
+VESK_ADX_INLINE Limb AddRow(Limb* t, const Limb* c) {
+  Limb carry;
+  asm("xorl %k[carry], %k[carry]\n\t"  // clears CF
+      ".set vesk_add_offset, 0\n\t"
+      ".rept %c[n]\n\t"
+      "movq vesk_add_offset(%[c]), %%r8\n\t"
+      "adcq %%r8, vesk_add_offset(%[t])\n\t"
+      ".set vesk_add_offset, vesk_add_offset + 8\n\t"
+      ".endr\n\t"
+      "adcl %k[carry], %k[carry]\n\t"  // 0 + 0 + CF
+      : [carry] "=&r"(carry)
+      : [t] "r"(t), [c] "r"(c), [n] "i"(N)
+      : "r8", "cc", "memory");
+  return carry;
+}
+
+// Montgomery reduction of the 2N-limb t in place, N rows: row i adds q * m at limb i, q chosen
+// to clear t[i]. A row's carry belongs at limb i + N, above every limb a later row reads q
+// from, and every row's window plus q * m stays below 2^(64(N+1)): so the carries are kept
+// aside and added once at the end, instead of each row rippling its own into the limbs above.
+// Returns the overflow of that addition: the result is over * R + t[N..2N).
 template <size_t N>
 VESK_ADX_INLINE Limb ReduceRows(Limb* t, const Limb* m, Limb m0inv) {
-  Limb over = 0;
+  Limb carries[N];
+  VESK_UNROLL
+  for (size_t i = 0; i < N; ++i) carries[i] = AddMulRow<N>(t + i, m, t[i] * m0inv);
+  return AddRow<N>(t + N, carries);
+}
+
+// Two independent reductions row by row in turn. Each row waits for the one before (its q is
+// read from the limb that row wrote); the other reduction's row fills that wait.
+template <size_t N>
+VESK_ADX_INLINE void ReduceRowsPair(Limb* const t[2], const Limb* const m[2], const Limb m0inv[2], Limb over[2]) {
+  Limb carries[2][N];
+  VESK_UNROLL
   for (size_t i = 0; i < N; ++i) {
-    const Limb q = t[i] * m0inv;
-    const WideLimb top = WideLimb(t[i + N]) + AddMulRow<N>(t + i, m, q) + over;
-    t[i + N] = Limb(top);
-    over = Limb(top >> kLimbBits);
+    carries[0][i] = AddMulRow<N>(t[0] + i, m[0], t[0][i] * m0inv[0]);
+    carries[1][i] = AddMulRow<N>(t[1] + i, m[1], t[1][i] * m0inv[1]);
   }
-  return over;
+  over[0] = AddRow<N>(t[0] + N, carries[0]);
+  over[1] = AddRow<N>(t[1] + N, carries[1]);
 }
 
 // r = (over * R + t) mod m for over * R + t < 2m: the subtraction as one sbb chain, then a

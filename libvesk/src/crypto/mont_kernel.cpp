@@ -12,7 +12,11 @@ namespace {
 MontKernel Fastest() {
   if (IfmaAvailable() && AdxAvailable()) return MontKernel::Ifma;
   if (AdxAvailable()) return MontKernel::Adx;
+#if defined(__SIZEOF_INT128__)
   return MontKernel::Portable;
+#else
+  return MontKernel::Portable32;  // a 64-bit product would take four of the processor's
+#endif
 }
 
 std::atomic<MontKernel>& Active() {
@@ -24,7 +28,8 @@ std::atomic<MontKernel>& Active() {
 
 bool MontKernelAvailable(MontKernel kernel) {
   switch (kernel) {
-    case MontKernel::Portable: return true;
+    case MontKernel::Portable:
+    case MontKernel::Portable32: return true;
     case MontKernel::Adx: return AdxAvailable();
     case MontKernel::Ifma: return IfmaAvailable() && AdxAvailable();
   }
@@ -46,6 +51,7 @@ const char* MontKernelName(MontKernel kernel) {
     case MontKernel::Portable: return "portable";
     case MontKernel::Adx: return "ADX";
     case MontKernel::Ifma: return "AVX-512 IFMA";
+    case MontKernel::Portable32: return "portable32";
   }
   return "?";
 }
@@ -54,7 +60,10 @@ bool ParseMontKernel(const char* name, MontKernel& kernel) {
   static constexpr struct {
     const char* name;
     MontKernel kernel;
-  } kNames[] = {{"portable", MontKernel::Portable}, {"adx", MontKernel::Adx}, {"ifma", MontKernel::Ifma}};
+  } kNames[] = {{"portable", MontKernel::Portable},
+                  {"portable32", MontKernel::Portable32},
+                  {"adx", MontKernel::Adx},
+                  {"ifma", MontKernel::Ifma}};
   for (const auto& entry : kNames) {
     if (std::strcmp(name, entry.name) == 0) {
       kernel = entry.kernel;

@@ -1,7 +1,6 @@
-// Montgomery multiplication in compiled C, product scanning with the reduction folded in.
+// Montgomery multiplication in compiled C on 64-bit limbs, and the choice of the kernel.
 #include "libvesk/src/crypto/length_dispatch.h"
-#include "libvesk/src/crypto/column_sum.h"
-#include "libvesk/src/crypto/limb_fixed.h"
+#include "libvesk/src/crypto/mont_mul_scan.h"
 #include "libvesk/src/crypto/mont_kernel.h"
 #include "libvesk/src/crypto/mont_mul_adx.h"
 #include "libvesk/src/crypto/montgomery.h"
@@ -11,37 +10,10 @@ namespace {
 
 using MulFn = void (*)(Limb*, const Limb*, const Limb*, const Limb*, Limb);
 
-// Finely integrated product scanning: column k of the result sums a[j] * b[k - j] and
-// q[j] * m[k - j] in registers; q[k] is chosen to clear column k (k < N), and columns N..2N-1
-// are the result. No column sum exceeds three limbs: each holds at most 2N products below 2^128.
 template <size_t N>
 struct MontMulKernel {
   static void Run(Limb* r, const Limb* a, const Limb* b, const Limb* m, Limb m0inv) {
-    Limb q[N];
-    Limb t[N + 1];
-    ColumnSum sum;
-    for (size_t k = 0; k < N; ++k) {
-      VESK_UNROLL
-      for (size_t j = 0; j < k; ++j) {
-        sum.AddProduct(a[j], b[k - j]);
-        sum.AddProduct(q[j], m[k - j]);
-      }
-      sum.AddProduct(a[k], b[0]);
-      q[k] = sum.Low() * m0inv;
-      sum.AddProduct(q[k], m[0]);  // the low limb becomes zero
-      sum.Shift();
-    }
-    for (size_t k = N; k < 2 * N; ++k) {
-      VESK_UNROLL
-      for (size_t j = k - N + 1; j < N; ++j) {
-        sum.AddProduct(a[j], b[k - j]);
-        sum.AddProduct(q[j], m[k - j]);
-      }
-      t[k - N] = sum.Shift();
-    }
-    t[N] = sum.Low();
-    // a < R and b < m give t < a * b / R + m < 2m: one conditional subtraction.
-    SubtractModulusOnce<N>(r, t, t[N], m);
+    MontMulScan<Limb, N>::Run(r, a, b, m, m0inv);
   }
 };
 
@@ -52,8 +24,11 @@ void MontMulPortable(Limb* r, const Limb* a, const Limb* b, const MontgomeryModu
 }
 
 void MontMul(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod) {
-  if (ActiveMontKernel() != MontKernel::Portable) {
+  const MontKernel kernel = ActiveMontKernel();
+  if (UsesAdxRows(kernel)) {
     MontMulAdx(r, a, b, mod);
+  } else if (kernel == MontKernel::Portable32) {
+    MontMulPortable32(r, a, b, mod);
   } else {
     MontMulPortable(r, a, b, mod);
   }

@@ -16,22 +16,45 @@ namespace vesk::mp {
 
 namespace {
 
+// Product: row 0 writes a * b[0]; row i adds a * b[i] at limb i, over limbs earlier rows
+// wrote; its carry lands in limb i + N, which no earlier row reached.
+template <size_t N>
+VESK_ADX_INLINE void Product(Limb* t, const Limb* a, const Limb* b) {
+  t[N] = adx::MulRow<N>(t, a, b[0]);
+  for (size_t i = 1; i < N; ++i) t[i + N] = adx::AddMulRow<N>(t + i, a, b[i]);
+}
+
 template <size_t N>
 struct MontMulAdxKernel {
   __attribute__((target("bmi2,adx"))) static void Run(Limb* r, const Limb* a, const Limb* b, const Limb* m,
                                                       Limb m0inv) {
-    // Product: row 0 writes a * b[0]; row i adds a * b[i] at limb i, over limbs earlier rows
-    // wrote; its carry lands in limb i + N, which no earlier row reached.
     Limb t[2 * N];
-    t[N] = adx::MulRow<N>(t, a, b[0]);
-    for (size_t i = 1; i < N; ++i) t[i + N] = adx::AddMulRow<N>(t + i, a, b[i]);
+    Product<N>(t, a, b);
     // (a * b + Q * m) / R < m + m for a < R, b < m: one conditional subtraction.
     const Limb over = adx::ReduceRows<N>(t, m, m0inv);
     adx::SubtractModulusOnce<N>(r, t + N, over, m);
   }
 };
 
+template <size_t N>
+struct MontMulAdxPairKernel {
+  __attribute__((target("bmi2,adx"))) static void Run(Limb* const r[2], const Limb* const a[2],
+                                                      const Limb* const b[2], const Limb* const m[2],
+                                                      const Limb m0inv[2]) {
+    Limb t0[2 * N], t1[2 * N];
+    Limb* const t[2] = {t0, t1};
+    Product<N>(t0, a[0], b[0]);
+    Product<N>(t1, a[1], b[1]);
+    Limb over[2];
+    adx::ReduceRowsPair<N>(t, m, m0inv, over);
+    adx::SubtractModulusOnce<N>(r[0], t0 + N, over[0], m[0]);
+    adx::SubtractModulusOnce<N>(r[1], t1 + N, over[1], m[1]);
+  }
+};
+
 using MulFn = void (*)(Limb*, const Limb*, const Limb*, const Limb*, Limb);
+using MulPairFn = void (*)(Limb* const[2], const Limb* const[2], const Limb* const[2], const Limb* const[2],
+                           const Limb[2]);
 
 }  // namespace
 
@@ -49,11 +72,20 @@ void MontMulAdx(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& 
   kKernelTable<MulFn, MontMulAdxKernel>[mod.n - 1](r, a, b, mod.m, mod.m0inv);
 }
 
+void MontMulAdxPair(Limb* const r[2], const Limb* const a[2], const Limb* const b[2],
+                    const MontgomeryModulus* const mod[2]) {
+  const Limb* const m[2] = {mod[0]->m, mod[1]->m};
+  const Limb m0inv[2] = {mod[0]->m0inv, mod[1]->m0inv};
+  kKernelTable<MulPairFn, MontMulAdxPairKernel>[mod[0]->n - 1](r, a, b, m, m0inv);
+}
+
 #else
 
 bool AdxAvailable() { return false; }
 
 void MontMulAdx(Limb*, const Limb*, const Limb*, const MontgomeryModulus&) {}
+
+void MontMulAdxPair(Limb* const[2], const Limb* const[2], const Limb* const[2], const MontgomeryModulus* const[2]) {}
 
 #endif
 

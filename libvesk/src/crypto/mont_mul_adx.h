@@ -15,4 +15,10 @@ void MontMulAdx(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& 
 // As MontSqr: r = a * a / R mod m for a < m; r may alias a. Only when AdxAvailable().
 void MontSqrAdx(Limb* r, const Limb* a, const MontgomeryModulus& mod);
 
+// Two independent products (or squares) at once, for moduli of the same limb count: what
+// MontMulAdx (MontSqrAdx) gives for each k, the reductions interleaved. Only when AdxAvailable().
+void MontMulAdxPair(Limb* const r[2], const Limb* const a[2], const Limb* const b[2],
+                    const MontgomeryModulus* const mod[2]);
+void MontSqrAdxPair(Limb* const r[2], const Limb* const a[2], const MontgomeryModulus* const mod[2]);
+
 }  // namespace vesk::mp

@@ -56,24 +56,52 @@ VESK_ADX_INLINE void DoubleAndAddSquares(Limb* t, const Limb* a) {
       : "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
 
+// t = a^2, 2N limbs.
+template <size_t N>
+VESK_ADX_INLINE void Square(Limb* t, const Limb* a) {
+  CrossProducts<N>(t, a, std::make_index_sequence<N - 1>{});
+  DoubleAndAddSquares<N>(t, a);
+}
+
 template <size_t N>
 struct MontSqrAdxKernel {
   __attribute__((target("bmi2,adx"))) static void Run(Limb* r, const Limb* a, const Limb* m, Limb m0inv) {
     Limb t[2 * N];
-    CrossProducts<N>(t, a, std::make_index_sequence<N - 1>{});
-    DoubleAndAddSquares<N>(t, a);
+    Square<N>(t, a);
     // (a^2 + Q * m) / R < m + m for a < m: one conditional subtraction.
     const Limb over = adx::ReduceRows<N>(t, m, m0inv);
     adx::SubtractModulusOnce<N>(r, t + N, over, m);
   }
 };
 
+template <size_t N>
+struct MontSqrAdxPairKernel {
+  __attribute__((target("bmi2,adx"))) static void Run(Limb* const r[2], const Limb* const a[2],
+                                                      const Limb* const m[2], const Limb m0inv[2]) {
+    Limb t0[2 * N], t1[2 * N];
+    Limb* const t[2] = {t0, t1};
+    Square<N>(t0, a[0]);
+    Square<N>(t1, a[1]);
+    Limb over[2];
+    adx::ReduceRowsPair<N>(t, m, m0inv, over);
+    adx::SubtractModulusOnce<N>(r[0], t0 + N, over[0], m[0]);
+    adx::SubtractModulusOnce<N>(r[1], t1 + N, over[1], m[1]);
+  }
+};
+
 using SqrFn = void (*)(Limb*, const Limb*, const Limb*, Limb);
+using SqrPairFn = void (*)(Limb* const[2], const Limb* const[2], const Limb* const[2], const Limb[2]);
 
 }  // namespace
 
 void MontSqrAdx(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
   kKernelTable<SqrFn, MontSqrAdxKernel>[mod.n - 1](r, a, mod.m, mod.m0inv);
+}
+
+void MontSqrAdxPair(Limb* const r[2], const Limb* const a[2], const MontgomeryModulus* const mod[2]) {
+  const Limb* const m[2] = {mod[0]->m, mod[1]->m};
+  const Limb m0inv[2] = {mod[0]->m0inv, mod[1]->m0inv};
+  kKernelTable<SqrPairFn, MontSqrAdxPairKernel>[mod[0]->n - 1](r, a, m, m0inv);
 }
 
 }  // namespace vesk::mp
@@ -83,6 +111,8 @@ void MontSqrAdx(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
 namespace vesk::mp {
 
 void MontSqrAdx(Limb*, const Limb*, const MontgomeryModulus&) {}
+
+void MontSqrAdxPair(Limb* const[2], const Limb* const[2], const MontgomeryModulus* const[2]) {}
 
 }  // namespace vesk::mp
 

@@ -24,9 +24,18 @@ bool MontgomeryInitVartime(MontgomeryModulus& mod, const Limb* m, size_t n);
 void MontMul(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod);
 // r = a * a / R mod m for a < m; faster than MontMul(r, a, a). r may alias a.
 void MontSqr(Limb* r, const Limb* a, const MontgomeryModulus& mod);
+// r[k] = a[k] * b[k] / R mod m[k] (a[k] * a[k] / R) for k = 0, 1, as MontMul (MontSqr) each;
+// faster when both moduli have the same limb count.
+void MontMulPair(Limb* const r[2], const Limb* const a[2], const Limb* const b[2],
+                 const MontgomeryModulus* const mod[2]);
+void MontSqrPair(Limb* const r[2], const Limb* const a[2], const MontgomeryModulus* const mod[2]);
 // The compiled-C kernels behind both, used when the processor lacks a faster one.
 void MontMulPortable(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod);
 void MontSqrPortable(Limb* r, const Limb* a, const MontgomeryModulus& mod);
+// The same on 32-bit digits (each limb its two halves): one processor multiplication per digit
+// product where a 64-bit one is not available. Results identical to the others.
+void MontMulPortable32(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& mod);
+void MontSqrPortable32(Limb* r, const Limb* a, const MontgomeryModulus& mod);
 
 // r = a * R mod m for any a < R (a need not be reduced).
 void ToMontgomery(Limb* r, const Limb* a, const MontgomeryModulus& mod);

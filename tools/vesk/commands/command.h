@@ -35,6 +35,12 @@ const std::vector<Command>& AllCommands();
 int LengthForLibrary(std::string_view bytes, std::string_view what);
 
 // Messages for the operator go to stderr, prefixed like errors, so stdout carries data only.
+// A success line is left out under --quiet; a warning never is.
 void Report(const std::string& line);
+void Warn(const std::string& line);
+void SetQuiet(bool quiet);
+
+// The option every command takes.
+OptionSyntax QuietOption();
 
 }  // namespace vesktool

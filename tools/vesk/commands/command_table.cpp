@@ -14,6 +14,7 @@ const std::vector<Command>& AllCommands() {
         EncryptCommand(),      DecryptCommand(),
     };
     for (Command& command : TokenCommands()) all.push_back(std::move(command));
+    for (Command& command : all) command.syntax.options.push_back(QuietOption());
     return all;
   }();
   return commands;
@@ -26,6 +27,18 @@ int LengthForLibrary(std::string_view bytes, std::string_view what) {
   return static_cast<int>(bytes.size());
 }
 
-void Report(const std::string& line) { std::cerr << "vesk: " << line << '\n'; }
+namespace {
+bool quiet_reports = false;
+}  // namespace
+
+void Warn(const std::string& line) { std::cerr << "vesk: " << line << '\n'; }
+
+void Report(const std::string& line) {
+  if (!quiet_reports) Warn(line);
+}
+
+void SetQuiet(bool quiet) { quiet_reports = quiet; }
+
+OptionSyntax QuietOption() { return {"quiet", "", "no success line on standard error (the exit status tells)"}; }
 
 }  // namespace vesktool

@@ -1,11 +1,11 @@
-#include "tools/vesk/error_texts.h"
+#include "tools/common/vesk_error_texts.h"
 
 #include <array>
 #include <utility>
 
 #include "libvesk/include/vesk.h"
 
-namespace vesktool {
+namespace halcyra::tools {
 namespace {
 
 constexpr std::array<std::pair<int, std::string_view>, 27> kTexts = {{
@@ -55,4 +55,4 @@ std::string DescribeFailure(std::string_view doing, int code) {
   return line;
 }
 
-}  // namespace vesktool
+}  // namespace halcyra::tools

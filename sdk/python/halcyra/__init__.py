@@ -1,0 +1,1 @@
+"""The Halcyra service-terminal driver's host-side Python packages."""
