@@ -5,7 +5,7 @@
 #   libautomation1     automation       libautomation-dev  automation-dev
 #   libvesk4           libvesk          libvesk-dev        libvesk-dev
 #   halcyra-tools      tools            halcyra-emulator   emulator
-#   python3-halcyra    python (when the build has the Python module)
+#   python3-halcyra    python
 #
 # Dependencies on system libraries come from the binaries (dpkg-shlibdeps); those on the
 # project's own packages are named here, at this exact version, as the settings module runs on
@@ -171,10 +171,14 @@ lab machines, never for a till in production."
 get_cmake_property(_installed_components COMPONENTS)
 if(python IN_LIST _installed_components)
   halcyra_debian_package(python python3-halcyra python
-    "Python module for hosts of the Halcyra payment gateway driver"
-    "The Python module through which a Python host application creates the Halcyra
-driver and calls its methods."
-    DEPENDS "halcyra-driver ${_own}")
+    "Python module for hosts of automation drivers"
+    "The Python module halcyra.automation through which a Python host
+application creates automation drivers such as the Halcyra service-terminal
+driver by their ProgID and calls their methods, over the automation
+runtime's C interface."
+    DEPENDS python3 "libautomation1 ${_own}")
+  # Plain Python: the same package for every architecture.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
 endif()
 
 # Only components something is installed in; the README goes with the driver.
