@@ -48,3 +48,7 @@ _halcyra_install_program(gateway_emulator_tool emulator gateway-emulator)
 file(GLOB _halcyra_samples ${PROJECT_SOURCE_DIR}/driver/resources/sample/*.xml)
 install(FILES ${_halcyra_samples} DESTINATION ${HALCYRA_INSTALL_SHAREDIR}/sample COMPONENT emulator)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT doc)
+# The documents the README links, in the same relative place.
+file(GLOB _halcyra_docs ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${_halcyra_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT doc)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT doc)

@@ -10,6 +10,10 @@ packages=(
   # libraries
   qt6-base-dev libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
   libmarkdown2-dev libzip-dev libacl1-dev libp11-kit-dev libcpp-httplib-dev
+  # eqhost shell: line editing and history
+  libedit-dev
+  # Qt's own texts in Russian: the settings window's file and folder dialogs
+  qt6-translations-l10n
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev libgcrypt20-dev nettle-dev libgmp-dev softhsm2
   # xvfb-run (screenshots) needs xauth, only recommended by xvfb

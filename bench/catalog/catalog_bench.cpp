@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <vector>
 #include <string>
 
@@ -80,12 +81,18 @@ TServiceProviders MakeCatalog() {
   return catalog;
 }
 
-// The generated catalog file, written once per run and removed at exit.
+// The generated catalog file, written once per run into a folder of its own (the reader trusts
+// no folder other users may write to) and removed at exit.
 const std::string& CatalogFile() {
   static const std::string file = [] {
-    std::string path = (std::filesystem::temp_directory_path() / ("catalog-bench-" + std::to_string(getpid()) + ".xml")).string();
+    std::string folder = (std::filesystem::temp_directory_path() / "catalog-bench-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    std::string path = folder + "/operators.xml";
     MakeCatalog().SaveToFile(path);
-    std::atexit([] { std::remove(CatalogFile().c_str()); });
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::path(CatalogFile()).parent_path(), ec);
+    });
     return path;
   }();
   return file;
@@ -156,18 +163,47 @@ void BM_SaveToFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
 
-void BM_GetProvider(benchmark::State& state) {
+// A catalog of `count` bare providers, built in memory (a file may hold no more than the limit).
+TServiceProviders BareCatalog(int count) {
   TServiceProviders catalog;
-  catalog.LoadFromFile(CatalogFile());
+  for (int i = 0; i < count; ++i) {
+    auto provider = std::make_unique<TServiceProvider>();
+    provider->FId = ProviderId(i);
+    provider->FCid = i % 500;
+    catalog.Add(std::move(provider));
+  }
+  return catalog;
+}
+
+// The time of a lookup stays the same from 1 000 to 100 000 providers.
+void BM_GetProvider(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  TServiceProviders catalog = BareCatalog(count);
   std::mt19937 random(7);
   std::vector<std::string> ids;
-  for (int i = 0; i < 1024; ++i) ids.push_back(ProviderId(static_cast<int>(random() % kProviders)));
+  for (int i = 0; i < 1024; ++i) ids.push_back(ProviderId(static_cast<int>(random() % count)));
   size_t next = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(catalog.GetProvider(ids[next++ & 1023]));
   }
 }
-BENCHMARK(BM_GetProvider)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetProvider)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond);
+
+// The access filter of a download keeps every other provider: one pass over the list.
+void BM_KeepOnly(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    TServiceProviders catalog = BareCatalog(count);
+    state.ResumeTiming();
+    catalog.KeepOnly([](const TServiceProvider& provider) { return provider.FCid % 2 == 0; });
+    benchmark::DoNotOptimize(catalog.Count());
+    state.PauseTiming();
+    catalog.Clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_KeepOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Prints how many times slower the catalog load is than pugixml parsing the same file.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -51,7 +51,12 @@ TServiceProvider::TServiceProvider(const pugi::xml_node& element)
       FCid(StrToIntDef(ChildNumberView(element, "cid"), 0)),
       FTTList(ReadIntList(ChildView(element, "tt_list"))),
       FId(AttrText(element, "id")) {
-  ForEachChildElement(element.child("fields"), [this](const pugi::xml_node& field) { FFields.emplace_back(field); });
+  // Sized once: a field is large, and growing by doubling would move the earlier ones each time.
+  const pugi::xml_node fields = element.child("fields");
+  size_t count = 0;
+  ForEachChildElement(fields, [&count](const pugi::xml_node&) { ++count; });
+  FFields.reserve(count);
+  ForEachChildElement(fields, [this](const pugi::xml_node& field) { FFields.emplace_back(field); });
   ReadProcessor(element.child("processor"));
   ReadReceipts(element.child("receipts"));
 }

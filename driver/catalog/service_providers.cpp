@@ -18,15 +18,15 @@ bool IsEnabled(const pugi::xml_node& element) { return StrToIntDef(ChildNumberVi
 
 // The providers of a document, and their fields, counted before any is built: a provider or a
 // field costs hundreds of bytes in the model however short its element is.
-size_t CheckedProviderCount(const pugi::xml_node& root) {
+size_t CheckedProviderCount(const pugi::xml_node& root, const TCatalogLimits& limits) {
   size_t providers = 0;
   size_t fields = 0;
   ForEachChildElement(root, [&](const pugi::xml_node& element) {
     ++providers;
     ForEachChildElement(element.child("fields"), [&fields](const pugi::xml_node&) { ++fields; });
   });
-  if (providers > kMaxProviders) throw CatalogLimitError(kMaxProviders, "операторов");
-  if (fields > kMaxFields) throw CatalogLimitError(kMaxFields, "полей");
+  if (providers > limits.providers) throw CatalogLimitError(limits.providers, "операторов");
+  if (fields > limits.fields) throw CatalogLimitError(limits.fields, "полей");
   return providers;
 }
 
@@ -51,14 +51,16 @@ void TServiceProviders::LoadFromFile(const std::string& fileName) {
   });
 }
 
-void TServiceProviders::LoadFromXML(const pugi::xml_document& document) {
+void TServiceProviders::LoadFromXML(const pugi::xml_document& document, const TCatalogLimits& limits) {
   Clear();
   try {
     pugi::xml_node root = document.document_element();
     if (!root) throw XmlStructureError();
-    FItems.reserve(CheckedProviderCount(root));
+    const size_t count = CheckedProviderCount(root, limits);
+    FItems.reserve(count);
+    FIndex.reserve(count);
     ForEachChildElement(root, [this](const pugi::xml_node& element) {
-      if (IsEnabled(element)) FItems.push_back(std::make_unique<TServiceProvider>(element));
+      if (IsEnabled(element)) Push(std::make_unique<TServiceProvider>(element));
     });
   } catch (const CatalogLimitError&) {
     throw;
@@ -85,19 +87,49 @@ TServiceProvider* TServiceProviders::GetProvider(std::string_view id) {
 }
 
 const TServiceProvider* TServiceProviders::GetProvider(std::string_view id) const {
-  auto it = std::find_if(FItems.begin(), FItems.end(), [id](const auto& p) { return p->FId == id; });
-  return it == FItems.end() ? nullptr : it->get();
+  auto it = FIndex.find(id);
+  return it == FIndex.end() ? nullptr : it->second;
+}
+
+void TServiceProviders::Push(std::unique_ptr<TServiceProvider> provider) {
+  FItems.push_back(std::move(provider));
+  TServiceProvider* added = FItems.back().get();
+  FIndex.try_emplace(added->FId, added);  // an earlier one of the same id stays first
 }
 
 TServiceProvider& TServiceProviders::Add(std::unique_ptr<TServiceProvider> provider) {
   if (!provider) throw std::invalid_argument("null provider");
-  FItems.push_back(std::move(provider));
+  Push(std::move(provider));
   return *FItems.back();
 }
 
 void TServiceProviders::Delete(size_t index) {
   if (index >= FItems.size()) throw std::out_of_range("provider index out of range");
+  const std::unique_ptr<TServiceProvider> removed = std::move(FItems[index]);
   FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(index));
+  const auto entry = FIndex.find(removed->FId);
+  if (entry == FIndex.end() || entry->second != removed.get()) return;
+  FIndex.erase(entry);
+  // A later provider of the same id becomes the first one.
+  const auto later = std::find_if(FItems.begin() + static_cast<std::ptrdiff_t>(index), FItems.end(),
+                                  [&removed](const auto& p) { return p->FId == removed->FId; });
+  if (later != FItems.end()) FIndex.emplace((*later)->FId, later->get());
+}
+
+void TServiceProviders::KeepOnly(const std::function<bool(const TServiceProvider&)>& keep) {
+  std::erase_if(FItems, [&keep](const auto& provider) { return !keep(*provider); });
+  Reindex();
+}
+
+void TServiceProviders::Clear() {
+  FIndex.clear();
+  FItems.clear();
+}
+
+void TServiceProviders::Reindex() {
+  FIndex.clear();
+  FIndex.reserve(FItems.size());
+  for (const auto& provider : FItems) FIndex.try_emplace(provider->FId, provider.get());
 }
 
 }  // namespace halcyra

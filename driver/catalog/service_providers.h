@@ -1,11 +1,14 @@
 #pragma once
 // The provider catalog: an owning list of providers in file order, read from and written to
-// the catalog file.
+// the catalog file, with an index by id beside the order (a sale looks its provider up among
+// tens of thousands).
 #include <pugixml.hpp>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "driver/catalog/service_provider.h"
@@ -16,6 +19,13 @@ namespace halcyra {
 inline constexpr size_t kMaxProviders = 50'000;
 inline constexpr size_t kMaxFields = 200'000;
 
+// The limits a reader applies; the driver's are the constants above, a tool serving catalogs
+// larger than a point takes may set its own.
+struct TCatalogLimits {
+  size_t providers = kMaxProviders;
+  size_t fields = kMaxFields;
+};
+
 class TServiceProviders {
  public:
   // Empties the list and reads the file. A file over kMaxCatalogNodes, kMaxProviders or kMaxFields
@@ -24,7 +34,7 @@ class TServiceProviders {
   void LoadFromFile(const std::string& fileName);
   // Empties the list and adds a provider for every enabled child element of the root. More
   // providers or fields than the limits raise CatalogLimitError, before any provider is built.
-  void LoadFromXML(const pugi::xml_document& document);
+  void LoadFromXML(const pugi::xml_document& document, const TCatalogLimits& limits = {});
   // Replaces the file; raises SystemError when the old file cannot be deleted or the new one
   // written.
   void SaveToFile(const std::string& fileName) const;
@@ -36,16 +46,25 @@ class TServiceProviders {
   TServiceProvider* GetProvider(std::string_view id);
   const TServiceProvider* GetProvider(std::string_view id) const;
 
+  // A provider's id must not change while it is in the list: the index holds it.
   size_t Count() const { return FItems.size(); }
   TServiceProvider& operator[](size_t index) { return *FItems.at(index); }
   const TServiceProvider& operator[](size_t index) const { return *FItems.at(index); }
   TServiceProvider& Add(std::unique_ptr<TServiceProvider> provider);
   void Delete(size_t index);
-  void Clear() { FItems.clear(); }
+  // Removes every provider `keep` refuses, in one pass, keeping the order of the rest.
+  void KeepOnly(const std::function<bool(const TServiceProvider&)>& keep);
+  void Clear();
 
  private:
-  // Providers live on the heap so that references held elsewhere survive removals.
+  void Push(std::unique_ptr<TServiceProvider> provider);
+  void Reindex();
+
+  // Providers live on the heap so that references held elsewhere survive removals, and so that
+  // the index's views of their ids stay put.
   std::vector<std::unique_ptr<TServiceProvider>> FItems;
+  // The first provider of each id.
+  std::unordered_map<std::string_view, TServiceProvider*> FIndex;
 };
 
 }  // namespace halcyra

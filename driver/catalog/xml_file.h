@@ -18,9 +18,10 @@ std::string ReadWholeFile(const std::string& path);
 
 // The most nodes (elements, attributes and other markup) a document may hold before it is
 // parsed: the document model costs a fixed size per node, so a file of many tiny nodes would
-// otherwise cost many times its own size. The provider list has some fifty nodes per provider,
-// the category tree two or three (a tag and its attributes): room for some 20 000 providers.
-inline constexpr size_t kMaxCatalogNodes = 1'000'000;
+// otherwise cost many times its own size. The provider list has fifty to a hundred and twenty
+// nodes per provider (a few fields, three requests, the receipt), the category tree two or three
+// (a tag and its attributes): room for 15 000 richly described providers, 40 000 plain ones.
+inline constexpr size_t kMaxCatalogNodes = 2'000'000;
 inline constexpr size_t kMaxCategoryNodes = 200'000;
 
 // An upper bound of the nodes of a document, found without parsing it: every start tag, comment,

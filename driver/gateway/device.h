@@ -200,10 +200,13 @@ class TDevice : public THttpClient {
   void Initialise();
   // Enable's own switch-off: unloads the library, keeps the passphrase.
   void SwitchOff();
-  // The secret key file opened once and kept while it stays the same file with the same
-  // passphrase: opening one completes the private key, which costs as much as a signature.
+  // The key files opened once and kept while each stays the same file (and the secret key the
+  // same passphrase, the public key the same serial): opening the secret key completes the
+  // private key, which costs as much as a signature, and every reply needs the public key.
   bool OpenKeptSecretKey(CryptKeyHandle& key);
+  bool OpenKeptPublicKey(CryptKeyHandle& key);
   void ForgetSecretKey();
+  void ForgetKeys();
   void WipePassphrase();
   // Runs `operation` with failures caught into LastResultDescription; false on failure.
   template <typename Operation>
@@ -249,14 +252,23 @@ class TDevice : public THttpClient {
   TSessionGenerator FSessions;
   std::function<std::time_t()> FClock;  // empty: the system's clock
   std::string signed_body_;  // the text the last verified reply signs, 8-bit
-  // The kept secret key and what its file was when it was read; closed before the library goes.
+  // A kept key and what its file was when it was read; closed before the library goes.
   struct KeyFileStamp {
     std::string path;
     FileIdentity identity;
+    uint32_t serial = 0;
     bool operator==(const KeyFileStamp& other) const;
   };
-  CryptKeyHandle kept_secret_key_{};
-  KeyFileStamp kept_secret_key_file_;
+  struct KeptKey {
+    CryptKeyHandle handle{};
+    KeyFileStamp file;
+  };
+  // Opens the data folder's file `name` through `open` unless `kept` holds it already as it is.
+  template <typename Open>
+  bool OpenKeptKey(KeptKey& kept, const char* name, uint32_t serial, Open&& open, CryptKeyHandle& key);
+  void ForgetKey(KeptKey& kept);
+  KeptKey kept_secret_key_;
+  KeptKey kept_public_key_;
   std::string FDriverFolder;
 };
 

@@ -10,6 +10,7 @@
 #include "driver/gateway/gateway_texts.h"
 #include "driver/support/file_lock.h"
 #include "driver/support/file_status.h"
+#include "driver/support/wait_work.h"
 
 namespace halcyra {
 namespace {
@@ -48,7 +49,11 @@ bool TDevice::LoadProviders(bool AUpdate, IDownloadProgress* progress) {
   return Guarded([&] {
     const std::string lockPath = DataFile(kCatalogLockFileName);
     const FileLock lock(lockPath, kCatalogLockTimeout, [progress] {
-      if (progress != nullptr) progress->ProcessMessages();
+      if (progress != nullptr) {
+        progress->ProcessMessages();
+      } else {
+        RunWaitWork();
+      }
     });
     CheckCatalogLock(lock, lockPath);
     const std::string catalog = DataFile(kCatalogFileName);
@@ -85,12 +90,11 @@ bool TDevice::FilterProviders() {
   return Guarded([&] {
     FCurrentProvider = nullptr;
     const std::string& access = FPointInfo.PointAccessString;
-    for (size_t i = FServiceProviders.Count(); i-- > 0;) {
-      const TServiceProvider& provider = FServiceProviders[i];
+    FServiceProviders.KeepOnly([&access](const TServiceProvider& provider) {
       bool allowed = AccessAllowed(access, provider.FCid);
       for (int32_t number : provider.FTTList) allowed = allowed || AccessAllowed(access, number);
-      if (!allowed) FServiceProviders.Delete(i);
-    }
+      return allowed;
+    });
     FServiceProviders.SaveToFile(DataFile(kCatalogFileName));
     return true;
   });

@@ -75,35 +75,55 @@ bool TDevice::OpenSecretKey(CryptKeyHandle& key) {
 }
 
 bool TDevice::KeyFileStamp::operator==(const KeyFileStamp& other) const {
-  return path == other.path && identity == other.identity;
+  return path == other.path && identity == other.identity && serial == other.serial;
 }
 
-bool TDevice::OpenKeptSecretKey(CryptKeyHandle& key) {
+template <typename Open>
+bool TDevice::OpenKeptKey(KeptKey& kept, const char* name, uint32_t serial, Open&& open, CryptKeyHandle& key) {
   // Taken before the file is read: a file replaced meanwhile differs from it next time.
   KeyFileStamp file;
-  file.path = DataFile(kSecretKeyFileName);
+  file.path = DataFile(name);
+  file.serial = serial;
   if (const auto status = NameStatus(file.path)) file.identity = status->identity;
-  if (kept_secret_key_.key == nullptr || !(file == kept_secret_key_file_)) {
-    ForgetSecretKey();
+  if (kept.handle.key == nullptr || !(file == kept.file)) {
+    ForgetKey(kept);
     AnsiText path = ToAnsi(file.path);
     CryptKeyHandle opened{};
-    if (!CheckCryptResult(Vesk().Crypt_OpenSecretKeyFromFile(kSoftwareEngine, path.c_str(),
-                                                             FSecretKeyPassphrase.c_str(), &opened),
-                          FLastResultDescription)) {
+    if (!CheckCryptResult(open(path.c_str(), opened), FLastResultDescription)) {
       CloseKey(opened);
       return false;
     }
-    kept_secret_key_ = opened;
-    kept_secret_key_file_ = std::move(file);
+    kept.handle = opened;
+    kept.file = std::move(file);
   }
-  key = kept_secret_key_;
+  key = kept.handle;
   return true;
 }
 
-void TDevice::ForgetSecretKey() {
-  if (kept_secret_key_.key != nullptr && FLibveskHandle.IsLoaded()) Vesk().Crypt_CloseKey(&kept_secret_key_);
-  kept_secret_key_ = CryptKeyHandle{};
-  kept_secret_key_file_ = KeyFileStamp{};
+bool TDevice::OpenKeptSecretKey(CryptKeyHandle& key) {
+  return OpenKeptKey(kept_secret_key_, kSecretKeyFileName, 0, [this](const char* path, CryptKeyHandle& opened) {
+    return Vesk().Crypt_OpenSecretKeyFromFile(kSoftwareEngine, path, FSecretKeyPassphrase.c_str(), &opened);
+  }, key);
+}
+
+bool TDevice::OpenKeptPublicKey(CryptKeyHandle& key) {
+  return OpenKeptKey(kept_public_key_, kPublicKeysFileName, FOpenKeySerial,
+                     [this](const char* path, CryptKeyHandle& opened) {
+                       return Vesk().Crypt_OpenPublicKeyFromFile(kSoftwareEngine, path, FOpenKeySerial, &opened, nullptr);
+                     },
+                     key);
+}
+
+void TDevice::ForgetKey(KeptKey& kept) {
+  if (kept.handle.key != nullptr && FLibveskHandle.IsLoaded()) Vesk().Crypt_CloseKey(&kept.handle);
+  kept = KeptKey{};
+}
+
+void TDevice::ForgetSecretKey() { ForgetKey(kept_secret_key_); }
+
+void TDevice::ForgetKeys() {
+  ForgetKey(kept_secret_key_);
+  ForgetKey(kept_public_key_);
 }
 
 bool TDevice::OpenPublicKey(CryptKeyHandle& key) {
@@ -113,14 +133,11 @@ bool TDevice::OpenPublicKey(CryptKeyHandle& key) {
                             FLastResultDescription);
   }
   if (!KeyFilesExist()) return false;
-  AnsiText path = ToAnsi(DataFile(kPublicKeysFileName));
-  return CheckCryptResult(Vesk().Crypt_OpenPublicKeyFromFile(kSoftwareEngine, path.c_str(),
-                                                            FOpenKeySerial, &key, nullptr),
-                          FLastResultDescription);
+  return OpenKeptPublicKey(key);
 }
 
 void TDevice::CloseKey(CryptKeyHandle& key) {
-  const bool kept = key.key != nullptr && key.key == kept_secret_key_.key;
+  const bool kept = key.key != nullptr && (key.key == kept_secret_key_.handle.key || key.key == kept_public_key_.handle.key);
   if (!kept && FLibveskHandle.IsLoaded()) Vesk().Crypt_CloseKey(&key);
   key = CryptKeyHandle{};
 }

@@ -13,7 +13,8 @@ class IDownloadProgress {
   virtual void SetPosition(int64_t position) = 0;
   // Advances the position by `delta`.
   virtual void StepBy(int64_t delta) = 0;
-  // Lets the user interface handle its pending events between chunks, so it stays responsive.
+  // Lets the user interface handle its pending events while the download waits and between
+  // chunks, so it stays responsive.
   virtual void ProcessMessages() = 0;
 };
 

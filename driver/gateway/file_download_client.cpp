@@ -45,7 +45,11 @@ class FileSink : public BodySink {
 
   // While waiting too, so the settings window stays responsive on a slow line.
   void Progress() override {
-    if (progress_ != nullptr) progress_->ProcessMessages();
+    if (progress_ != nullptr) {
+      progress_->ProcessMessages();
+    } else {
+      BodySink::Progress();
+    }
   }
 
  private:

@@ -8,6 +8,7 @@
 #include "platform/text/ascii_case.h"
 #include "driver/host/exception_text.h"
 #include "driver/host/invoke_arguments.h"
+#include "driver/host/member_names.h"
 #include "driver/host/secret_settings.h"
 #include "driver/host/value_text.h"
 
@@ -63,6 +64,14 @@ void TBaseObject::AddSpecificMethod(std::string_view Name, TPublicMethod Handler
 }
 
 // ---- automation entry points ----
+
+HRESULT TBaseObject::QueryInterface(const automation::Guid& iid, void** object) {
+  if (object != nullptr && iid == automation::IID_IMemberNames) {
+    *object = NewMemberNames(*this);
+    return automation::S_OK;
+  }
+  return DispatchObject::QueryInterface(iid, object);
+}
 
 HRESULT TBaseObject::GetTypeInfoCount(uint32_t* count) {
   if (!HomeApartment().IsCurrentThread()) return RefuseForeignThread("GetTypeInfoCount");
@@ -230,10 +239,12 @@ HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Ha
       if (description.empty()) description = GetDriverResultDescription(code);
       OutData = ErrorOutData(code, description);
     }
-    if (Args.Count(1) > 1) Args[1] = OutData;
     Result = Variant(code == kResultOk);
   }
-  WriteDebugLog("< " + Name, "Result=" + VariantToLogText(Result) + "; OutData: " + TraceText(OutData));
+  // Traced before it moves to the caller: a long list is handed over, not copied.
+  const std::string trace = "Result=" + VariantToLogText(Result) + "; OutData: " + TraceText(OutData);
+  if (hr == S_OK && Args.Count(1) > 1) Args[1] = std::move(OutData);
+  WriteDebugLog("< " + Name, trace);
   return hr;
 }
 
@@ -250,7 +261,10 @@ HRESULT TBaseObject::PrivateCall(const std::string& Name, const TPrivateMethod& 
   return S_OK;
 }
 
+// The value is copied for masking only when it holds a secret: a trace of a long list must not
+// cost a copy of it.
 std::string TBaseObject::TraceText(const Variant& Value) const {
+  if (!HoldsSecretSettings(Value, FSecretSettingIDs)) return VariantToLogText(Value);
   return VariantToLogText(MaskSecretSettings(Value, FSecretSettingIDs));
 }
 

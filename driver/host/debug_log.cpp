@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include "driver/host/debug_log_file.h"
+#include "driver/host/debug_log_folders.h"
+#include "driver/host/driver_error.h"
 #include "driver/host/module_files.h"
 #include "driver/support/local_time.h"
 #include "driver/support/module_info.h"
@@ -32,9 +34,65 @@ LocalTime ToLocal(std::chrono::system_clock::time_point time) {
   return local;
 }
 
+// yyyymmdd of the local day.
+int32_t DayNumber(const std::tm& tm) { return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday; }
+
+// `value` as exactly `width` digits; formatted by hand because the stamp is made for every line
+// and strftime costs more than the rest of the line together.
+char* PutDigits(char* at, int value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+  return at + width;
+}
+
+// "yyyy.mm.dd", the year in four digits or as many as it has.
+std::string DateText(const std::tm& tm) {
+  const int year = tm.tm_year + 1900;
+  char text[32];
+  char* at = year >= 0 && year <= 9999 ? PutDigits(text, year, 4)
+                                       : text + std::snprintf(text, sizeof text - 8, "%04d", year);
+  *at++ = '.';
+  at = PutDigits(at, tm.tm_mon + 1, 2);
+  *at++ = '.';
+  at = PutDigits(at, tm.tm_mday, 2);
+  return std::string(text, at);
+}
+
+std::string DayFileName(const std::tm& tm) { return "Debug_" + DateText(tm) + ".log"; }
+
+// "yyyy.mm.dd hh:nn:ss.zzz"
+std::string StampText(const LocalTime& local) {
+  std::string stamp = DateText(local.tm);
+  char time[16];
+  char* at = PutDigits(time, local.tm.tm_hour, 2);
+  *at++ = ':';
+  at = PutDigits(at, local.tm.tm_min, 2);
+  *at++ = ':';
+  at = PutDigits(at, local.tm.tm_sec, 2);
+  *at++ = '.';
+  at = PutDigits(at, local.milliseconds, 3);
+  return stamp.append(1, ' ').append(time, at);
+}
+
+// The whole line in one buffer, sized before it is filled.
+std::string LineText(const LocalTime& local, std::string_view instanceId, std::string_view caption,
+                     std::string_view text, bool raw) {
+  const std::string stamp = StampText(local);
+  constexpr std::string_view kInstance = " Inst.: ";
+  constexpr std::string_view kTextMark = ": \t";
+  constexpr std::string_view kLineEnd = "\r\n";
+  std::string line;
+  line.reserve(stamp.size() + kInstance.size() + instanceId.size() + 1 + caption.size() +
+               (raw ? 0 : kTextMark.size() + text.size()) + kLineEnd.size());
+  line.append(stamp).append(kInstance).append(instanceId).append(1, '\t').append(caption);
+  if (!raw) line.append(kTextMark).append(text);
+  line.append(kLineEnd);
+  return line;
+}
+
 }  // namespace
 
-TDebugLog::TDebugLog(Clock clock) : clock_(std::move(clock)) {}
+TDebugLog::TDebugLog(Clock clock, TDebugLogFolders* folders)
+    : clock_(std::move(clock)), folders_(folders != nullptr ? folders : &TDebugLogFolders::Process()) {}
 
 std::string TDebugLog::DebugLogFolder() {
   // The name without its extension, taken as text: a path object would read it in the 8-bit
@@ -46,27 +104,24 @@ std::string TDebugLog::DebugLogFolder() {
 }
 
 std::string TDebugLog::FileName(const std::string& folder, std::chrono::system_clock::time_point time) {
-  const LocalTime local = ToLocal(time);
-  char date[16];
-  std::strftime(date, sizeof date, "%Y.%m.%d", &local.tm);
-  return folder + "Debug_" + date + ".log";
+  return folder + DayFileName(ToLocal(time).tm);
 }
 
 void TDebugLog::WriteLine(std::string_view instanceId, std::string_view caption, std::string_view text,
                           bool raw) const {
-  const auto now = clock_();
-  const LocalTime local = ToLocal(now);
-  char stamp[32];
-  const size_t length = std::strftime(stamp, sizeof stamp, "%Y.%m.%d %H:%M:%S", &local.tm);
-  std::snprintf(stamp + length, sizeof stamp - length, ".%03d", local.milliseconds);
-
-  std::string line = std::string(stamp) + " Inst.: " + std::string(instanceId) + "\t" + std::string(caption);
-  if (!raw) line += ": \t" + std::string(text);
-  line += "\r\n";
-
-  const std::string folder = DebugLogFolder();
-  PrepareDebugLogFolder(folder);
-  AppendDebugLine(FileName(folder, now), line);
+  const LocalTime local = ToLocal(clock_());
+  const std::string line = LineText(local, instanceId, caption, text, raw);
+  const int32_t day = DayNumber(local.tm);
+  const std::string name = DayFileName(local.tm);
+  try {
+    const auto prepared = folders_->Folder(day);
+    AppendDebugLine(prepared->folder, prepared->path, name, line);
+  } catch (const DriverError&) {
+    // The folder may have been removed or changed since it was prepared: once more from the start.
+    folders_->Forget();
+    const auto prepared = folders_->Folder(day);
+    AppendDebugLine(prepared->folder, prepared->path, name, line);
+  }
 }
 
 }  // namespace halcyra

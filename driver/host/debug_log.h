@@ -9,14 +9,18 @@
 
 namespace halcyra {
 
+class TDebugLogFolders;
+
 class TDebugLog {
  public:
   using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-  explicit TDebugLog(Clock clock = [] { return std::chrono::system_clock::now(); });
+  // `folders`: where the lines go, the process's unless a test counts its preparations.
+  explicit TDebugLog(Clock clock = [] { return std::chrono::system_clock::now(); }, TDebugLogFolders* folders = nullptr);
 
   // "yyyy.mm.dd hh:nn:ss.zzz Inst.: <instance><TAB><caption>", then ": <TAB><text>" unless raw,
-  // then CR LF. Raises DriverError when the folder or the file cannot be prepared or written.
+  // then CR LF. Raises DriverError when the folder or the file cannot be prepared or written
+  // (a folder found unusable is prepared again once before the line is given up).
   void WriteLine(std::string_view instanceId, std::string_view caption, std::string_view text, bool raw) const;
 
   // CommonDataFolder + the driver module's file name without extension + the delimiter.
@@ -28,6 +32,7 @@ class TDebugLog {
 
  private:
   Clock clock_;
+  TDebugLogFolders* folders_;
 };
 
 }  // namespace halcyra

@@ -16,25 +16,26 @@ std::string ProblemText(const files::Status& status) {
 
 }  // namespace
 
-void AppendDebugBytes(const std::string& file, std::string_view bytes) {
-  const files::FolderAndName parts = files::SplitPath(file);
-  files::Folder folder;
-  files::Status status = files::Folder::Open(parts.folder, folder);
-  if (!status) {
-    throw DriverError("Не удалось открыть файл отладочного лога " + file + ": " + ProblemText(status));
+void OpenDebugLogFolder(const std::string& path, files::Folder& folder) {
+  if (const files::Status status = files::Folder::Open(path, folder); !status) {
+    throw DriverError("Не удалось открыть папку отладочного лога " + path + ": " + ProblemText(status));
   }
+}
+
+void AppendDebugBytes(const files::Folder& folder, const std::string& path, const std::string& name,
+                      std::string_view bytes) {
   files::File opened;
-  status = files::File::OpenForAppend(folder, parts.name, files::kSharedFileMode, opened);
+  files::Status status = files::File::OpenForAppend(folder, name, files::kSharedFileMode, opened);
   if (!status) {
-    throw DriverError("Не удалось открыть файл отладочного лога " + file + ": " + ProblemText(status));
+    throw DriverError("Не удалось открыть файл отладочного лога " + path + name + ": " + ProblemText(status));
   }
   const bool created = opened.facts().created;
   status = opened.WriteAll(bytes);
   if (status) status = opened.Close();
   if (!status) {
-    throw DriverError("Не удалось записать в файл отладочного лога " + file + ": " + ProblemText(status));
+    throw DriverError("Не удалось записать в файл отладочного лога " + path + name + ": " + ProblemText(status));
   }
-  if (created) RemoveExpiredDayFiles(folder, kDebugDayFiles, parts.name, LogRetentionDays());
+  if (created) RemoveExpiredDayFiles(folder, kDebugDayFiles, name, LogRetentionDays());
 }
 
 }  // namespace halcyra

@@ -15,6 +15,9 @@ void PrepareDebugLogFolder(const std::string& folder) {
   if (!IsOpenToGroup(folder)) OpenToGroup(folder);
 }
 
-void AppendDebugLine(const std::string& file, const std::string& line) { AppendDebugBytes(file, line); }
+void AppendDebugLine(const files::Folder& folder, const std::string& path, const std::string& name,
+                     const std::string& line) {
+  AppendDebugBytes(folder, path, name, line);
+}
 
 }  // namespace halcyra

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/file_handles.h"
+
 namespace halcyra {
 
 // The separator after the debug log's folder.
@@ -16,13 +18,18 @@ inline constexpr char kDebugLogDelimiter = '/';
 // Creates `folder` with its missing parents and opens it to its group when it is not yet.
 void PrepareDebugLogFolder(const std::string& folder);
 
-// Appends `line` (UTF-8; on Windows written in the system's 8-bit code page) to `file` with one
-// write, so that concurrent writers cannot split it. Only a regular file is written: a link,
-// FIFO or device at the name is refused without waiting on it. A new day's file is made 0660,
-// and its making removes the days past the retention period.
-void AppendDebugLine(const std::string& file, const std::string& line);
+// Opens the prepared folder for the appends of its lines.
+void OpenDebugLogFolder(const std::string& path, files::Folder& folder);
+
+// Appends `line` (UTF-8; on Windows written in the system's 8-bit code page) to the file `name`
+// of `folder` (opened from `path`) with one write, so that concurrent writers cannot split it.
+// Only a regular file is written: a link, FIFO or device at the name is refused without waiting
+// on it. A new day's file is made 0660, and its making removes the days past the retention period.
+void AppendDebugLine(const files::Folder& folder, const std::string& path, const std::string& name,
+                     const std::string& line);
 
 // The same for bytes already in the file's encoding.
-void AppendDebugBytes(const std::string& file, std::string_view bytes);
+void AppendDebugBytes(const files::Folder& folder, const std::string& path, const std::string& name,
+                      std::string_view bytes);
 
 }  // namespace halcyra

@@ -31,12 +31,12 @@ bool IsSecretColumn(const SafeArray& table, int32_t column, const std::vector<st
 
 // Visits the value and default cells of every secret column of every settings table nested in
 // `value`, never through a reference (that is caller storage).
-template <class Visit>
-void ForEachSecretCell(Variant& value, const std::vector<std::string>& secretIDs, int depth, Visit& visit) {
+template <class Value, class Visit>
+void ForEachSecretCell(Value& value, const std::vector<std::string>& secretIDs, int depth, Visit& visit) {
   if (depth > kMaxDepth || value.IsByRef() || !value.IsArray()) return;
-  SafeArray& array = value.AsArray();
+  auto& array = value.AsArray();
   if (!array.HasElementStore()) return;
-  for (Variant& element : array.Elements()) ForEachSecretCell(element, secretIDs, depth + 1, visit);
+  for (auto& element : array.Elements()) ForEachSecretCell(element, secretIDs, depth + 1, visit);
   if (array.DimCount() != 2) return;
   ForEachSettingColumn(array, [&](int32_t column) {
     if (!IsSecretColumn(array, column, secretIDs)) return;
@@ -54,15 +54,41 @@ void FollowReferences(Variant& value, int depth) {
   for (Variant& element : value.AsArray().Elements()) FollowReferences(element, depth + 1);
 }
 
+// Whether an array is reached through a reference anywhere in the value (FollowReferences
+// would copy it).
+bool HoldsReferencedArray(const Variant& value, int depth) {
+  if (depth > kMaxDepth || !value.IsArray()) return false;
+  if (value.IsByRef()) return true;
+  const SafeArray& array = value.AsArray();
+  if (!array.HasElementStore()) return false;
+  return std::ranges::any_of(array.Elements(), [depth](const Variant& element) {
+    return HoldsReferencedArray(element, depth + 1);
+  });
+}
+
+bool IsMaskable(const Variant& cell) {
+  const std::string* text = TextInPlace(cell);
+  return !cell.IsEmpty() && (text == nullptr || !text->empty());
+}
+
 }  // namespace
+
+bool HoldsSecretSettings(const Variant& value, const std::vector<std::string>& secretIDs) {
+  if (secretIDs.empty() || !value.IsArray()) return false;
+  // What lies behind a reference is looked at in the masked copy only.
+  if (HoldsReferencedArray(value, 0)) return true;
+  bool found = false;
+  auto look = [&found](const Variant& cell) { found = found || IsMaskable(cell); };
+  ForEachSecretCell(value, secretIDs, 0, look);
+  return found;
+}
 
 Variant MaskSecretSettings(const Variant& value, const std::vector<std::string>& secretIDs) {
   if (secretIDs.empty() || !value.IsArray()) return value;
   Variant copy = value.Value();
   FollowReferences(copy, 0);
   auto mask = [](Variant& cell) {
-    const std::string* text = TextInPlace(cell);
-    if (cell.IsEmpty() || (text != nullptr && text->empty())) return;
+    if (!IsMaskable(cell)) return;
     WipeOwnText(cell);
     cell = Variant(kMaskedValueText);
   };

@@ -17,6 +17,10 @@ inline constexpr const char* kMaskedValueText = "******";
 // are replaced by kMaskedValueText when not empty.
 automation::Variant MaskSecretSettings(const automation::Variant& value, const std::vector<std::string>& secretIDs);
 
+// False when MaskSecretSettings would give the value unchanged (so a trace need not copy it);
+// true also when it might not, an array behind a reference.
+bool HoldsSecretSettings(const automation::Variant& value, const std::vector<std::string>& secretIDs);
+
 // Wipes, where they lie, the texts in the same cells of the settings tables `value` holds itself
 // (never through a reference): for the driver's own copies of a settings exchange once it is done.
 void WipeSecretSettings(automation::Variant& value, const std::vector<std::string>& secretIDs) noexcept;

@@ -1,8 +1,10 @@
 #include "driver/host/value_text.h"
 
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
+#include "driver/host/variant_text.h"
 #include "platform/automation/errors.h"
 #include "platform/automation/module_format.h"
 
@@ -12,17 +14,17 @@ namespace {
 using automation::SafeArray;
 using automation::Variant;
 
-std::string QuotedText(const std::string& text) {
-  std::string out = "'";
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      out += "\\n";
-      ++i;
-    } else {
-      out += text[i];
-    }
+// The text in quotes, each CR LF shown as \n.
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '\'';
+  for (size_t at = 0;;) {
+    const size_t cr = text.find("\r\n", at);
+    out.append(text.substr(at, cr == std::string_view::npos ? std::string_view::npos : cr - at));
+    if (cr == std::string_view::npos) break;
+    out += "\\n";
+    at = cr + 2;
   }
-  return out + "'";
+  out += '\'';
 }
 
 // The character whose code is the byte's value, in UTF-8.
@@ -38,22 +40,6 @@ std::string ObjectText(const automation::DispatchPtr& object) {
   return text;
 }
 
-// The group of dimension `dim` with the indices of the higher dimensions fixed in `index`.
-std::string DimensionGroup(const SafeArray& array, uint32_t dim, std::vector<int32_t>& index) {
-  std::string out = "(";
-  const int64_t high = array.UpperBound(dim);
-  for (int64_t i = array.LowerBound(dim); i <= high; ++i) {
-    index[dim - 1] = static_cast<int32_t>(i);
-    if (dim == 1) {
-      out += VariantToLogText(array.At(index));
-      if (i != high) out += "; ";
-    } else {
-      out += DimensionGroup(array, dim - 1, index);
-    }
-  }
-  return out + ")";
-}
-
 std::string ScalarText(const Variant& value) {
   using namespace automation;
   switch (value.Kind()) {
@@ -66,7 +52,11 @@ std::string ScalarText(const Variant& value) {
     case VT_CY: return CurrencyToText(value.ToCurrency());
     case VT_DATE: return DateTimeToText(value.ToDate());
     case VT_BSTR:
-    case VT_LPSTR: return QuotedText(value.ToText());
+    case VT_LPSTR: {
+      std::string out;
+      AppendQuoted(out, value.ToText());
+      return out;
+    }
     case VT_DISPATCH: return ObjectText(value.ToObject());
     case VT_BOOL: return value.ToBool() ? "True" : "False";
     case VT_UI1: return ByteAsCharacter(static_cast<uint8_t>(value.ToInt32()));
@@ -90,29 +80,98 @@ std::string UnrenderableText(const Variant& value) {
   }
 }
 
-std::string RenderedText(const Variant& value) {
-  if (value.IsArray()) return ArrayToLogText(value.AsArray());
-  // A reference to a variant shows the plain text of the value it reaches.
-  if (value.vt() == (automation::VT_BYREF | automation::VT_VARIANT)) {
-    return value.IsNull() ? "" : value.ToText();
+// More than the text of a value can take, so that a trace is made in one allocation: the
+// texts' own lengths (a CR LF shrinks to \n), and a generous allowance for every number,
+// bracket and separator.
+constexpr size_t kScalarAllowance = 48;
+
+size_t TextBound(const Variant& value);
+
+size_t ArrayBound(const SafeArray& array) {
+  if (!array.HasElementStore()) return 8;
+  // The brackets, and per element its group's brackets or its separator.
+  size_t bound = 2 + 2 * array.DimCount() + 2 * array.ElementCount();
+  for (const Variant& element : array.Elements()) bound += TextBound(element);
+  return bound;
+}
+
+size_t TextBound(const Variant& value) {
+  try {
+    if (value.IsArray()) return ArrayBound(value.AsArray());
+    if (const std::string* text = TextInPlace(value)) return text->size() + kScalarAllowance;
+  } catch (const automation::AutomationError&) {
   }
-  return ScalarText(value);
+  return kScalarAllowance;
+}
+
+bool IsText(const Variant& value) {
+  return value.Kind() == automation::VT_BSTR || value.Kind() == automation::VT_LPSTR;
+}
+
+void AppendArray(std::string& out, const SafeArray& array);
+
+// The value's text at the end of `out`; a value that cannot be rendered is named instead,
+// without what its text had begun.
+void AppendValue(std::string& out, const Variant& value) {
+  const size_t before = out.size();
+  try {
+    if (value.IsArray()) {
+      AppendArray(out, value.AsArray());
+    } else if (value.vt() == (automation::VT_BYREF | automation::VT_VARIANT)) {
+      // A reference to a variant shows the plain text of the value it reaches.
+      if (!value.IsNull()) out += value.ToText();
+    } else if (const std::string* text = TextInPlace(value); text != nullptr && IsText(value)) {
+      AppendQuoted(out, *text);
+    } else {
+      out += ScalarText(value);
+    }
+  } catch (const automation::AutomationError&) {
+    out.resize(before);
+    out += UnrenderableText(value);
+  }
+}
+
+// The group of dimension `dim` with the indices of the higher dimensions fixed in `index`.
+void AppendDimensionGroup(std::string& out, const SafeArray& array, uint32_t dim, std::vector<int32_t>& index) {
+  out += '(';
+  const int64_t high = array.UpperBound(dim);
+  for (int64_t i = array.LowerBound(dim); i <= high; ++i) {
+    index[dim - 1] = static_cast<int32_t>(i);
+    if (dim == 1) {
+      AppendValue(out, array.At(index));
+      if (i != high) out += "; ";
+    } else {
+      AppendDimensionGroup(out, array, dim - 1, index);
+    }
+  }
+  out += ')';
+}
+
+void AppendArray(std::string& out, const SafeArray& array) {
+  if (!array.HasElementStore()) {
+    out += "EMPTY";
+    return;
+  }
+  std::vector<int32_t> index(array.DimCount());
+  out += '[';
+  AppendDimensionGroup(out, array, array.DimCount(), index);
+  out += ']';
 }
 
 }  // namespace
 
 std::string ArrayToLogText(const SafeArray& array) {
-  if (!array.HasElementStore()) return "EMPTY";
-  std::vector<int32_t> index(array.DimCount());
-  return "[" + DimensionGroup(array, array.DimCount(), index) + "]";
+  std::string out;
+  out.reserve(ArrayBound(array));
+  AppendArray(out, array);
+  return out;
 }
 
 std::string VariantToLogText(const Variant& value) {
-  try {
-    return RenderedText(value);
-  } catch (const automation::AutomationError&) {
-    return UnrenderableText(value);
-  }
+  std::string out;
+  out.reserve(TextBound(value));
+  AppendValue(out, value);
+  return out;
 }
 
 }  // namespace halcyra

@@ -1,8 +1,11 @@
 #include <algorithm>
 
 #include "driver/http/http_transport.h"
+#include "driver/support/wait_work.h"
 
 namespace halcyra {
+
+void BodySink::Progress() { RunWaitWork(); }
 
 void ByteStreamSink::Begin(int32_t, int64_t declared_length) {
   if (declared_length > 0) body_.reserve(std::min(static_cast<uint64_t>(declared_length), uint64_t{cap_}));

@@ -1,5 +1,6 @@
-// The exchange on libcurl: one easy handle per exchange, HTTP/1.1, certificate validation on
-// against the process's shared trust store, the proxy variables of the environment honoured,
+// The exchange on libcurl: one easy handle and connection per exchange, HTTP/1.1, certificate
+// validation on against the process's shared trust store, TLS sessions resumed from the
+// process's cache, the proxy variables of the environment honoured,
 // bounded connect and receive waits, an overall deadline and a minimum speed, a bounded answer.
 #include <curl/curl.h>
 #include <openssl/opensslv.h>
@@ -18,6 +19,7 @@
 #include "driver/http/http_transport.h"
 #include "driver/http/text_lines.h"
 #include "driver/http/tls_backend.h"
+#include "driver/http/tls_session_share.h"
 #include "driver/http/transfer_clock.h"
 #include "driver/http/trust_store.h"
 
@@ -311,6 +313,9 @@ std::string CurlTransport::SetTrustStore(CURL* handle, X509_STORE* store) {
       curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, store) != CURLE_OK) {
     return TlsBackendProblem({});
   }
+  // The next connection to the same host resumes this one's session (verified against the same
+  // store); without a share it only costs the full handshake.
+  if (CURLSH* sessions = TlsSessionShare(store)) curl_easy_setopt(handle, CURLOPT_SHARE, sessions);
   return {};
 }
 

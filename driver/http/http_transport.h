@@ -93,8 +93,9 @@ class BodySink {
   virtual void Begin(int32_t status, int64_t declared_length) = 0;
   virtual void Append(const uint8_t* data, size_t size) = 0;
   // Called while the exchange waits as well as when bytes move, at least about once a second
-  // where the platform allows (on WinINet: after each read).
-  virtual void Progress() {}
+  // where the platform allows (on WinINet: after each read). By default it runs the thread's
+  // wait work (driver/support/wait_work.h).
+  virtual void Progress();
 };
 
 // Keeps the body in memory, reserving a declared length up to the cap at once so a large body

@@ -45,7 +45,12 @@ int32_t TBaseServiceTerminal::GetServiceCodesMethod(Variant&, Variant& OutData, 
                                                     std::string& ResultDescription) {
   Variant codes;
   const int32_t code = GetServiceCodes(TimeOut, codes, ResultDescription);
-  if (code == kResultOk) OutData = Variant::Array({codes});
+  if (code == kResultOk) {
+    // Moved in: a list initialiser would copy every code once more.
+    std::vector<Variant> wrapped;
+    wrapped.push_back(std::move(codes));
+    OutData = Variant::Array(std::move(wrapped));
+  }
   return code;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -17,10 +16,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <chrono>
 #include <filesystem>
 
 #include "driver/device/base_device.h"
 #include "driver/host/result_codes/result_codes.h"
+#include "driver/host/debug_log.h"
 #include "driver/host/device_types.h"
 #include "driver/host/driver_error.h"
 #include "driver/ui/markdown_renderer.h"
@@ -34,6 +35,8 @@ constexpr const char* kHelpContext = "helpContext";
 constexpr int kPagesHelp = 10000;
 constexpr int kHeaderHeight = 49;
 constexpr int kFooterHeight = 53;
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 400;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -71,7 +74,6 @@ TfrmCommonSettings::TfrmCommonSettings(TBaseDevice& ADeviceManager, const TSetti
                            Qt::WindowContextHelpButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       FDeviceManager(&ADeviceManager) {
   setWindowTitle(QStringLiteral("Настройки"));
-  setMinimumSize(320, 400);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -130,6 +132,7 @@ TfrmCommonSettings::TfrmCommonSettings(TBaseDevice& ADeviceManager, const TSetti
   FPageControl->setToolTip(QStringLiteral("Настройка параметров и подробная информация о драйвере"));
   AddAdditionalActions();
 
+  KeepCaptionsWhole();
   adjustSize();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = geometry();
@@ -301,6 +304,12 @@ void TfrmCommonSettings::AddPage(TfrmBaseSettings* PageFrm) {
   sheetLayout->addWidget(PageFrm);
   PageFrm->setVisible(true);
   GrowFor(PageFrm);
+  KeepCaptionsWhole();
+}
+
+void TfrmCommonSettings::KeepCaptionsWhole() {
+  // The layout knows what every tab needs for its captions to stay whole.
+  setMinimumSize(minimumSizeHint().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
 }
 
 void TfrmCommonSettings::GrowFor(const QWidget* page) {
@@ -423,10 +432,9 @@ void TfrmCommonSettings::ShowSettingsList() {
   }
 }
 
+// The driver writes its debug log below the common data folder, not into the device folder.
 std::string TfrmCommonSettings::CurrentDebugLogFile() const {
-  std::string folder = FDeviceManager->DeviceFolder();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder + "Debug_" + QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")).toStdString() + ".log";
+  return TDebugLog::FileName(TDebugLog::DebugLogFolder(), std::chrono::system_clock::now());
 }
 
 void TfrmCommonSettings::OpenCurrentDebugLog() {
@@ -440,7 +448,7 @@ void TfrmCommonSettings::OpenCurrentDebugLog() {
 }
 
 void TfrmCommonSettings::OpenDebugLogFolder() {
-  const std::string file = UiServices().ChooseFile(this, FDeviceManager->DeviceFolder(), "Файлы log (*.log)");
+  const std::string file = UiServices().ChooseFile(this, TDebugLog::DebugLogFolder(), "Файлы log (*.log)");
   if (!file.empty()) UiServices().OpenDocument(file);
 }
 
@@ -490,18 +498,10 @@ void TfrmCommonSettings::ShowHelpPopup(QWidget* Control) {
   FLastHelpPopup = GetControlHintByPos(Control, pos);
   if (FHelpPopup) FHelpPopup->close();
   if (FLastHelpPopup.empty()) return;
-  auto* popup = new QLabel(this, Qt::Popup);
-  FHelpPopup = popup;
-  popup->setAttribute(Qt::WA_DeleteOnClose);
-  popup->setObjectName(QStringLiteral("helpPopup"));
-  popup->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(255, 255, 238); color: black;"
-                                      " border: 1px solid rgb(118, 118, 118); padding: 5px; }"));
   QString text = Q(FLastHelpPopup);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  popup->setText(text);
-  popup->adjustSize();
-  popup->move(pos);
-  popup->show();
+  FHelpPopup = new THelpPopup(this, text);
+  FHelpPopup->Popup(pos);
 }
 
 void TfrmCommonSettings::ReportFailure(const std::exception& error) {

@@ -11,6 +11,8 @@
 
 #include "driver/device/settings_window.h"
 #include "driver/ui/base_settings.h"
+#include "driver/ui/help_popup.h"
+#include "driver/ui/qt_russian_texts.h"
 
 class QAction;
 
@@ -44,6 +46,8 @@ class TfrmCommonSettings : public QDialog {
   // Shows the pop-up help of a control, as the context-help button or F1 asks.
   void ShowHelpPopup(QWidget* Control);
   const std::string& LastHelpPopupText() const { return FLastHelpPopup; }
+  // The pop-up on show; null once it has closed.
+  THelpPopup* HelpPopup() const { return FHelpPopup; }
 
   // Menu commands, as the menu items run them.
   void ResetToDefaults();
@@ -93,15 +97,19 @@ class TfrmCommonSettings : public QDialog {
   void AddAdditionalActions();
   void UpdateDebugLogItem();
   void GrowFor(const QWidget* page);
+  // Never so small that a caption is cut off.
+  void KeepCaptionsWhole();
   void ReportFailure(const std::exception& error);
 
+  // First: the dialogs the window opens are made while it lives.
+  TQtRussianTexts FQtTexts;
   std::vector<TfrmBaseSettings*> FPages;
   TBaseDevice* FDeviceManager;
   std::string FCI_www;
   bool FHelpEnabled = false;
   std::string FHelpFile;
   std::string FLastHelpPopup;
-  QPointer<QLabel> FHelpPopup;
+  QPointer<THelpPopup> FHelpPopup;
 
   QLabel* FLogo = nullptr;
   QLabel* FModelName = nullptr;

@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "driver/gateway/device.h"
 #include "driver/host/driver_error.h"
 #include "driver/gateway_driver/driver.h"
+#include "driver/support/wait_work.h"
 #include "driver/ui/common_settings.h"
 #include "driver/ui/gateway_settings_values.h"
 #include "driver/ui/ui_services.h"
@@ -22,7 +22,6 @@ namespace halcyra::ui {
 namespace {
 
 constexpr int32_t kResultOk = 0;
-constexpr int32_t kResultUnknownError = 1001;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -38,10 +37,17 @@ int64_t TProgressBarDisplay::Min() const { return FBar->minimum(); }
 
 int TProgressBarDisplay::Scaled(int64_t value) const { return static_cast<int>(value >> FShift); }
 
+void TProgressBarDisplay::Start() {
+  FPosition = 0;
+  FShift = 0;
+  FBar->setRange(0, 0);
+  FBar->show();
+}
+
 void TProgressBarDisplay::SetMax(int64_t maximum) {
   FShift = 0;
   while ((maximum >> FShift) > INT32_MAX / 2) FShift += 10;
-  FBar->setMaximum(Scaled(maximum));
+  FBar->setRange(0, Scaled(maximum));
 }
 
 void TProgressBarDisplay::SetPosition(int64_t position) {
@@ -203,8 +209,16 @@ void TfrmMainSettings::UpdateETokenControls() {
 void TfrmMainSettings::btnImportKeysClick() {
   const std::string folder = UiServices().ChooseFolder(this, "Выберите каталог с файлами ключей");
   if (folder.empty()) return;
-  const TKeyImportResult result = ImportKeyFiles(folder, TDevice::DataFolder());
-  if (!result.Ok) UiServices().ErrorBox(this, result.Error);
+  if (FDriver == nullptr) throw DriverError("Команда не поддерживается устройством");
+  TGatewayPageValues values;
+  values.SecretKeyPassphrase = FPassphrase->text().toStdString();
+  values.OpenKeySerial = FOpenKeySerial->text().toStdString();
+  const TKeyImportResult result = FDriver->ImportKeys(folder, KeyCheckSettings(values));
+  if (result.Ok) {
+    UiServices().InformationBox(this, KeyImportMessage(result));
+  } else {
+    UiServices().ErrorBox(this, KeyImportMessage(result));
+  }
 }
 
 void TfrmMainSettings::SetBusy(bool Busy) {
@@ -222,14 +236,18 @@ void TfrmMainSettings::btnUpateConfigClick() {
   if (FDriver == nullptr) throw DriverError("Команда не поддерживается устройством");
   int32_t result = kResultOk;
   std::string failure;
-  FProgress->setValue(FProgress->minimum());
-  FProgress->show();
+  size_t providers = 0;
+  FProgressDisplay.Start();
   SetBusy(true);
+  // The bar and the waiting controls show at once, and the window keeps handling its events
+  // while every transfer of the switch-on and the download waits on the gateway.
+  FProgressDisplay.ProcessMessages();
   try {
+    const ScopedWaitWork answering([this] { FProgressDisplay.ProcessMessages(); });
     std::string description;
     result = EnableDevice(description);
     if (result == kResultOk) {
-      result = FDriver->GatewayClient().LoadProviders(true, &FProgressDisplay) ? kResultOk : kResultUnknownError;
+      result = FDriver->UpdateCatalog(&FProgressDisplay, providers);
     }
   } catch (const std::exception& error) {
     failure = error.what();
@@ -247,6 +265,8 @@ void TfrmMainSettings::btnUpateConfigClick() {
     UiServices().ErrorBox(this, failure);
   } else if (result != kResultOk) {
     UiServices().ErrorBox(this, FDriver->GetDriverResultDescription(result));
+  } else {
+    UiServices().InformationBox(this, "Список операторов загружен: " + std::to_string(providers));
   }
 }
 

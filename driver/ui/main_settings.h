@@ -4,7 +4,7 @@
 // terminal (the catalog download with a progress bar).
 #include <QProgressBar>
 
-#include "driver/gateway/download_progress.h"
+#include "driver/gateway_driver/catalog_progress.h"
 #include "driver/ui/base_settings.h"
 
 class QCheckBox;
@@ -19,10 +19,12 @@ class TDriver;
 namespace halcyra::ui {
 
 // A progress bar as the catalog download's progress display. The download runs on the
-// window's thread and lets it handle its events between chunks.
+// window's thread and lets it handle its events while it waits and as chunks arrive.
 class TProgressBarDisplay : public IDownloadProgress {
  public:
   explicit TProgressBarDisplay(QProgressBar* Bar) : FBar(Bar) {}
+  // A busy bar, without a position until a download tells its length.
+  void Start();
   int64_t Min() const override;
   void SetMax(int64_t maximum) override;
   void SetPosition(int64_t position) override;

@@ -76,17 +76,24 @@ Status File::OpenForAppend(const Folder& folder, std::string_view name, unsigned
   if (!PlainName(name)) return Status::System(EINVAL);
   const std::string text(name);
   const int dir = Fd(folder.handle());
-  // Made exclusively first, so that the caller learns a new file began.
-  int fd = ::openat(dir, text.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | kOpenFlags, mode);
-  const bool created = fd >= 0;
-  if (!created && errno == EEXIST) fd = ::openat(dir, text.c_str(), O_WRONLY | O_APPEND | kOpenFlags);
+  // The file is there on every append but the first of a day: opened as it is first, made
+  // exclusively only when missing, so that the caller learns a new file began (and one made by
+  // another process meanwhile is opened as it is).
+  constexpr int kAppend = O_WRONLY | O_APPEND | kOpenFlags;
+  int fd = ::openat(dir, text.c_str(), kAppend);
+  bool created = false;
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::openat(dir, text.c_str(), kAppend | O_CREAT | O_EXCL, mode);
+    created = fd >= 0;
+    if (!created && errno == EEXIST) fd = ::openat(dir, text.c_str(), kAppend);
+  }
   if (fd < 0) return OpenFailure(errno);
   NativeHandle handle(fd);
   struct stat info {};
   if (::fstat(fd, &info) != 0) return Status::System(errno);
   if (!S_ISREG(info.st_mode)) return {Problem::NotRegular, S_ISDIR(info.st_mode) ? EISDIR : EINVAL};
   // The umask (or a wider mode an older version left) must not decide who may read the file.
-  if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != mode) (void)::fchmod(fd, mode);
+  if ((info.st_mode & 07777) != mode && info.st_uid == ::geteuid()) (void)::fchmod(fd, mode);
   out.facts_ = {static_cast<uint64_t>(info.st_size), created};
   out.handle_ = std::move(handle);
   return {};

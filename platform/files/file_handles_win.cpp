@@ -146,12 +146,18 @@ Status File::OpenForAppend(const Folder& folder, std::string_view name, unsigned
   std::wstring path;
   if (Status status = WideName(folder, name, path); !status) return status;
   // Append access: each write lands at the end, also when another process appends too; read
-  // access for taking turns. Made exclusively first, so that the caller learns a new file began.
+  // access for taking turns. The file is there on every append but the first of a day: opened
+  // as it is first, made exclusively only when missing, so that the caller learns a new file
+  // began (and one made by another process meanwhile is opened as it is).
   constexpr DWORD kAccess = GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE;
-  Status status = OpenRegular(path, kAccess, CREATE_NEW, out.handle_, out.facts_);
-  const bool created = static_cast<bool>(status);
-  if (!created && status.error == ERROR_FILE_EXISTS)
-    status = OpenRegular(path, kAccess, OPEN_EXISTING, out.handle_, out.facts_);
+  Status status = OpenRegular(path, kAccess, OPEN_EXISTING, out.handle_, out.facts_);
+  bool created = false;
+  if (!status && status.problem == Problem::System && status.error == ERROR_FILE_NOT_FOUND) {
+    status = OpenRegular(path, kAccess, CREATE_NEW, out.handle_, out.facts_);
+    created = static_cast<bool>(status);
+    if (!created && status.error == ERROR_FILE_EXISTS)
+      status = OpenRegular(path, kAccess, OPEN_EXISTING, out.handle_, out.facts_);
+  }
   out.facts_.created = created;
   return status;
 }

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         OversizeCase{"FlatCategory", [] { return FlatCategory(kMaxCategoryNodes + 4); }, LoadCategory,
                      "больше 200000 узлов XML", 1.5},
         OversizeCase{"ProviderListOfAttributes", [] { return AttributeFlood(kMaxCatalogNodes + 1); },
-                     LoadProviderList, "больше 1000000 узлов XML", 1.5},
+                     LoadProviderList, "больше " + std::to_string(kMaxCatalogNodes) + " узлов XML", 1.5},
         OversizeCase{"TinyProviders", [] { return TinyProviders(kMaxProviders + 1); }, LoadProviderList,
                      "больше 50000 операторов", 20},
         OversizeCase{"TinyFields", [] { return TinyFields(kMaxFields + 1); }, LoadProviderList,

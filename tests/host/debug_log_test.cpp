@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
 
+#include "driver/host/debug_log_file.h"
+#include "driver/host/debug_log_folders.h"
 #include "driver/host/driver_error.h"
 #include "driver/support/day_file_retention.h"
 #include "driver/support/folder_access.h"
@@ -179,6 +182,55 @@ TEST_F(DebugLogTest, ProcessesAppendingTogetherNeverSplitALine) {
     EXPECT_EQ(std::stoi(match[2]), next_per_process[std::stoi(match[1])]++);
   }
 }
+
+// Finding and preparing the folder (making it, reading and setting its access list) is done once
+// per folder and day, not for every line; what changes the folder is noticed at the next line.
+class DebugLogPreparation;
+
+struct PreparationCase {
+  const char* name;
+  std::function<void(DebugLogPreparation&)> between;  // between the first lines and the last
+  int preparations;
+  friend void PrintTo(const PreparationCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DebugLogPreparation : public test::DataFolderTest, public testing::WithParamInterface<PreparationCase> {
+ public:
+  system_clock::time_point now = At(2024, 12, 31, 12, 0, 0, 0);
+  int preparations = 0;
+  TDebugLogFolders folders{[this](const std::string& folder) {
+    ++preparations;
+    PrepareDebugLogFolder(folder);
+  }};
+  TDebugLog log{[this] { return now; }, &folders};
+  std::optional<test::TempFolder> other_root;
+  std::optional<test::ScopedEnvironment> other_env;
+};
+
+TEST_P(DebugLogPreparation, HappensOncePerFolderAndDay) {
+  for (int i = 0; i < 3; ++i) log.WriteLine("{ID}", "before", std::to_string(i), false);
+  GetParam().between(*this);
+  log.WriteLine("{ID}", "after", "", false);
+  log.WriteLine("{ID}", "after", "", false);
+  EXPECT_EQ(preparations, GetParam().preparations);
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines.back().find("after"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DebugLog, DebugLogPreparation,
+    testing::Values(PreparationCase{"SameDay", [](DebugLogPreparation&) {}, 1},
+                    PreparationCase{"NextDay", [](DebugLogPreparation& t) { t.now += hours{24}; }, 2},
+                    PreparationCase{"FolderRemoved",
+                                    [](DebugLogPreparation&) { std::filesystem::remove_all(TDebugLog::DebugLogFolder()); }, 2},
+                    PreparationCase{"DataRootMoved",
+                                    [](DebugLogPreparation& t) {
+                                      t.other_root.emplace();
+                                      t.other_env.emplace(kDataRootVariable, t.other_root->path().string());
+                                    },
+                                    2}),
+    [](const testing::TestParamInfo<PreparationCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace halcyra

@@ -115,6 +115,7 @@ class ExchangeTest : public ::testing::Test {
     http->set_tcp_nodelay(true);
     Route(*https);
     Route(*http);
+    server_tls_ = https->ssl_context();
     https_ = new ServerRun(std::move(https));
     http_ = new ServerRun(std::move(http));
   }
@@ -202,6 +203,7 @@ class ExchangeTest : public ::testing::Test {
   THttpClient client;
   static inline fs::path* folder_ = nullptr;
   static inline ServerRun* https_ = nullptr;
+  static inline SSL_CTX* server_tls_ = nullptr;  // the HTTPS server's, which counts its handshakes
   static inline ServerRun* http_ = nullptr;
   static inline std::mutex seen_mutex_;
   static inline SeenRequest seen_;
@@ -432,6 +434,32 @@ TEST_F(ExchangeTest, TrustStoreIsReadOncePerProcess) {
   client.SetHTTPMethod(THTTPMethod::POST);
   client.SendRequest("two", reply, true);
   EXPECT_EQ(Seen().body, "two\r\n");
+}
+
+TEST_F(ExchangeTest, ANewConnectionToTheSameHostResumesTheTlsSession) {
+  client.SetURI(HttpsUrl("/echo"));
+  std::string reply;
+  const long handshakes = SSL_CTX_sess_accept_good(server_tls_);
+  const long resumed = SSL_CTX_sess_hits(server_tls_);
+  for (const char* body : {"one", "two"}) {
+    client.SetHTTPMethod(THTTPMethod::POST);
+    client.SendRequest(body, reply, true);
+  }
+  EXPECT_EQ(SSL_CTX_sess_accept_good(server_tls_) - handshakes, 2) << "a connection of its own for each exchange";
+  EXPECT_GE(SSL_CTX_sess_hits(server_tls_) - resumed, 1);
+}
+
+TEST_F(ExchangeTest, ASessionIsNotResumedByAnExchangeThatTrustsAnotherStore) {
+  client.SetURI(HttpsUrl("/echo"));
+  client.SetHTTPMethod(THTTPMethod::POST);
+  std::string reply;
+  client.SendRequest("trusted", reply, true);
+  TransportSettings settings = client.Transport();
+  settings.extra_ca_bundle.clear();
+  client.SetTransport(settings);
+  client.SetHTTPMethod(THTTPMethod::POST);
+  EXPECT_EQ(ErrorOf([&] { client.SendRequest("x", reply, true); }),
+            "Сертификат сервера не заверен доверенным центром сертификации (код ошибки=60)");
 }
 
 struct BundleCase {

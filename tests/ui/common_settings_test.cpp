@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -168,24 +170,55 @@ TEST_F(CommonSettingsTest, DebugLogItemFollowsTheSettingEachTimeTheMenuOpens) {
   window->mAdditionaly()->close();
 }
 
-TEST_F(CommonSettingsTest, CurrentDebugLogOpensOrIsReportedMissing) {
-  auto window = MakeWindow();
-  const std::string file = window->CurrentDebugLogFile();
-  EXPECT_NE(file.find("Debug_" + QDate::currentDate().toString("yyyy.MM.dd").toStdString() + ".log"),
-            std::string::npos);
-  if (!std::filesystem::exists(file)) {
-    window->miOpenCurrentLog()->trigger();
-    EXPECT_EQ(informations, std::vector<std::string>{"Отладочный лог не найден!"});
-    EXPECT_TRUE(opened.empty());
-  }
-  // With a device folder the log is looked for there.
+// The window opens the debug log the driver writes today, wherever the device folder is.
+TEST_F(CommonSettingsTest, CurrentDebugLogIsTheFileTheDriverWritesOrIsReportedMissing) {
   device->SetSettingValue("DebugLogEnabled", Variant(true));
-  window->miOpenLogFolder()->trigger();
+  Variant out;
+  Call(*device, "GetDeviceInfo", {Variant(), Variant::ByRef(out), Variant(int32_t{0})});
+  auto window = MakeWindow();
+  window->miOpenCurrentLog()->trigger();
+  EXPECT_TRUE(informations.empty());
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_NE(opened[0].find("Файлы log (*.log)"), std::string::npos);
+  const std::filesystem::path log = opened[0];
+  EXPECT_EQ(log.filename().string(), "Debug_" + QDate::currentDate().toString("yyyy.MM.dd").toStdString() + ".log");
+  EXPECT_NE(ReadFile(log.string()).find("GetDeviceInfo"), std::string::npos);
+
+  // The folder's dialog starts where that file is.
+  window->miOpenLogFolder()->trigger();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1], "choose " + log.parent_path().string() + "/ Файлы log (*.log)");
   chosenFile = "/tmp/chosen.log";
   window->miOpenLogFolder()->trigger();
   EXPECT_EQ(opened.back(), "/tmp/chosen.log");
+
+  std::filesystem::remove(log);
+  opened.clear();
+  window->miOpenCurrentLog()->trigger();
+  EXPECT_EQ(informations, std::vector<std::string>{"Отладочный лог не найден!"});
+  EXPECT_TRUE(opened.empty());
+}
+
+// The dialogs the window opens speak Russian while it is open; afterwards the host's texts are back.
+TEST_F(CommonSettingsTest, QtDialogsSpeakRussianWhileTheWindowIsOpen) {
+  const auto cancelText = [] {
+    QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+    return box.button(QDialogButtonBox::Cancel)->text();
+  };
+  const auto lookIn = [] {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList labels;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
+    return labels.join('|');
+  };
+  const QString englishCancel = cancelText();
+  EXPECT_EQ(englishCancel, "Cancel");
+  {
+    auto window = MakeWindow();
+    EXPECT_EQ(cancelText(), "Отмена");
+    EXPECT_TRUE(lookIn().contains("Перейти к:")) << lookIn().toStdString();
+  }
+  EXPECT_EQ(cancelText(), englishCancel);
 }
 
 TEST_F(CommonSettingsTest, ResetSetsDefaultsAndReadsThePagesAgain) {
@@ -255,17 +288,16 @@ TEST_F(CommonSettingsTest, ContextHelpTellsWhatAControlDoes) {
   EXPECT_TRUE(window->LastHelpPopupText().starts_with("Дополнительные функции: \r\n"));
   // F1 on the focused edit of a page shows the edit's hint.
   QLineEdit* edit = PageOf(*window)->edtNote;
-  window->findChild<QLabel*>("helpPopup")->close();
+  ASSERT_NE(window->HelpPopup(), nullptr);
+  window->HelpPopup()->close();
   QApplication::setActiveWindow(window.get());
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_F1);
   EXPECT_EQ(window->LastHelpPopupText(), "Примечание к устройству");
-  QLabel* popup = nullptr;
-  for (QLabel* label : window->findChildren<QLabel*>("helpPopup")) {
-    if (label->isVisible()) popup = label;  // the earlier ones are closed
-  }
+  ui::THelpPopup* popup = window->HelpPopup();
   ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(popup->text(), "Примечание к устройству");
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(popup->Text(), "Примечание к устройству");
   popup->close();
   EXPECT_EQ(ui::TfrmCommonSettings::GetHelpByID(7), "");
 }

@@ -5,8 +5,11 @@
 #include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "driver/catalog/service_providers.h"
 #include "driver/gateway/device.h"
+#include "driver/support/file_lock.h"
 #include "tests/gateway_emulator/emulator_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/gateway_fixture.h"
@@ -64,6 +67,9 @@ class GatewayInitTest : public GatewayPageFixture {
     chosenFolder = Keys().string();
     QTest::mouseClick(page->btnImportKeys(), Qt::LeftButton);
     ASSERT_TRUE(errors.empty()) << errors.front();
+    // The import says which key went where; the initialisation's own message comes after.
+    ASSERT_EQ(informations.size(), 1u);
+    informations.clear();
     Retype(page->edtAccessPointCode(), emu::kAp);
     Retype(page->edtSubDealerCode(), emu::kSd);
     Retype(page->edtOperatorCode(), emu::kOp);
@@ -114,6 +120,11 @@ TEST_F(GatewayInitTest, TheProgressBarFollowsTheDownloadAndTheSettingsStayAsThey
   EXPECT_EQ(filesDone, 2);
   EXPECT_TRUE(fs::exists(TDevice::DataFile(kCatalogFileName)));
   EXPECT_TRUE(fs::exists(TDevice::DataFile(kGroupFileName)));
+  // The end is told, with the number of providers the point may sell.
+  TServiceProviders providers;
+  providers.LoadFromFile(TDevice::DataFile(kCatalogFileName));
+  EXPECT_GT(providers.Count(), 0u);
+  EXPECT_EQ(informations, std::vector<std::string>{"Список операторов загружен: " + std::to_string(providers.Count())});
   // The trial kept nothing of the page's values, and left the device off.
   EXPECT_EQ(Snapshot(), before);
   EXPECT_FALSE(driver->Enabled());
@@ -122,6 +133,76 @@ TEST_F(GatewayInitTest, TheProgressBarFollowsTheDownloadAndTheSettingsStayAsThey
   QTest::mouseClick(window->btnCancel(), Qt::LeftButton);
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(driver->GetSettingValueStr("AccessPointCode"), "1111");
+}
+
+// What a user sees of the window while a reply is awaited.
+struct WaitingWindow {
+  bool barShown = false;
+  bool barWithoutLength = false;
+  bool controlsWait = false;
+};
+
+// The gateway keeps its first byte back for two seconds, at switch-on (the point's
+// information) or in the catalog download: meanwhile the window handles its events, shows the
+// bar without a length and its controls waiting. libcurl looks in on a waiting transfer at
+// least once a second, so a timer due half a second after the click fires while the reply is
+// still awaited.
+TEST_F(GatewayInitTest, TheWindowAnswersWhileTheGatewayKeepsItsReplyBack) {
+  struct Case {
+    const char* name;
+    const char* fault;
+    bool gatewayOn;  // the switch-on's own exchange is over when the wait comes
+  };
+  const Case cases[] = {
+      {"point information", "slow@point-info*1=2", false},
+      {"catalog download", "slow@catalog*1=2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    informations.clear();
+    FillInThePoint(QStringLiteral("point pass"));
+    emulator_->Fault(c.fault);
+    std::optional<WaitingWindow> seen;
+    bool gatewayOn = false;
+    QTimer::singleShot(500, window.get(), [&] {
+      QProgressBar* bar = page->pbProress();
+      seen = WaitingWindow{bar->isVisible(), bar->maximum() == 0,
+                           page->Busy() && !page->btnUpateConfig()->isEnabled() && !page->edtAccessPointCode()->isEnabled() &&
+                               !window->btnOK()->isEnabled() && !window->btnCancel()->isEnabled() &&
+                               !window->btnAdditional()->isEnabled()};
+      gatewayOn = driver->GatewayClient().Enabled();
+    });
+    QTest::mouseClick(page->btnUpateConfig(), Qt::LeftButton);
+    ASSERT_TRUE(seen.has_value()) << "no event was handled while the reply was awaited";
+    EXPECT_TRUE(seen->barShown);
+    EXPECT_TRUE(seen->barWithoutLength);
+    EXPECT_TRUE(seen->controlsWait);
+    EXPECT_EQ(gatewayOn, c.gatewayOn);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(informations.size(), 1u);
+    EXPECT_FALSE(page->pbProress()->isVisible());
+    EXPECT_TRUE(page->btnUpateConfig()->isEnabled());
+  }
+}
+
+// Another program of the machine holds the catalog while the switch-on wants it: the window
+// answers meanwhile, and goes on once the lock is free.
+TEST_F(GatewayInitTest, TheWindowAnswersWhileAnotherProgramHoldsTheCatalog) {
+  FillInThePoint(QStringLiteral("point pass"));
+  fs::create_directories(TDevice::DataFolder());
+  auto other = std::make_unique<FileLock>(TDevice::DataFile("catalog.lock"), std::chrono::milliseconds(0));
+  ASSERT_TRUE(other->locked());
+  std::optional<bool> waitedVisibly;
+  QTimer::singleShot(200, window.get(), [&] {
+    waitedVisibly = page->Busy() && page->pbProress()->isVisible();
+    other.reset();
+  });
+  QTest::mouseClick(page->btnUpateConfig(), Qt::LeftButton);
+  ASSERT_TRUE(waitedVisibly.has_value()) << "no event was handled while the lock was awaited";
+  EXPECT_TRUE(*waitedVisibly);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(informations.size(), 1u);
 }
 
 TEST_F(GatewayInitTest, AFailedInitialisationShowsTheGatewayTextAndKeepsTheSettings) {

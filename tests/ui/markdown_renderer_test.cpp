@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "driver/gateway_driver/driver.h"
 #include "driver/host/driver_error.h"
 #include "driver/support/module_resources.h"
 #include "driver/ui/markdown_renderer.h"
@@ -155,6 +156,18 @@ TEST_F(MarkdownRendererTest, TheManualRendersWithItsImagesBesideIt) {
     const std::string source = page.substr(at, page.find('"', at) - at);
     EXPECT_TRUE(fs::exists(html.parent_path() / source)) << source;
   }
+}
+
+// A reader looks a setting up by the name the settings list shows.
+TEST_F(MarkdownRendererTest, TheManualNamesEverySettingAsTheSettingsListShowsIt) {
+  ui::TMarkdownRenderer renderer("help");
+  const std::string page = ReadFile(renderer.Prepare());
+  const auto gatewayDriver = automation::CreateObject<TDriver>();
+  for (const TSettingStruct& setting : gatewayDriver->Settings()) {
+    EXPECT_NE(page.find("<strong>" + setting.Name + "</strong>"), std::string::npos) << setting.Name;
+  }
+  // Help comes by F1: the window has no help button to point at.
+  EXPECT_EQ(page.find("«?»"), std::string::npos);
 }
 
 TEST(ModuleResourceTest, FindsEntriesAcrossPaddingAndRefusesMalformedSections) {

@@ -14,8 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QMessageBox>
+#include <QTimer>
+#include <filesystem>
+
 #include "driver/device/base_device.h"
+#include "driver/gateway/device.h"
+#include "driver/ui/ui_services.h"
 #include "platform/text/ansi_text.h"
+#include "tests/gateway_emulator/emulator_fixture.h"
 #include "driver/gateway_driver/driver.h"
 #include "driver/gateway_driver/simple_crypt.h"
 #include "driver/ui/base_settings.h"
@@ -67,6 +74,72 @@ QPixmap WithPopup(QWidget* window, QWidget* popup) {
   return canvas;
 }
 
+// The gateway emulator on loopback as the point's gateway, and the driver's files beside it.
+class LocalGateway {
+ public:
+  // Before the driver is made: its HTTP client takes the gateway's addresses and trust from the
+  // environment when it is created.
+  LocalGateway() {
+    for (const auto& [name, value] : emulator_.ready()["environment"].items()) {
+      setenv(name.c_str(), value.get<std::string>().c_str(), 1);
+    }
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+  }
+  // The driver's module files and the point's keys where the driver looks for them.
+  void Prepare(TDriver& driver, const QString& data) {
+    namespace fs = std::filesystem;
+    const fs::path driverFolder = fs::path(data.toStdString()) / "driver";
+    fs::create_directories(driverFolder);
+    fs::copy_file(VESK_LIBRARY, driverFolder / "libvesk.so", fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(GATEWAY_RESOURCES) + "/payment.xml", driverFolder / "payment.xml",
+                  fs::copy_options::overwrite_existing);
+    driver.GatewayClient().SetDriverFolder(driverFolder.string() + "/");
+    fs::create_directories(TDevice::DataFolder());
+    fs::copy_file(emulator_.dir() + "/secret.key", TDevice::DataFile("secret.key"), fs::copy_options::overwrite_existing);
+    fs::copy_file(emulator_.ready()["gateway_public_key"].get<std::string>(), TDevice::DataFile("pubkeys.key"),
+                  fs::copy_options::overwrite_existing);
+  }
+  // The point's passphrase and the gateway key's serial, as the page takes them.
+  static QString Passphrase() { return QStringLiteral("point pass"); }
+  QString GatewayKeySerial() const { return QString::number(emulator_.ready()["gateway_key_serial"].get<uint32_t>()); }
+  void Fault(const std::string& fault) { emulator_.Fault(fault); }
+
+ private:
+  emulator::testing::EmulatorProcess emulator_;
+};
+
+// "Инициализировать терминал" against a gateway that keeps the catalog back for a while: the
+// window while it waits, then the message at the end.
+bool ShootInitialisation(ui::TfrmCommonSettings& window, TDriver& driver, LocalGateway& gateway, const QString& data,
+                         const QString& folder) {
+  bool ok = true;
+  gateway.Prepare(driver, data);
+  auto& page = dynamic_cast<ui::TfrmMainSettings&>(*window.Pages().at(0));
+  page.edtSecretKeyPassphrase()->setText(LocalGateway::Passphrase());
+  page.edtOpenKeySerial()->setText(gateway.GatewayKeySerial());
+  gateway.Fault("slow@catalog*1=3");
+  bool waited = false;
+  QTimer::singleShot(1500, &window, [&] {
+    waited = true;
+    ok &= Save(window.grab(), folder, "initialisation-waiting");
+  });
+  const ui::TUiServices saved = ui::UiServices();
+  std::vector<std::string> failures;
+  ui::UiServices().ErrorBox = [&](QWidget*, const std::string& text) { failures.push_back(text); };
+  ui::UiServices().InformationBox = [&](QWidget* parent, const std::string& text) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Информация"), QString::fromStdString(text),
+                    QMessageBox::Ok, parent);
+    box.show();
+    QApplication::processEvents();
+    ok &= Save(box.grab(), folder, "initialisation-done");
+  };
+  QTest::mouseClick(page.btnUpateConfig(), Qt::LeftButton);
+  ui::UiServices() = saved;
+  for (const std::string& failure : failures) std::fprintf(stderr, "initialisation: %s\n", failure.c_str());
+  if (!waited) std::fprintf(stderr, "initialisation: the window handled no event while the gateway waited\n");
+  return ok && waited && failures.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +153,7 @@ int main(int argc, char** argv) {
   const QString data = QDir::temp().filePath(QStringLiteral("halcyra-screenshots"));
   QDir(data).removeRecursively();
   setenv("HALCYRA_DATA_ROOT", data.toLocal8Bit().constData(), 0);
+  LocalGateway gateway;
   auto device = MakeDriver();
   {
     ui::TfrmCommonSettings window(*device, {ui::PageClass<ui::TfrmMainSettings>()});
@@ -90,7 +164,7 @@ int main(int argc, char** argv) {
 
     window.ShowHelpPopup(window.findChild<QLineEdit*>());
     QApplication::processEvents();
-    if (auto* popup = window.findChild<QLabel*>("helpPopup")) {
+    if (ui::THelpPopup* popup = window.HelpPopup()) {
       ok &= Save(WithPopup(&window, popup), folder, "context-help");
       popup->close();
     }
@@ -116,6 +190,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     ok &= Save(window.grab(), folder, "usb-token");
     page.chkUseEToken()->click();
+
+    ok &= ShootInitialisation(window, *device, gateway, data, folder);
 
     window.pcPages()->setCurrentIndex(window.pcPages()->count() - 1);
     QApplication::processEvents();

@@ -218,6 +218,19 @@ void Emulator::BindHttps() {
                  SSL_use_PrivateKey(ssl, identity.key.get()) == 1;
         },
         this);
+    // An impostor does not hold the gateway's sessions: while the untrusted fault is on, a
+    // client's ticket is not taken up and the handshake shows the impostor's certificate.
+    SSL_CTX_set_session_cache_mode(&context, SSL_SESS_CACHE_OFF);
+    SSL_CTX_set_session_ticket_cb(
+        &context, nullptr,
+        [](SSL*, SSL_SESSION*, const unsigned char*, size_t, SSL_TICKET_STATUS status, void* arg) -> SSL_TICKET_RETURN {
+          auto* self = static_cast<Emulator*>(arg);
+          if (self->faults_.Has(FaultKind::untrusted)) return SSL_TICKET_RETURN_IGNORE_RENEW;
+          if (status == SSL_TICKET_SUCCESS) return SSL_TICKET_RETURN_USE;
+          if (status == SSL_TICKET_SUCCESS_RENEW) return SSL_TICKET_RETURN_USE_RENEW;
+          return SSL_TICKET_RETURN_IGNORE_RENEW;  // no ticket, or one that does not decrypt
+        },
+        this);
     return true;
   });
   if (!server->is_valid()) throw std::runtime_error("cannot set up TLS");

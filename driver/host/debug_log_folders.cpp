@@ -1,0 +1,50 @@
+#include "driver/host/debug_log_folders.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "driver/host/debug_log.h"
+#include "driver/host/debug_log_file.h"
+#include "driver/support/folders.h"
+
+namespace halcyra {
+namespace {
+
+// The variable that moves every data folder (tests, portable installations).
+std::string DataRootSetting() {
+  const char* value = std::getenv(kDataRootVariable);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+TDebugLogFolders::TDebugLogFolders(Prepare prepare) : prepare_(std::move(prepare)) {}
+
+std::shared_ptr<const TPreparedFolder> TDebugLogFolders::Folder(int32_t day) {
+  std::lock_guard guard(lock_);
+  std::string root = DataRootSetting();
+  if (folder_ == nullptr || day != day_ || root != root_) {
+    folder_ = nullptr;
+    auto prepared = std::make_shared<TPreparedFolder>();
+    prepared->path = TDebugLog::DebugLogFolder();
+    prepare_(prepared->path);
+    OpenDebugLogFolder(prepared->path, prepared->folder);
+    folder_ = std::move(prepared);
+    root_ = std::move(root);
+    day_ = day;
+  }
+  return folder_;
+}
+
+void TDebugLogFolders::Forget() {
+  std::lock_guard guard(lock_);
+  folder_ = nullptr;
+}
+
+TDebugLogFolders& TDebugLogFolders::Process() {
+  // Never destroyed: objects of other modules may write lines while the process ends.
+  static auto* folders = new TDebugLogFolders(PrepareDebugLogFolder);
+  return *folders;
+}
+
+}  // namespace halcyra
