@@ -1,9 +1,9 @@
 # Where `cmake --install` and the Debian package put things (GNU directories under any prefix):
 #
-#   bin/                        eqhost, gateway-emulator, vesk
+#   bin/                        eqhost, gateway-emulator, vesk (their pages in share/man/man1/)
 #   LIBDIR/                     libautomation.so.1, libvesk.so.4 (and their link names)
-#   LIBDIR/halcyra/             st_halcyrav41.so, libvesk.so (a link to ../libvesk.so.4),
-#                               payment.xml, operators_test.xml
+#   LIBDIR/halcyra/             st_halcyrav41.so, st_halcyrav41_settings.so, libvesk.so (a link
+#                               to ../libvesk.so.4), payment.xml, operators_test.xml
 #   LIBDIR/pkgconfig/           vesk.pc, automation.pc; LIBDIR/cmake/{vesk,automation}/
 #   include/                    vesk.h, automation.h, automation/ (the runtime's C++ headers)
 #   lib/python3/dist-packages/  halcyra/automation (the Python module)

@@ -24,9 +24,17 @@ packages=(
   clang libclang-rt-14-dev valgrind
   # the Debian package: dependencies from the linked libraries (dpkg-shlibdeps), ELF detection
   dpkg-dev file
+  # the manual pages, made from each program's --help
+  help2man
   # runtime: HTTPS needs the system CA bundle (a minimal Debian has none)
   ca-certificates
 )
+
+# --package: what ./run package checks the packages with (lintian; hardening-check comes with
+# devscripts).
+if [[ "${1:-}" == --package ]]; then
+  packages=(lintian devscripts)
+fi
 
 # --windows: the cross build and Wine that run the Windows tests; never part of the usual set.
 # The posix thread model gives the C++ standard library its threads and mutexes.

@@ -5,6 +5,7 @@
 #include "driver/device/base_device.h"
 #include "driver/device/device_setting_ids.h"
 #include "driver/device/path_text.h"
+#include "driver/device/settings_ui_source.h"
 #include "driver/host/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
 #include "platform/text/ascii_case.h"
@@ -127,13 +128,17 @@ Variant TBaseDevice::CloseMethod(SafeArray&) {
 
 int32_t TBaseDevice::ShowSettingsDlgMethod(Variant&, Variant&, int32_t, std::string&) {
   if (!FDeviceInfo.IsSettingsDlgExist) return kResultNotSupported;
+  // Before the driver names its pages: they come with the windows.
+  LoadSettingsUi();
   return ShowSettings() ? kResultOk : kResultCancelledByUser;
 }
 
 int32_t TBaseDevice::GetDeviceInfoMethod(Variant&, Variant& OutData, int32_t, std::string&) {
   const TDeviceInfoStruct& i = FDeviceInfo;
+  // A device with a window has none where the windows are not installed.
+  const bool settingsWindow = i.IsSettingsDlgExist && SettingsUiPresent();
   OutData = Variant::Array({i.TypeName, i.ModelID, i.ModelName, i.MajorVersion, i.MinorVersion, i.BuildVersion,
-                            i.ProcessorName, i.ProcessorType, i.IsSettingsDlgExist, i.Description, i.DeveloperName,
+                            i.ProcessorName, i.ProcessorType, settingsWindow, i.Description, i.DeveloperName,
                             i.CI_email, i.CI_www, i.CI_Phones, i.CI_address});
   return kResultOk;
 }

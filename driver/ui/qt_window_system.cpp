@@ -7,8 +7,11 @@
 #include "driver/device/settings_window.h"
 #include "driver/host/driver_error.h"
 #include "driver/gateway_driver/driver.h"
+#include "driver/gateway_driver/information_box.h"
 #include "driver/ui/common_settings.h"
 #include "driver/ui/main_settings.h"
+#include "driver/ui/ui_services.h"
+#include "driver/ui/window_platform.h"
 
 namespace halcyra::ui {
 
@@ -53,12 +56,7 @@ void EnsureApplication() {
     if (qobject_cast<QApplication*>(existing) == nullptr) throw DriverError("Окно настроек недоступно");
     return;
   }
-  // Without a display Qt would end the whole host process; the window is refused instead.
-  const auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+  if (!PlatformShowsWindows([](const char* name) { return std::getenv(name); })) {
     throw DriverError("Окно настроек недоступно: нет дисплея");
   }
   // Made once and never destroyed: the host may unload the driver while Qt still runs.
@@ -90,6 +88,12 @@ void InstallSettingsUi() {
   TDriver::SetSettingsPageClass(PageClass<TfrmMainSettings>());
   InstallSettingsWindowFactory([](TBaseDevice& device, const TSettingsPageClasses& pages, bool deviceTest) {
     return std::unique_ptr<ISettingsWindow>(std::make_unique<TQtSettingsWindow>(device, pages, deviceTest));
+  });
+  // The device test's box, over the settings window that ran the test when there is one.
+  InstallInformationBoxShower([](const std::string& text) {
+    EnsureApplication();
+    QWidget* parent = QApplication::activeModalWidget();
+    UiServices().InformationBox(parent != nullptr ? parent : QApplication::activeWindow(), text);
   });
 }
 

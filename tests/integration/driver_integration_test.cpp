@@ -42,39 +42,19 @@ class DriverIntegrationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new test::TempFolder();
-    const fs::path& root = folder_->path();
-    env_.push_back(std::make_unique<test::ScopedEnvironment>("HALCYRA_DATA_ROOT", (root / "data").string()));
-    env_.push_back(std::make_unique<test::ScopedEnvironment>("AUTOMATION_CLASS_REGISTRY", (root / "classes.reg").string()));
-    env_.push_back(std::make_unique<test::ScopedEnvironment>("HALCYRA_HTTP_RECEIVE_TIMEOUT", "2"));
-    env_.push_back(std::make_unique<test::ScopedEnvironment>("HALCYRA_HTTP_CONNECT_TIMEOUT", "5"));
-    env_.push_back(std::make_unique<test::ScopedEnvironment>("no_proxy", "127.0.0.1,localhost"));
-    env_.push_back(std::make_unique<test::ScopedEnvironment>("NO_PROXY", "127.0.0.1,localhost"));
-    env_.push_back(std::make_unique<test::ScopedEnvironment>("VESK_TEST_PASSPHRASE", kPassphrase));
-    const fs::path data = root / "data" / "st_halcyra";
-    fs::create_directories(data);
-    if (WaitFor(Spawn({kBin + "/vesk", "genkey", "--serial", "1001", "--user-id", "Point", "--bits", "512",
-                       "--secret-out", (data / "secret.key").string(), "--public-out",
-                       (root / "point-public.key").string(), "--new-passphrase-env", "VESK_TEST_PASSPHRASE"})) != 0) {
-      throw std::runtime_error("vesk genkey failed");
-    }
-    emulator_ = new Emulator(root);
-    for (const auto& [name, value] : emulator_->ready()["environment"].items()) {
-      env_.push_back(std::make_unique<test::ScopedEnvironment>(name, value.get<std::string>()));
-    }
-    fs::copy_file(emulator_->ready()["gateway_public_key"].get<std::string>(), data / "pubkeys.key");
-    fs::copy_file(kBin + "/sample/receipt_vodokanal.xml", data / "receipt_vodokanal.xml");
+    point_ = new integration::SalePoint(folder_->path());
+    emulator_ = &point_->emulator();
     const automation::ServerModule module(kBin + "/st_halcyrav41.so");
     if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
   }
   static void TearDownTestSuite() {
-    delete emulator_;
-    env_.clear();
+    delete point_;
     delete folder_;
   }
   void SetUp() override { emulator_->Clear(); }
   void TearDown() override { emulator_->Clear(); }
 
-  static int32_t GatewaySerial() { return emulator_->ready()["gateway_key_serial"].get<int32_t>(); }
+  static int32_t GatewaySerial() { return point_->GatewaySerial(); }
   static std::vector<nlohmann::json> Requests() {
     std::vector<nlohmann::json> lines;
     std::istringstream in(ReadFile(folder_->path() / "requests.jsonl"));
@@ -85,7 +65,7 @@ class DriverIntegrationTest : public ::testing::Test {
   }
 
   static inline test::TempFolder* folder_ = nullptr;
-  static inline std::vector<std::unique_ptr<test::ScopedEnvironment>> env_;
+  static inline integration::SalePoint* point_ = nullptr;
   static inline Emulator* emulator_ = nullptr;
 };
 

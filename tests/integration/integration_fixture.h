@@ -81,6 +81,48 @@ class Emulator : public halcyra::test::RunningEmulator {
   }
 };
 
+// A point that sells against the emulator, all of it in `root`: the environment of the driver
+// (data root, class registry, short time-outs, no proxy), the point's key made by vesk, the
+// emulator with the gateway's key in the driver's pubkeys.key, and a receipt template.
+class SalePoint {
+ public:
+  explicit SalePoint(const fs::path& root) {
+    Set("HALCYRA_DATA_ROOT", (root / "data").string());
+    Set("AUTOMATION_CLASS_REGISTRY", (root / "classes.reg").string());
+    Set("HALCYRA_HTTP_RECEIVE_TIMEOUT", "2");
+    Set("HALCYRA_HTTP_CONNECT_TIMEOUT", "5");
+    Set("no_proxy", "127.0.0.1,localhost");
+    Set("NO_PROXY", "127.0.0.1,localhost");
+    Set("VESK_TEST_PASSPHRASE", kPassphrase);
+    const fs::path data = root / "data" / "st_halcyra";
+    fs::create_directories(data);
+    if (WaitFor(Spawn({kBin + "/vesk", "genkey", "--serial", "1001", "--user-id", "Point", "--bits", "512",
+                       "--secret-out", (data / "secret.key").string(), "--public-out",
+                       (root / "point-public.key").string(), "--new-passphrase-env", "VESK_TEST_PASSPHRASE"})) != 0) {
+      throw std::runtime_error("vesk genkey failed");
+    }
+    emulator_ = std::make_unique<Emulator>(root);
+    for (const auto& [name, value] : emulator_->ready()["environment"].items()) Set(name, value.get<std::string>());
+    fs::copy_file(emulator_->ready()["gateway_public_key"].get<std::string>(), data / "pubkeys.key");
+    fs::copy_file(kBin + "/sample/receipt_vodokanal.xml", data / "receipt_vodokanal.xml");
+  }
+  ~SalePoint() {
+    emulator_.reset();
+    env_.clear();
+  }
+
+  Emulator& emulator() { return *emulator_; }
+  int32_t GatewaySerial() const { return emulator_->ready()["gateway_key_serial"].get<int32_t>(); }
+
+ private:
+  void Set(const std::string& name, const std::string& value) {
+    env_.push_back(std::make_unique<halcyra::test::ScopedEnvironment>(name, value));
+  }
+
+  std::vector<std::unique_ptr<halcyra::test::ScopedEnvironment>> env_;
+  std::unique_ptr<Emulator> emulator_;
+};
+
 // One driver object as eqhost makes it, with its script session.
 class Driver {
  public:

@@ -1,0 +1,47 @@
+# cmake -DPROGRAM=... -DNAME=... -DINCLUDE=... -DVERSION=... -DOUTPUT=... [-DCOMMAND_HELP=ON] -P man_page.cmake
+# A manual page from the program's own --help through help2man, with the hand-written sections
+# of INCLUDE; with COMMAND_HELP each command the --help lists adds its own --help.
+set(include_file ${INCLUDE})
+if(COMMAND_HELP)
+  execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} --help failed")
+  endif()
+  file(READ ${INCLUDE} text)
+  string(APPEND text "\n[COMMAND OPTIONS]\n")
+  string(REPLACE "\n" ";" lines "${help}")
+  set(in_commands OFF)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^Commands:")
+      set(in_commands ON)
+    elseif(in_commands AND line MATCHES "^  ([a-z][a-z0-9-]*( [a-z][a-z0-9-]*)?)  ")
+      set(command ${CMAKE_MATCH_1})
+      string(REPLACE " " ";" words "${command}")
+      execute_process(COMMAND ${PROGRAM} ${words} --help OUTPUT_VARIABLE command_help RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${PROGRAM} ${command} --help failed")
+      endif()
+      # Preformatted, with roff's escape character and leading control characters made harmless.
+      string(REPLACE "\\" "\\e" command_help "${command_help}")
+      string(REGEX REPLACE "\n([.'])" "\n\\\\&\\1" command_help "${command_help}")
+      string(APPEND text ".SS \"${command}\"\n.nf\n${command_help}.fi\n")
+    elseif(in_commands AND NOT line MATCHES "^  ")
+      set(in_commands OFF)
+    endif()
+  endforeach()
+  set(include_file ${OUTPUT}.h2m)
+  file(WRITE ${include_file} "${text}")
+endif()
+execute_process(
+  COMMAND help2man --no-info --no-discard-stderr --section=1 --version-string=${VERSION}
+          --include=${include_file} --output=${OUTPUT}.tmp ${PROGRAM}
+  RESULT_VARIABLE rc ERROR_VARIABLE errors)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "help2man ${PROGRAM}: ${errors}")
+endif()
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})
+# The installed form: compressed, with no name or time in the header.
+execute_process(COMMAND gzip -9nc ${OUTPUT} OUTPUT_FILE ${OUTPUT}.gz RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "gzip ${OUTPUT}")
+endif()
