@@ -41,14 +41,24 @@ if [[ "${1:-}" == --windows ]]; then
   )
 fi
 
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+
+# --bench32: a real 32-bit build of libvesk's benchmark beside Debian's i386 OpenSSL; never part
+# of the usual set. Each i386 twin is pinned to the installed amd64 version: multiarch packages of
+# one source must match.
+if [[ "${1:-}" == --bench32 ]]; then
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+  ssl_version=$(dpkg-query -W -f='${Version}' libssl-dev)
+  packages=(gcc-multilib g++-multilib "libssl-dev:i386=$ssl_version" "libssl3:i386=$ssl_version")
+fi
+
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  status=$(dpkg-query -W -f='${Status}' "${p%%=*}" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 
-sudo=""
-if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
 if ((${#missing[@]} > 0)); then
