@@ -7,7 +7,6 @@
 #if defined(__x86_64__)
 #include <cpuid.h>
 
-#include "libvesk/src/crypto/mont_adx_fused_row.h"
 #include "libvesk/src/crypto/mont_adx_rows.h"
 #endif
 
@@ -25,31 +24,10 @@ VESK_ADX_INLINE void Product(Limb* t, const Limb* a, const Limb* b) {
   for (size_t i = 1; i < N; ++i) t[i + N] = adx::AddMulRow<N>(t + i, a, b[i]);
 }
 
-// The running sum of the fused rows: N + 1 limbs and the scratch limb below them.
-template <size_t N>
-struct FusedSum {
-  Limb limbs[N + 1] = {};
-  Limb top = 0;
-  Limb* t() { return limbs + 1; }
-};
-
-template <size_t N>
-VESK_ADX_INLINE void FusedRow(FusedSum<N>& sum, const Limb* a, Limb b, const Limb* m, Limb m0inv) {
-  Limb* const t = sum.t();
-  adx::FusedMulReduceRow<N>(t, sum.top, a, b, m, (t[0] + a[0] * b) * m0inv);
-}
-
 template <size_t N>
 struct MontMulAdxKernel {
   __attribute__((target("bmi2,adx"))) static void Run(Limb* r, const Limb* a, const Limb* b, const Limb* m,
                                                       Limb m0inv) {
-    if constexpr (adx::FusedRowFits(N)) {
-      FusedSum<N> sum;
-      for (size_t i = 0; i < N; ++i) FusedRow<N>(sum, a, b[i], m, m0inv);
-      // The sum is below 2m (a < R, b < m): one conditional subtraction.
-      adx::SubtractModulusOnce<N>(r, sum.t(), sum.top, m);
-      return;
-    }
     Limb t[2 * N];
     Product<N>(t, a, b);
     // (a * b + Q * m) / R < m + m for a < R, b < m: one conditional subtraction.
@@ -63,17 +41,6 @@ struct MontMulAdxPairKernel {
   __attribute__((target("bmi2,adx"))) static void Run(Limb* const r[2], const Limb* const a[2],
                                                       const Limb* const b[2], const Limb* const m[2],
                                                       const Limb m0inv[2]) {
-    if constexpr (adx::FusedRowFits(N)) {
-      // Row by row in turn: each row waits for the q of the one before, the other fills that wait.
-      FusedSum<N> sums[2];
-      for (size_t i = 0; i < N; ++i) {
-        FusedRow<N>(sums[0], a[0], b[0][i], m[0], m0inv[0]);
-        FusedRow<N>(sums[1], a[1], b[1][i], m[1], m0inv[1]);
-      }
-      adx::SubtractModulusOnce<N>(r[0], sums[0].t(), sums[0].top, m[0]);
-      adx::SubtractModulusOnce<N>(r[1], sums[1].t(), sums[1].top, m[1]);
-      return;
-    }
     Limb t0[2 * N], t1[2 * N];
     Limb* const t[2] = {t0, t1};
     Product<N>(t0, a[0], b[0]);
