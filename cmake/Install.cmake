@@ -26,3 +26,7 @@ install(TARGETS ${_halcyra_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 file(GLOB _halcyra_samples ${PROJECT_SOURCE_DIR}/driver/resources/sample/*.xml)
 install(FILES ${_halcyra_samples} DESTINATION ${HALCYRA_INSTALL_SHAREDIR}/sample)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documents the README links, in the same relative place.
+file(GLOB _halcyra_docs ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${_halcyra_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

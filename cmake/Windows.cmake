@@ -35,3 +35,27 @@ set(HALCYRA_SUBDIRS
   driver/support driver/log driver/host driver/device driver/terminal driver/gateway_driver driver/gateway
   driver/catalog driver/signing driver/http driver/module
   tests/windows)
+
+# halcyra_shipped_windows_module(<target> FILE_NAME <name.dll> DESCRIPTION <text>)
+# A module a Windows machine installs: its full version resource, and its debug information
+# moved into <module>.debug beside it (linked by name, as gdb and the dump readers find it), so
+# that what is shipped carries none. A Debug build keeps it inside.
+function(halcyra_shipped_windows_module target)
+  cmake_parse_arguments(ARG "" "FILE_NAME;DESCRIPTION" "" ${ARGN})
+  halcyra_embed_version_record(${target}
+    FILE_VERSION ${PROJECT_VERSION}.0
+    STRINGS ProductVersion ${PROJECT_VERSION}
+            ProductName Halcyra
+            CompanyName "Halcyra driver developers"
+            FileDescription "${ARG_DESCRIPTION}"
+            OriginalFilename ${ARG_FILE_NAME}
+            LegalCopyright "(C) Halcyra driver developers")
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+      COMMAND ${CMAKE_OBJCOPY} --strip-debug --strip-unneeded
+              --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug $<TARGET_FILE:${target}>
+      WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+      VERBATIM)
+  endif()
+endfunction()

@@ -10,6 +10,8 @@ packages=(
   # libraries
   qt6-base-dev libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
   libmarkdown2-dev libzip-dev libacl1-dev libp11-kit-dev libcpp-httplib-dev
+  # eqhost shell: line editing and history
+  libedit-dev
   # Qt's own texts in Russian: the settings window's file and folder dialogs
   qt6-translations-l10n
   # tests, benchmarks, fuzzing
@@ -34,6 +36,8 @@ if [[ "${1:-}" == --windows ]]; then
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
     googletest
     wine wine64 libgnutls30
+    # wixl builds the MSI packages
+    wixl
     # pugixml's source comes from Debian's source package, unpacked with dpkg-source
     dpkg-dev nlohmann-json3-dev
     # the Cryptoki header, the same on every platform
@@ -53,10 +57,16 @@ if [[ "${1:-}" == --bench32 ]]; then
   packages=(gcc-multilib g++-multilib "libssl-dev:i386=$ssl_version" "libssl3:i386=$ssl_version")
 fi
 
+# The machine's own architecture unless a name asks for another: an installed i386 twin (the
+# 32-bit Wine's) is not the native package.
+native=$(dpkg --print-architecture)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "${p%%=*}" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  name=${p%%=*}
+  arch=$native
+  [[ "$name" == *:* ]] && arch=${name##*:}
+  dpkg-query -W -f='${Status} ${Architecture}\n' "$name" 2>/dev/null |
+    grep -Eqx "install ok installed ($arch|all)" || missing+=("$p")
 done
 
 export DEBIAN_FRONTEND=noninteractive
@@ -66,6 +76,57 @@ if ((${#missing[@]} > 0)); then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The 32-bit Wine loader runs the i686 DLL and its tests. Its i386 libraries are multiarch twins
+# of installed amd64 ones: each is pinned to the amd64 version, so the install never upgrades
+# (or downgrades) anything the Linux build uses.
+install_wine32() {
+  local wine_version pins=() moved=() line name arch sizes
+  wine_version=$(dpkg-query -W -f='${Version}' wine64)
+  if [[ $(dpkg-query -W -f='${Status} ${Version}' wine32:i386 2>/dev/null || true) == \
+        "install ok installed $wine_version" ]]; then
+    return
+  fi
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  $sudo apt-get update -qq
+  pins=("wine32:i386=$wine_version" "libwine:i386=$wine_version")
+  # Every i386 package the install would bring whose amd64 twin is installed gets its version.
+  # A twin whose installed version the archive no longer carries cannot be pinned: apt moves
+  # both to the archive's version (named below).
+  local -A installed=() offered=()
+  local names=() version
+  while read -r name version; do installed[$name]=$version; done < <(
+    dpkg-query -W -f='${db:Status-Abbrev} ${Package}:${Architecture} ${Version}\n' |
+    awk '$1 == "ii" && $2 ~ /:amd64$/ { sub(/:amd64$/, "", $2); print $2, $3 }')
+  while read -r line; do
+    name=${line%%:*}; arch=${line#*:}
+    [[ $arch == i386 && -n ${installed[$name]:-} ]] && names+=("$name")
+  done < <(apt-get install -s --no-install-recommends "${pins[@]}" 2>/dev/null |
+           awk '$1 == "Inst" { print $2 }')
+  if ((${#names[@]} > 0)); then
+    while read -r line; do offered[$line]=1; done < <(
+      apt-cache madison "${names[@]/%/:i386}" | awk -F'|' '{ gsub(/ /, "", $1); gsub(/ /, "", $2); print $1 "=" $2 }')
+  fi
+  for name in "${names[@]}"; do
+    if [[ -n ${offered[$name:i386=${installed[$name]}]:-} ]]; then
+      pins+=("$name:i386=${installed[$name]}")
+    else
+      moved+=("$name")
+    fi
+  done
+  sizes=$(apt-get install --assume-no --no-install-recommends "${pins[@]}" 2>/dev/null |
+          grep -E 'upgraded|Need to get|additional disk space' || true)
+  echo "Installing the 32-bit Wine loader, i386 twins pinned to the amd64 versions:"
+  echo "${pins[*]}" | fold -s -w 100 | sed 's/^/  /'
+  if ((${#moved[@]} > 0)); then
+    echo "  not in the archive at the installed version, amd64 and i386 both upgraded: ${moved[*]}"
+  fi
+  echo "$sizes" | sed 's/^/  /'
+  $sudo apt-get install -y -qq --no-install-recommends "${pins[@]}"
+}
+[[ "${1:-}" == --windows ]] && install_wine32
 
 # Debian builds no pugixml for mingw: the Windows build compiles Debian's own source of the
 # version the Linux build links, unpacked into /usr/src/pugixml beside googletest's.

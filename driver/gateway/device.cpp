@@ -3,10 +3,10 @@
 #include <array>
 #include <ctime>
 #include <filesystem>
-#include <mutex>
 
 #include "driver/gateway/device_guard.h"
 #include "driver/gateway/gateway_texts.h"
+#include "driver/signing/crypt_users.h"
 #include "driver/support/folders.h"
 #include "driver/support/local_time.h"
 #include "driver/support/module_info.h"
@@ -93,26 +93,10 @@ bool TDevice::CheckEnabled() {
   return false;
 }
 
-namespace {
-
-// The signing library's state is the process's: the first client switched on initialises it and
-// the last one switched off ends it, so that one driver object's switch-off does not break
-// another's.
-std::mutex gCryptUsersLock;
-int gCryptUsers = 0;
-
-}  // namespace
-
 void TDevice::SwitchOff() {
   ForgetKeys();
-  if (FCryptUser) {
-    std::lock_guard guard(gCryptUsersLock);
-    FCryptUser = false;
-    if (--gCryptUsers == 0 && FLibveskHandle.IsLoaded()) {
-      std::string ignored;
-      CheckCryptResult(Vesk().Crypt_Done(), ignored);
-    }
-  }
+  if (FCryptUser) LeaveCryptUsers();
+  FCryptUser = false;
   FreeCryptLibrary(FLibveskHandle);
   FEnabled = false;
 }
@@ -128,12 +112,8 @@ bool TDevice::Enable() {
   try {
     LoadCryptLibrary(FLibveskHandle, FDriverFolder);
     // A library that fails to initialise stays loaded until the next switch-off.
-    {
-      std::lock_guard guard(gCryptUsersLock);
-      if (gCryptUsers == 0 && !CheckCryptResult(Vesk().Crypt_Initialize(), FLastResultDescription)) return false;
-      ++gCryptUsers;
-      FCryptUser = true;
-    }
+    if (!JoinCryptUsers(FLastResultDescription)) return false;
+    FCryptUser = true;
     if (FAccessPointCode.empty() || FSubDealerCode.empty() || FOperatorCode.empty() ||
         FSecretKeyPassphrase.empty() || FOpenKeySerial == 0) {
       throw GatewayError(kSettingsIncompleteText);

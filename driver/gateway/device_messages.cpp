@@ -10,6 +10,7 @@
 #include "driver/gateway/form_coding.h"
 #include "driver/gateway/gateway_texts.h"
 #include "driver/support/file_status.h"
+#include "driver/support/library_file_name.h"
 #include "driver/support/trusted_files.h"
 
 namespace halcyra {
@@ -87,7 +88,7 @@ bool TDevice::OpenKeptKey(KeptKey& kept, const char* name, uint32_t serial, Open
   if (const auto status = NameStatus(file.path)) file.identity = status->identity;
   if (kept.handle.key == nullptr || !(file == kept.file)) {
     ForgetKey(kept);
-    AnsiText path = ToAnsi(file.path);
+    const std::string path = LibraryFileName(file.path);
     CryptKeyHandle opened{};
     if (!CheckCryptResult(open(path.c_str(), opened), FLastResultDescription)) {
       CloseKey(opened);

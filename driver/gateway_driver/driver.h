@@ -10,7 +10,9 @@
 #include "driver/catalog/params.h"
 #include "driver/device/settings_window.h"
 #include "driver/terminal/base_service_terminal.h"
+#include "driver/gateway_driver/catalog_progress.h"
 #include "driver/gateway_driver/gateway_settings.h"
+#include "driver/gateway_driver/key_import.h"
 
 namespace halcyra {
 
@@ -55,7 +57,14 @@ class TDriver : public TBaseServiceTerminal {
   // The settings table's names of the settings, or their IDs where a name is missing.
   std::vector<std::string> SettingNames(const std::vector<std::string>& Ids) const;
 
-  // The gateway client: the settings page downloads the catalog through it with its progress bar.
+  // The settings page's terminal initialisation: the catalog downloaded anew and loaded, with
+  // the page's progress display; `Providers` the count of providers loaded. 0, or 1001 with the
+  // gateway client's description of the failure; a failure the client raises reaches the caller.
+  int32_t UpdateCatalog(IDownloadProgress* Progress, size_t& Providers);
+  // The key files of `SourceFolder` into the data folder, opened first by the signing library
+  // this driver loads.
+  TKeyImportResult ImportKeys(const std::string& SourceFolder, TKeyCheckSettings Check);
+
   TDevice& GatewayClient() { return *FDevice; }
 
   // The settings page of this driver, installed by the settings UI; none before.

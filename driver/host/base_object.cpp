@@ -8,6 +8,7 @@
 #include "platform/text/ascii_case.h"
 #include "driver/host/exception_text.h"
 #include "driver/host/invoke_arguments.h"
+#include "driver/host/member_names.h"
 #include "driver/host/secret_settings.h"
 #include "driver/host/value_text.h"
 
@@ -63,6 +64,14 @@ void TBaseObject::AddSpecificMethod(std::string_view Name, TPublicMethod Handler
 }
 
 // ---- automation entry points ----
+
+HRESULT TBaseObject::QueryInterface(const automation::Guid& iid, void** object) {
+  if (object != nullptr && iid == automation::IID_IMemberNames) {
+    *object = NewMemberNames(*this);
+    return automation::S_OK;
+  }
+  return DispatchObject::QueryInterface(iid, object);
+}
 
 HRESULT TBaseObject::GetTypeInfoCount(uint32_t* count) {
   if (!HomeApartment().IsCurrentThread()) return RefuseForeignThread("GetTypeInfoCount");

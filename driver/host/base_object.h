@@ -24,7 +24,9 @@ class TBaseObject : public automation::DispatchObject {
   TBaseObject();
   ~TBaseObject() override;
 
-  // Automation entry points.
+  // Automation entry points. Besides IDispatch the object hands out IMemberNames, its method
+  // table's names for tools.
+  automation::HRESULT QueryInterface(const automation::Guid& iid, void** object) override;
   automation::HRESULT GetTypeInfoCount(uint32_t* count) override;
   automation::HRESULT GetTypeInfo(uint32_t index, automation::LCID lcid, automation::ITypeInfo** typeInfo) override;
   automation::HRESULT GetIDsOfNames(const automation::Guid& iid, const char* const* Names, uint32_t NameCount,

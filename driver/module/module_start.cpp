@@ -15,7 +15,7 @@ void StartBaseLog() {
 
 void StopBaseLog() { StopLogSystem(); }
 
-void StartModule() {
+void StartModuleServices() {
   // Number and date formatting needs no step: the runtime's conversions use the module's fixed
   // formatting ("." decimal separator, no group separator, "DD.MM.YYYY HH:NN:SS") and never
   // read the process locale, so a host's regional settings cannot change them.
@@ -29,6 +29,16 @@ void StartModule() {
   } catch (...) {
     // Without it "ShowSettingsDlg" reports that the window is unavailable.
   }
+}
+
+void StopModuleServices() {
+  try {
+    StopBaseLog();
+  } catch (...) {
+  }
+}
+
+void AddModuleClasses() {
   try {
     AddServerClass({CLSID_Halcyrav41, kDriverProgID, kDriverClassDescription, kDriverThreadingModel, [] {
                       return automation::DispatchPtr(automation::CreateObject<TServerObject<TDriver>>());
@@ -38,11 +48,13 @@ void StartModule() {
   }
 }
 
+void StartModule() {
+  StartModuleServices();
+  AddModuleClasses();
+}
+
 void StopModule() {
-  try {
-    StopBaseLog();
-  } catch (...) {
-  }
+  StopModuleServices();
   FreeModuleServer();
 }
 

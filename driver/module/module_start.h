@@ -8,6 +8,13 @@ void StartModule();
 // Ends the base log and frees the module's server when nothing of it is alive.
 void StopModule();
 
+// The two halves of the start, for a platform that starts them apart: the services (base log,
+// settings window hook) may stop and start again while the module stays loaded; the class is
+// added once. Nothing escapes either.
+void StartModuleServices();
+void StopModuleServices();
+void AddModuleClasses();
+
 // The settings window "ShowSettingsDlg" shows, as far as this build has one.
 void InstallModuleUi();
 

@@ -2,16 +2,13 @@
 
 #include <string.h>
 
-#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 
 #include "driver/device/base_device.h"
-#include "driver/gateway/device.h"
-#include "driver/support/path_error_text.h"
 #include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/driver_setting_ids.h"
 #include "driver/gateway_driver/simple_crypt.h"
-#include "platform/files/capped_read.h"
-#include "platform/files/file_write.h"
 
 namespace halcyra::ui {
 namespace {
@@ -19,29 +16,6 @@ namespace {
 void Wipe(std::string& text) {
   explicit_bzero(text.data(), text.size());
   text.clear();
-}
-
-// The secret key is the point's identity: its copy is for the importing account only. The
-// public keys are no secret, but only the accounts sharing the data folder need them.
-constexpr unsigned kSecretKeyMode = files::kPrivateFileMode;
-constexpr unsigned kPublicKeysMode = files::kSharedFileMode;
-// Key files are a few kilobytes; a source far larger is no key file (or /dev/zero).
-constexpr size_t kMaxKeyFileSize = size_t{1} << 20;
-
-int StatusError(const files::Status& status) {
-  if (status.error != 0) return status.error;
-  return status.problem == files::Problem::TooLarge ? EFBIG : EINVAL;
-}
-
-// Empty, or the text of the failed step. The target keeps its earlier content on failure.
-std::string CopyKeyFile(const std::string& source, const std::string& target, unsigned mode) {
-  std::string bytes;
-  const files::Status read = files::ReadFileCapped(source, kMaxKeyFileSize, bytes);
-  const files::Status written = read ? files::ReplaceFile(target, bytes, mode, true).status : read;
-  explicit_bzero(bytes.data(), bytes.size());
-  if (!read) return PathErrorText("Не удалось прочитать файл ключа", source, StatusError(read));
-  if (!written) return PathErrorText("Не удалось записать файл ключа", target, StatusError(written));
-  return {};
 }
 
 }  // namespace
@@ -89,21 +63,15 @@ void WriteGatewayPageValues(TBaseDevice& Device, const TGatewayPageValues& Value
   Device.SetSettingValue(kSettingUseEToken, Variant(Values.UseEToken));
 }
 
-TKeyImportResult ImportKeyFiles(const std::string& SourceFolder, const std::string& DataFolder) {
-  std::string source = SourceFolder;
-  if (!source.empty() && source.back() != '/') source += '/';
-  std::string target = DataFolder;
-  if (!target.empty() && target.back() != '/') target += '/';
-  const struct {
-    const char* name;
-    unsigned mode;
-  } keyFiles[] = {{kSecretKeyFileName, kSecretKeyMode}, {kPublicKeysFileName, kPublicKeysMode}};
-  for (const auto& file : keyFiles) {
-    if (std::string error = CopyKeyFile(source + file.name, target + file.name, file.mode); !error.empty()) {
-      return {false, error};
-    }
-  }
-  return {};
+TKeyCheckSettings KeyCheckSettings(const TGatewayPageValues& Values) {
+  TKeyCheckSettings check;
+  AnsiText ansi = ToAnsi(Values.SecretKeyPassphrase);
+  check.Passphrase.Assign(ansi.bytes());
+  explicit_bzero(const_cast<char*>(ansi.bytes().data()), ansi.size());
+  char* end = nullptr;
+  const unsigned long serial = std::strtoul(Values.OpenKeySerial.c_str(), &end, 10);
+  check.GatewayKeySerial = serial <= UINT32_MAX ? static_cast<uint32_t>(serial) : 0;
+  return check;
 }
 
 }  // namespace halcyra::ui

@@ -1,9 +1,11 @@
 #pragma once
 // What the gateway settings page edits, without any widget: the values read from the device
 // and written back, the passphrase shown in clear on the page and kept scrambled in the
-// setting, and the import of the key files into the driver's data folder.
+// setting, and what the key import takes from the page.
 #include <string>
 #include <string_view>
+
+#include "driver/gateway_driver/key_import.h"
 
 namespace halcyra {
 class TBaseDevice;
@@ -38,17 +40,8 @@ std::string ScramblePassphrase(const std::string& Utf8);
 // The passphrase in clear (UTF-8) from its stored form.
 std::string UnscramblePassphrase(std::string_view Stored);
 
-struct TKeyImportResult {
-  bool Ok = true;
-  // The system's text of the failure.
-  std::string Error;
-};
-
-// Copies "secret.key" and then "pubkeys.key" from `SourceFolder` into `DataFolder`, replacing
-// what is there. Each copy goes to a new file beside the target that takes its name only when
-// complete, so a failed copy leaves the earlier file (or none) and never a partial key; a link
-// planted at the target name is replaced, not written through. The secret key is readable by
-// its owner only. The first failure stops the import.
-TKeyImportResult ImportKeyFiles(const std::string& SourceFolder, const std::string& DataFolder);
+// The key import settings of the page's current values: its passphrase (8-bit) and the
+// gateway key's serial.
+TKeyCheckSettings KeyCheckSettings(const TGatewayPageValues& Values);
 
 }  // namespace halcyra::ui

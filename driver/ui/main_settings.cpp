@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "driver/gateway/device.h"
 #include "driver/host/driver_error.h"
 #include "driver/gateway_driver/driver.h"
 #include "driver/support/wait_work.h"
@@ -23,7 +22,6 @@ namespace halcyra::ui {
 namespace {
 
 constexpr int32_t kResultOk = 0;
-constexpr int32_t kResultUnknownError = 1001;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -211,8 +209,16 @@ void TfrmMainSettings::UpdateETokenControls() {
 void TfrmMainSettings::btnImportKeysClick() {
   const std::string folder = UiServices().ChooseFolder(this, "Выберите каталог с файлами ключей");
   if (folder.empty()) return;
-  const TKeyImportResult result = ImportKeyFiles(folder, TDevice::DataFolder());
-  if (!result.Ok) UiServices().ErrorBox(this, result.Error);
+  if (FDriver == nullptr) throw DriverError("Команда не поддерживается устройством");
+  TGatewayPageValues values;
+  values.SecretKeyPassphrase = FPassphrase->text().toStdString();
+  values.OpenKeySerial = FOpenKeySerial->text().toStdString();
+  const TKeyImportResult result = FDriver->ImportKeys(folder, KeyCheckSettings(values));
+  if (result.Ok) {
+    UiServices().InformationBox(this, KeyImportMessage(result));
+  } else {
+    UiServices().ErrorBox(this, KeyImportMessage(result));
+  }
 }
 
 void TfrmMainSettings::SetBusy(bool Busy) {
@@ -241,9 +247,7 @@ void TfrmMainSettings::btnUpateConfigClick() {
     std::string description;
     result = EnableDevice(description);
     if (result == kResultOk) {
-      TDevice& gateway = FDriver->GatewayClient();
-      result = gateway.LoadProviders(true, &FProgressDisplay) ? kResultOk : kResultUnknownError;
-      providers = gateway.ServiceProviders().Count();
+      result = FDriver->UpdateCatalog(&FProgressDisplay, providers);
     }
   } catch (const std::exception& error) {
     failure = error.what();

@@ -4,7 +4,7 @@
 // terminal (the catalog download with a progress bar).
 #include <QProgressBar>
 
-#include "driver/gateway/download_progress.h"
+#include "driver/gateway_driver/catalog_progress.h"
 #include "driver/ui/base_settings.h"
 
 class QCheckBox;

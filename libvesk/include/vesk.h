@@ -9,6 +9,10 @@
  * zero-terminated. Output buffers belong to the caller and come with their size.
  *
  * The library takes no locks: callers that use it from several threads serialise the calls.
+ *
+ * Calling convention: every export is cdecl, on 32-bit Windows as well (the caller removes the
+ * arguments from the stack). A host that declares them stdcall, as Windows APIs are, corrupts
+ * its stack on every call; declare them cdecl (Delphi: "cdecl", VB6 cannot call them directly).
  */
 #ifndef VESK_H
 #define VESK_H

@@ -10,6 +10,7 @@
 #include "platform/automation/activation.h"
 #include "platform/automation/class_registry.h"
 #include "platform/automation/late_call.h"
+#include "tests/eqhost/shell_command.h"
 #include "tests/support/temp_folder.h"
 #include "tools/eqhost/script.h"
 
@@ -190,16 +191,7 @@ TEST_F(ScriptTest, EquipmentManagerAnswersPropertiesAndDialogsFromTheScript) {
 class EqhostProgramTest : public ScriptTest {
  protected:
   // Runs a shell command line; standard output captured.
-  static std::string Shell(const std::string& command, int* status) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    const int raw = ::pclose(pipe);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-  }
+  static std::string Shell(const std::string& command, int* status) { return test_support::ShellOutput(command, status); }
 
   const std::string eqhost_ = EQHOST_BINARY;
 };

@@ -37,6 +37,11 @@ inline std::string FileText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Replaces the file's content with `bytes`.
+inline void WriteFileText(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 // The permission bits of the name itself (a link is not followed).
 inline unsigned FileMode(const std::filesystem::path& path) {
   struct stat info {};

@@ -67,6 +67,9 @@ class GatewayInitTest : public GatewayPageFixture {
     chosenFolder = Keys().string();
     QTest::mouseClick(page->btnImportKeys(), Qt::LeftButton);
     ASSERT_TRUE(errors.empty()) << errors.front();
+    // The import says which key went where; the initialisation's own message comes after.
+    ASSERT_EQ(informations.size(), 1u);
+    informations.clear();
     Retype(page->edtAccessPointCode(), emu::kAp);
     Retype(page->edtSubDealerCode(), emu::kSd);
     Retype(page->edtOperatorCode(), emu::kOp);

@@ -14,7 +14,9 @@
 #include "driver/gateway/device.h"
 #include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/simple_crypt.h"
+#include "driver/gateway_driver/key_import.h"
 #include "driver/ui/gateway_settings_values.h"
+#include "tests/gateway/gateway_keys.h"
 #include "tests/ui/gateway_fixture.h"
 
 namespace halcyra::test {
@@ -110,7 +112,7 @@ TEST_F(KeyImportTest, CopiesBothFilesWithTheSecretOneForItsOwnerOnly) {
   Write(source / "secret.key", "new secret");
   Write(source / "pubkeys.key", "new public");
   ::umask(0);  // a permissive umask must not widen the copy
-  const ui::TKeyImportResult result = ui::ImportKeyFiles(source.string(), data.string());
+  const TKeyImportResult result = ImportKeyFiles(source.string(), data.string());
   ::umask(022);
   ASSERT_TRUE(result.Ok) << result.Error;
   EXPECT_EQ(Read(data / "secret.key"), "new secret");
@@ -167,7 +169,7 @@ TEST_F(KeyImportTest, AFailureStopsAtOnceAndLeavesNoPartialFile) {
     Write(data / "secret.key", "old secret");
     Write(data / "pubkeys.key", "old public");
     c.prepare(*this);
-    const ui::TKeyImportResult result = ui::ImportKeyFiles(source.string(), data.string());
+    const TKeyImportResult result = ImportKeyFiles(source.string(), data.string());
     EXPECT_FALSE(result.Ok);
     const std::string file = ((c.reading ? source : data) / c.file).string();
     EXPECT_EQ(result.Error, std::string(c.reading ? "Не удалось прочитать файл ключа «" : "Не удалось записать файл ключа «") +
@@ -186,7 +188,7 @@ TEST_F(KeyImportTest, ALinkPlantedAtTheTargetIsReplacedNotWrittenThrough) {
   Write(data / "elsewhere", "not a key");
   fs::remove(data / "secret.key");
   fs::create_symlink(data / "elsewhere", data / "secret.key");
-  ASSERT_TRUE(ui::ImportKeyFiles(source.string(), data.string()).Ok);
+  ASSERT_TRUE(ImportKeyFiles(source.string(), data.string()).Ok);
   EXPECT_FALSE(fs::is_symlink(data / "secret.key"));
   EXPECT_EQ(Read(data / "secret.key"), "new secret");
   EXPECT_EQ(Read(data / "elsewhere"), "not a key");
@@ -326,23 +328,35 @@ TEST_F(GatewayPageTest, ImportsKeysFromTheChosenFolder) {
                                               "»: Файл или папка не найдены"});
   EXPECT_FALSE(fs::exists(data / "secret.key"));
 
+  // Keys that open: copied, and the window says which went where. The page's passphrase is
+  // still empty, so the secret key's is not checked.
   errors.clear();
-  Write(keys / "secret.key", "secret");
-  Write(keys / "pubkeys.key", "public");
+  WriteKeyFiles(keys.string() + "/");
   QTest::mouseClick(page.btnImportKeys(), Qt::LeftButton);
-  EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(Read(data / "secret.key"), "secret");
-  EXPECT_EQ(Read(data / "pubkeys.key"), "public");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(informations, std::vector<std::string>{"Ключи импортированы:\nзакрытый ключ точки, пароль не проверен → " +
+                                                    (data / "secret.key").string() +
+                                                    "\nоткрытый ключ шлюза № 2002 («Gateway») → " +
+                                                    (data / "pubkeys.key").string() + "\n"});
+  const std::string imported = Read(data / "secret.key");
+  EXPECT_EQ(imported, Read(keys / "secret.key"));
+  EXPECT_EQ(Read(data / "pubkeys.key"), Read(keys / "pubkeys.key"));
 
-  // A copy that fails: the new secret key arrives, the public keys stay as they were.
+  // The passphrase typed on the page is the one checked.
+  Retype(page.edtSecretKeyPassphrase(), QStringLiteral("не тот"));
+  QTest::mouseClick(page.btnImportKeys(), Qt::LeftButton);
+  EXPECT_EQ(errors, std::vector<std::string>{"Ключ из файла «" + (keys / "secret.key").string() +
+                                              "» не открывается: Неверная кодовая фраза закрытого ключа"});
+
+  // A second file that cannot be read: nothing is replaced, not even the first.
+  errors.clear();
   Write(keys / "secret.key", "secret 2");
   fs::remove(keys / "pubkeys.key");
   fs::create_directory(keys / "pubkeys.key");
   QTest::mouseClick(page.btnImportKeys(), Qt::LeftButton);
   EXPECT_EQ(errors, std::vector<std::string>{"Не удалось прочитать файл ключа «" + (keys / "pubkeys.key").string() +
                                               "»: Это папка, а не файл"});
-  EXPECT_EQ(Read(data / "secret.key"), "secret 2");
-  EXPECT_EQ(Read(data / "pubkeys.key"), "public");
+  EXPECT_EQ(Read(data / "secret.key"), imported);
 }
 
 }  // namespace

@@ -218,6 +218,23 @@ TEST(ExportedObject, NamesAndValuesReachTheRuntimeObject) {
     EXPECT_EQ(FromPlatform(answer.value), c.value);
   }
 
+  // An omitted optional argument reaches the object as nothing given; an array the bridge cannot
+  // read is the caller's type mismatch.
+  PlatformVariant omitted, answer;
+  omitted.value.vt = VT_ERROR;
+  omitted.value.scode = DISP_E_PARAMNOTFOUND;
+  ASSERT_EQ(CallPlatform(exported, L"Echo", {omitted.value}, &answer.value, nullptr), S_OK);
+  EXPECT_EQ(FromPlatform(answer.value), Variant());
+  PlatformVariant unread;
+  unread.value.vt = VT_ARRAY | VT_UNKNOWN;
+  unread.value.parray = SafeArrayCreateVector(VT_UNKNOWN, 0, 1);
+  EXPECT_EQ(CallPlatform(exported, L"Echo", {unread.value}, &answer.value, nullptr), DISP_E_TYPEMISMATCH);
+
+  // No type library: the platform's answer for that is "not implemented".
+  ::ITypeInfo* info = reinterpret_cast<::ITypeInfo*>(1);
+  EXPECT_EQ(exported->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), E_NOTIMPL);
+  EXPECT_EQ(info, nullptr);
+
   EXPECT_EQ(exported->Release(), 0u);
   EXPECT_EQ(object.references, 0u);
 }

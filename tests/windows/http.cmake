@@ -14,7 +14,7 @@ set_property(TEST http_client_test APPEND PROPERTY ENVIRONMENT
   "GTEST_FILTER=-ClientTest.DumpsWithoutFolderGoBesideTheModuleFile:ClientTest.DumpsReplacePlantedLinksAndNeverWriteThroughThem:InternetErrorText.LibraryTextTrimmedThenCode:ClientTest.MissingDumpFolderFailsWithFileError")
 
 # The exchange needs the emulator, a Linux program: only where it was built beside this tree.
-if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND HALCYRA_GATEWAY_EMULATOR)
+if(HALCYRA_GATEWAY_EMULATOR)
   add_executable(http_wininet_test
     http/wininet_exchange_test.cpp
     ${PROJECT_SOURCE_DIR}/driver/gateway/file_download_client.cpp
@@ -33,6 +33,6 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8 AND HALCYRA_GATEWAY_EMULATOR)
               ${tests}/libvesk_keys/data/public_petrov.txt $<TARGET_FILE:trust_certificate>
               $<TARGET_FILE:http_wininet_test>
               --gtest_brief=1 --gtest_filter=${filter})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${wine_environment}")
   endforeach()
 endif()

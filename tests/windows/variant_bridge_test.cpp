@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,110 @@ TEST(VariantBridge, WriteBackThroughReferences) {
   EXPECT_THROW(WriteBack(Variant("не число"), reference), ConversionError);
   EXPECT_EQ(number, 42);
   EXPECT_THROW(WriteBack(Variant(1), variable.value), ConversionError);  // not a reference
+}
+
+// What .NET passes for decimal: a number wherever one is taken, as the platform converts it.
+struct DecimalCase {
+  const char* name;
+  const wchar_t* text;
+  Variant expected;
+};
+
+void PrintTo(const DecimalCase& c, std::ostream* out) { *out << c.name; }
+
+class DecimalArgument : public testing::TestWithParam<DecimalCase> {};
+
+DECIMAL DecimalOf(const wchar_t* text) {
+  DECIMAL value{};
+  EXPECT_EQ(VarDecFromStr(const_cast<OLECHAR*>(text), LOCALE_INVARIANT, 0, &value), S_OK);
+  return value;
+}
+
+TEST_P(DecimalArgument, BecomesCurrencyOrBeyondItsRangeADouble) {
+  PlatformVariant platform;
+  platform.value.decVal = DecimalOf(GetParam().text);
+  platform.value.vt = ::VT_DECIMAL;
+  EXPECT_EQ(FromPlatform(platform.value), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VariantBridge, DecimalArgument,
+    testing::Values(DecimalCase{"Whole", L"150", Variant(Currency{1500000})},
+                    DecimalCase{"TwoPlaces", L"-12.50", Variant(Currency{-125000})},
+                    DecimalCase{"FifthPlaceRounded", L"12.34567", Variant(Currency{123457})},
+                    DecimalCase{"BeyondCurrency", L"100000000000000000000", Variant(1e20)}),
+    [](const testing::TestParamInfo<DecimalCase>& info) { return std::string(info.param.name); });
+
+TEST(VariantBridge, AnOmittedArgumentIsNothingGiven) {
+  PlatformVariant platform;
+  platform.value.vt = ::VT_ERROR;
+  platform.value.scode = DISP_E_PARAMNOTFOUND;
+  EXPECT_EQ(FromPlatform(platform.value), Variant());
+}
+
+// Arrays of one scalar kind, each element read at its type's size.
+struct TypedArrayCase {
+  const char* name;
+  ::VARTYPE type;
+  std::vector<const wchar_t*> elements;  // put in through the platform's conversion from text
+  Variant expected;
+};
+
+void PrintTo(const TypedArrayCase& c, std::ostream* out) { *out << c.name; }
+
+class TypedArray : public testing::TestWithParam<TypedArrayCase> {};
+
+TEST_P(TypedArray, ElementsKeepTheirValues) {
+  const TypedArrayCase& c = GetParam();
+  PlatformVariant typed;
+  typed.value.vt = ::VT_ARRAY | c.type;
+  typed.value.parray = SafeArrayCreateVector(c.type, 0, static_cast<ULONG>(c.elements.size()));
+  ASSERT_NE(typed.value.parray, nullptr);
+  for (LONG i = 0; i < static_cast<LONG>(c.elements.size()); ++i) {
+    PlatformVariant element;
+    element.value.vt = ::VT_BSTR;
+    element.value.bstrVal = SysAllocString(c.elements[static_cast<size_t>(i)]);
+    ASSERT_EQ(VariantChangeTypeEx(&element.value, &element.value, LOCALE_INVARIANT, 0, c.type), S_OK);
+    void* data = c.type == ::VT_DECIMAL ? static_cast<void*>(&element.value.decVal)
+               : c.type == ::VT_BSTR    ? static_cast<void*>(element.value.bstrVal)
+                                        : static_cast<void*>(&element.value.llVal);
+    ASSERT_EQ(SafeArrayPutElement(typed.value.parray, &i, data), S_OK);
+  }
+  EXPECT_EQ(FromPlatform(typed.value), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VariantBridge, TypedArray,
+    testing::Values(
+        TypedArrayCase{"Bytes", ::VT_UI1, {L"1", L"255"}, Variant::Array({Variant(uint8_t(1)), Variant(uint8_t(255))})},
+        TypedArrayCase{"Shorts", ::VT_I2, {L"-2", L"3"}, Variant::Array({Variant(int16_t(-2)), Variant(int16_t(3))})},
+        TypedArrayCase{"Booleans", ::VT_BOOL, {L"-1", L"0"}, Variant::Array({Variant(true), Variant(false)})},
+        TypedArrayCase{"Longs", ::VT_I4, {L"-7", L"8"}, Variant::Array({Variant(int32_t(-7)), Variant(int32_t(8))})},
+        TypedArrayCase{"Singles", ::VT_R4, {L"0.5"}, Variant::Array({Variant(0.5f)})},
+        TypedArrayCase{"Doubles", ::VT_R8, {L"2.25", L"-1"}, Variant::Array({Variant(2.25), Variant(-1.0)})},
+        TypedArrayCase{"Currencies", ::VT_CY, {L"1.2345"}, Variant::Array({Variant(Currency{12345})})},
+        TypedArrayCase{"Longlongs", ::VT_I8, {L"-5000000000"}, Variant::Array({Variant(int64_t(-5000000000))})},
+        TypedArrayCase{"Decimals", ::VT_DECIMAL, {L"10.5", L"0.0001", L"-3"},
+                       Variant::Array({Variant(Currency{105000}), Variant(Currency{1}), Variant(Currency{-30000})})},
+        TypedArrayCase{"Texts", ::VT_BSTR, {L"один", L"two"}, Variant::Array({Variant("один"), Variant("two")})}),
+    [](const testing::TestParamInfo<TypedArrayCase>& info) { return std::string(info.param.name); });
+
+// Element types the bridge does not read, and an array whose element size is not its type's.
+TEST(VariantBridge, ArraysOfUnreadElementsAreRefused) {
+  PlatformVariant unknowns;
+  unknowns.value.vt = ::VT_ARRAY | ::VT_UNKNOWN;
+  unknowns.value.parray = SafeArrayCreateVector(::VT_UNKNOWN, 0, 1);
+  EXPECT_THROW(FromPlatform(unknowns.value), ConversionError);
+
+  PlatformVariant wide;
+  SAFEARRAY* array = nullptr;
+  ASSERT_EQ(SafeArrayAllocDescriptorEx(::VT_I4, 1, &array), S_OK);
+  array->cbElements = 64;  // a hostile descriptor: 4-byte integers claimed 64 bytes wide
+  array->rgsabound[0] = {2, 0};
+  ASSERT_EQ(SafeArrayAllocData(array), S_OK);
+  wide.value.vt = ::VT_ARRAY | ::VT_I4;
+  wide.value.parray = array;
+  EXPECT_THROW(FromPlatform(wide.value), ConversionError);
 }
 
 TEST(VariantBridge, KindsWithoutCounterpartAreRefused) {

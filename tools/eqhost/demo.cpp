@@ -1,4 +1,5 @@
 #include "tools/eqhost/demo.h"
+#include "tools/eqhost/module_location.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -115,22 +116,6 @@ void StopOnSignal(int signal) {
   if (pid > 0) ::kill(pid, SIGKILL);
   ::signal(signal, SIG_DFL);
   ::raise(signal);
-}
-
-std::string ProgramFolder() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error) throw std::runtime_error("cannot find eqhost's own folder: " + error.message());
-  return self.parent_path().string();
-}
-
-// A build tree keeps every program and module in one folder; an installation keeps the driver
-// module and the sample catalog in folders of their own, at a fixed path from the programs.
-fs::path BesideOrInstalled(const std::string& bin, const char* installedFolder, const char* name) {
-  const fs::path beside = fs::path(bin) / name;
-  std::error_code error;
-  if (fs::exists(beside, error)) return beside;
-  return (fs::path(bin) / installedFolder / name).lexically_normal();
 }
 
 std::string ReadFile(const fs::path& path) {

@@ -1,7 +1,5 @@
 // eqhost: a host application stand-in that a person or a script uses to drive an equipment
 // driver of this kind through the automation runtime, as a host does.
-#include <string.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,14 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/simple_crypt.h"
+#include "driver/support/secure_wipe.h"
+#include "driver/support/version_record.h"
+#include "platform/text/ansi_text.h"
 #include "platform/automation/activation.h"
 #include "platform/automation/class_registry.h"
 #include "platform/automation/errors.h"
 #include "tools/eqhost/demo.h"
 #include "tools/eqhost/equipment_manager.h"
+#include "tools/eqhost/import_keys.h"
+#include "tools/eqhost/method_shapes.h"
+#include "tools/eqhost/passphrase_input.h"
 #include "tools/eqhost/script.h"
+#include "tools/eqhost/shell.h"
+#include "tools/eqhost/version_info.h"
 
 namespace {
 
@@ -30,9 +35,19 @@ constexpr const char* kHelp = R"(Usage: eqhost [OPTIONS] COMMAND [ARGS]
 Commands:
   register MODULE     register the classes of a driver module (its DllRegisterServer)
   unregister MODULE   remove them again (DllUnregisterServer)
-  list                the registered classes: ProgID, class identifier, threading model, module
+  list                the registered classes: ProgID, class identifier, threading model, module,
+                      the module's version, description
+  methods             the driver's methods, from the object itself, with the InData each takes
   script [FILE]       run calls on one driver object, one per line, from FILE or standard input
-  shell               the same, typed at the terminal
+  shell               the same, typed at the terminal: line editing, history
+                      (DIR/shell_history), Tab completes method names, "help [NAME]" lists the
+                      methods with their InData
+  import-keys DIR     copy DIR/secret.key and DIR/pubkeys.key into the driver's data folder
+                      (the secret key readable by the importing account only), after opening
+                      both with the driver's libvesk: the point's key with its passphrase, the
+                      gateway's key by its serial; nothing is replaced when one does not open.
+                      The passphrase comes from --passphrase-env, else it is asked at a
+                      terminal (empty: not checked)
   scramble            read a passphrase from standard input, print the value to store in the
                       setting SecretKeyPassphrase
   settings DEVICE_ID  open the driver's settings window for a device: Init, Open, its stored
@@ -54,6 +69,13 @@ Options:
   --language LANG     the application property "Language" (default ru)
   --timeout N         the TimeOut of every call (default 0)
   --user              register / unregister for this user only (DllInstall "user")
+  --passphrase-env NAME
+                      import-keys: the secret key's passphrase is in the variable NAME
+  --gateway-key N     import-keys: the gateway's key serial to look for (default: the first)
+  --owner USER        import-keys as root: the copies go to USER, the account that runs the
+                      host (the secret key is readable by its owner only)
+  --version           eqhost's version and build, the driver module it uses and its version,
+                      and the arithmetic kernel of the libvesk beside it
   -h, --help          this text
 
 Script lines: a method name, then optionally one JSON value, its InData. Blank lines and lines
@@ -94,7 +116,8 @@ Environment:
   HALCYRA_CA_BUNDLE          extra PEM certificates the driver trusts for HTTPS
   HALCYRA_POINT_INFO_HOST, HALCYRA_TEMPLATE_HOST, HALCYRA_DEMO_HOST, HALCYRA_CATALOG_HOST
                              host[:port] of the gateway's services, e.g. a local emulator
-The README (installed in share/doc/halcyra) lists every variable the driver reads.
+docs/environment.md (installed in share/doc/halcyra/docs) lists every variable the driver reads;
+docs/host-methods.md every method with its InData and OutData.
 
 Exit status: 0 success (for script and shell: every call answered ok), 1 failure, 2 usage.
 )";
@@ -104,6 +127,9 @@ struct Options {
   eqhost::HostConfig config;
   int32_t timeOut = 0;
   bool user = false;
+  std::string passphraseVariable;
+  uint32_t gatewayKeySerial = 0;
+  std::string keyOwner;
   std::vector<std::string> args;  // command and its arguments
 };
 
@@ -142,6 +168,23 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.timeOut = static_cast<int32_t>(n);
     } else if (arg == "--user") {
       options.user = true;
+    } else if (arg == "--passphrase-env") {
+      if (!value(options.passphraseVariable)) return false;
+    } else if (arg == "--owner") {
+      if (!value(options.keyOwner)) return false;
+    } else if (arg == "--gateway-key") {
+      std::string text;
+      if (!value(text)) return false;
+      char* end = nullptr;
+      const unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+      if (text.empty() || text[0] == '-' || *end != '\0' || n > UINT32_MAX) {
+        error = "--gateway-key needs a key serial number (0 to 4294967295)";
+        return false;
+      }
+      options.gatewayKeySerial = static_cast<uint32_t>(n);
+    } else if (arg == "--version") {
+      options.args = {"version"};
+      return true;
     } else if (arg == "-h" || arg == "--help") {
       options.args = {"help"};
       return true;
@@ -193,9 +236,11 @@ int Register(const Options& options, bool install) {
 int List() {
   try {
     for (const automation::ClassEntry& c : automation::ListClasses()) {
+      const auto record = halcyra::ReadVersionRecord(c.modulePath);
+      const std::string version = record ? halcyra::FileVersionString(*record) : std::string();
       std::cout << (c.progId.empty() ? "-" : c.progId) << "\t" << c.clsid.ToString() << "\t"
                 << (c.threadingModel.empty() ? "-" : c.threadingModel) << "\t" << c.modulePath << "\t"
-                << c.description << "\n";
+                << (version.empty() ? "-" : version) << "\t" << c.description << "\n";
     }
     return 0;
   } catch (const std::exception& e) {
@@ -204,7 +249,8 @@ int List() {
   }
 }
 
-int RunScript(const Options& options, std::istream& in, eqhost::EquipmentManager::DialogMode mode, bool prompt) {
+int RunScript(const Options& options, std::istream& in, eqhost::EquipmentManager::DialogMode mode, bool prompt,
+              bool terminal = false) {
   automation::DispatchPtr driver;
   try {
     driver = automation::CreateObjectByName(options.driver);
@@ -218,16 +264,26 @@ int RunScript(const Options& options, std::istream& in, eqhost::EquipmentManager
   if (!prompt) return session.Run(in);
 
   std::cerr << "eqhost shell on " << options.driver << ": a method name and optionally its InData as JSON per "
-            << "line; \"quit\" or end of input ends." << std::endl;
-  bool allOk = true;
-  std::string line;
-  for (;;) {
-    std::cerr << "eqhost> " << std::flush;
-    if (!std::getline(in, line) || line == "quit" || line == "exit") break;
-    if (const auto ok = session.RunLine(line); ok && !*ok) allOk = false;
+            << "line; \"help\" lists the methods, \"quit\" or end of input ends." << std::endl;
+  std::vector<std::string> methods;
+  try {
+    methods = eqhost::MemberNames(*driver);
+  } catch (const std::exception& e) {
+    std::cerr << "eqhost: " << e.what() << "; no help or completion" << std::endl;
   }
-  std::cerr << std::endl;
-  return allOk ? 0 : 1;
+  const eqhost::ShellInput input{in, terminal, options.config.home + "/shell_history"};
+  return eqhost::RunShell(session, methods, input, std::cerr);
+}
+
+int Methods(const Options& options) {
+  try {
+    const automation::DispatchPtr driver = automation::CreateObjectByName(options.driver);
+    std::cout << eqhost::MethodHelp(eqhost::MemberNames(*driver));
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "eqhost: " << options.driver << ": " << e.what() << std::endl;
+    return 1;
+  }
 }
 
 // The settings window of one device, the way a host opens it from its equipment list.
@@ -248,30 +304,22 @@ int Settings(const Options& options) {
 }
 
 int Scramble() {
-  const bool terminal = ::isatty(STDIN_FILENO);
-  termios saved{};
-  bool restore = false;
-  if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    restore = ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
-    std::cerr << "Passphrase: " << std::flush;
-  }
-  std::string passphrase;
-  std::getline(std::cin, passphrase);
-  if (restore) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    std::cerr << std::endl;
-  }
-  if (!passphrase.empty() && passphrase.back() == '\r') passphrase.pop_back();
+  std::string passphrase = eqhost::ReadPassphrase("Passphrase: ");
   // The driver hands the passphrase to the signing library as 8-bit text: that is what is
   // scrambled.
   halcyra::AnsiText ansi = halcyra::ToAnsi(passphrase);
   std::string bytes = ansi.bytes();
   std::cout << halcyra::Scramble(bytes, true) << std::endl;
-  explicit_bzero(passphrase.data(), passphrase.size());
-  explicit_bzero(bytes.data(), bytes.size());
+  halcyra::SecureWipe(passphrase);
+  halcyra::SecureWipe(bytes);
   return 0;
+}
+
+int ImportKeys(const Options& options) {
+  if (options.args.size() != 2) return Usage("import-keys takes the folder that holds the key files");
+  const eqhost::ImportKeysRequest request{options.args[1], options.driver, options.passphraseVariable,
+                                          options.gatewayKeySerial, options.keyOwner};
+  return eqhost::ImportKeys(request, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -286,7 +334,13 @@ int main(int argc, char** argv) {
     std::cout << kHelp;
     return 0;
   }
+  if (command == "version") {
+    std::cout << eqhost::VersionText(options.driver);
+    return 0;
+  }
   if (command == "register") return Register(options, true);
+  if (command == "methods") return options.args.size() == 1 ? Methods(options) : Usage("methods takes no arguments");
+  if (command == "import-keys") return ImportKeys(options);
   if (command == "unregister") return Register(options, false);
   if (command == "list") return options.args.size() == 1 ? List() : Usage("list takes no arguments");
   if (command == "scramble") return options.args.size() == 1 ? Scramble() : Usage("scramble takes no arguments");
@@ -298,7 +352,7 @@ int main(int argc, char** argv) {
     return RunScript(options, std::cin,
                      terminal ? eqhost::EquipmentManager::DialogMode::Terminal
                               : eqhost::EquipmentManager::DialogMode::Script,
-                     true);
+                     true, terminal);
   }
   if (command == "script") {
     if (options.args.size() > 2) return Usage("script takes at most one file");

@@ -6,6 +6,7 @@
 
 #include "platform/automation/errors.h"
 #include "platform/automation/late_call.h"
+#include "tools/eqhost/method_shapes.h"
 
 namespace eqhost {
 
@@ -39,6 +40,19 @@ Json ErrorLine(const std::string& name, const std::string& error) {
   return line;
 }
 
+// "; NAME takes SHAPE", or nothing for a name without a known shape.
+std::string ExpectedShape(const std::string& name) {
+  const std::string_view shape = InDataShape(name);
+  return shape.empty() ? std::string() : "; " + name + " takes " + std::string(shape);
+}
+
+// The driver's answer to InData of the wrong shape.
+constexpr int kBadInData = 1004;
+
+bool RefusedInData(const Json& out) {
+  return out.is_array() && !out.empty() && out[0].is_number_integer() && out[0].get<int64_t>() == kBadInData;
+}
+
 }  // namespace
 
 ScriptSession::ScriptSession(automation::DispatchPtr driver, automation::ComPtr<EquipmentManager> manager,
@@ -57,7 +71,8 @@ std::optional<bool> ScriptSession::RunLine(std::string_view line) {
   if (!rest.empty()) {
     Json parsed = Json::parse(rest.begin(), rest.end(), nullptr, false);
     if (parsed.is_discarded()) {
-      out_ << JsonLine(ErrorLine(name, "the InData after the name is not one JSON value")) << std::endl;
+      out_ << JsonLine(ErrorLine(name, "the InData after the name is not one JSON value" + ExpectedShape(name)))
+           << std::endl;
       return false;
     }
     inData = std::move(parsed);
@@ -128,6 +143,8 @@ Json ScriptSession::Call(const std::string& name, const std::optional<Json>& inD
     Json line = PublicCall(name, in, outData);
     if (Same(name, "ShowSettingsDlg") && line["ok"].get<bool>()) SaveSettings();
     return line;
+  } catch (const JsonMappingError& e) {
+    return ErrorLine(name, e.what() + ExpectedShape(name));
   } catch (const automation::CallError& e) {
     return ErrorLine(name, e.what());
   } catch (const std::exception& e) {
@@ -149,7 +166,11 @@ int ScriptSession::ShowSettings(const std::string& deviceID) {
 Json ScriptSession::PublicCall(const std::string& name, const Variant& inData, Variant& outData) {
   const Variant result =
       automation::CallMethod(*driver_, name, {inData, Variant::ByRef(outData), Variant(timeOut_)});
-  return Line(name, result.ToBool(), VariantToJson(outData));
+  Json line = Line(name, result.ToBool(), VariantToJson(outData));
+  if (!line["ok"].get<bool>() && RefusedInData(line["out"])) {
+    if (const std::string_view shape = InDataShape(name); !shape.empty()) line["expected"] = shape;
+  }
+  return line;
 }
 
 void ScriptSession::SaveSettings() {

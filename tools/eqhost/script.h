@@ -1,7 +1,9 @@
 #pragma once
 // Calls on one driver object, one per line: the method name, then optionally one JSON value,
 // its InData. For every call one JSON line: {"call": NAME, "ok": BOOLEAN, "out": OUTDATA}, with
-// "error": TEXT added when the call itself failed (unknown name, exception, bad JSON).
+// "error": TEXT added when the call itself failed (unknown name, exception, bad JSON), and
+// "expected": SHAPE when the driver refused the InData's shape (1004). Errors of malformed
+// InData name the shape the method takes.
 //
 //   Init              passes eqhost's equipment manager; out is the description
 //   Open "ID"         the device identifier as a JSON string; out is the description

@@ -90,9 +90,10 @@ class Exported final : public ::IDispatch {
     *count = 0;
     return S_OK;
   }
+  // No type library: a late-bound caller asks for names instead.
   ::HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, ::LCID, ::ITypeInfo** info) override {
     if (info) *info = nullptr;
-    return DISP_E_BADINDEX;
+    return E_NOTIMPL;
   }
 
   ::HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, ::LCID lcid, ::DISPID* ids) override {

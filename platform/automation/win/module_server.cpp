@@ -120,6 +120,17 @@ std::wstring ReadText(HKEY root, const std::wstring& path) {
   return buffer;
 }
 
+// A 64-bit machine keeps class entries apart for 32-bit and 64-bit modules but shares the
+// ProgID keys between them: the class still registered in the other view keeps its name. On a
+// machine of one view the flag is ignored and this is the view just cleared.
+bool RegisteredInOtherView(bool perUser, const std::wstring& clsid) {
+  const REGSAM otherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+  const std::wstring path = L"Software\\Classes\\CLSID\\" + clsid + L"\\InprocServer32";
+  Key key;
+  return RegOpenKeyExW(perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | otherView,
+                       key.out()) == ERROR_SUCCESS;
+}
+
 LSTATUS OpenClasses(bool perUser, HKEY* classes) {
   return RegCreateKeyExW(perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, L"Software\\Classes", 0, nullptr, 0,
                          KEY_ALL_ACCESS, nullptr, classes, nullptr);
@@ -185,10 +196,12 @@ long PlatformServer::Unregister(bool perUser) {
     const std::wstring progId = WideFromUtf8(r.progId);
     LSTATUS status = RegDeleteTreeW(classes.get(), (L"CLSID\\" + clsid).c_str());
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) result = SELFREG_E_CLASS;
-    // Another class may have taken the name over since; its entry stays.
+    // Another class may have taken the name over since, or the other architecture's module
+    // still serves it: then the entry stays.
     if (!progId.empty()) {
       const std::wstring named = ReadText(classes.get(), progId + L"\\CLSID");
-      if (named.empty() || _wcsicmp(named.c_str(), clsid.c_str()) == 0) {
+      const bool ours = named.empty() || _wcsicmp(named.c_str(), clsid.c_str()) == 0;
+      if (ours && !RegisteredInOtherView(perUser, clsid)) {
         status = RegDeleteTreeW(classes.get(), progId.c_str());
         if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) result = SELFREG_E_CLASS;
       }

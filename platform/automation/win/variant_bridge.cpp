@@ -1,6 +1,5 @@
 #include "platform/automation/win/variant_bridge.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -93,6 +92,32 @@ class ArrayLock {
   SAFEARRAY* array_;
 };
 
+// The size of one element of a typed array the bridge reads; 0 for a type it refuses.
+size_t ElementSize(VARTYPE type) {
+  switch (type) {
+    case VT_I1:
+    case VT_UI1: return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR: return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE: return 8;
+    case VT_BSTR:
+    case VT_DISPATCH: return sizeof(void*);
+    case VT_DECIMAL: return sizeof(DECIMAL);
+    default: return 0;
+  }
+}
+
 // `level` counts this array: the outermost is level 1.
 Variant ArrayFromPlatform(SAFEARRAY* array, int level, ConversionBudget& budget) {
   VARTYPE elementType = 0;
@@ -105,6 +130,11 @@ Variant ArrayFromPlatform(SAFEARRAY* array, int level, ConversionBudget& budget)
     Check(SafeArrayGetLBound(array, d + 1, &lower), "array bound");
     Check(SafeArrayGetUBound(array, d + 1, &upper), "array bound");
     bounds[d] = {static_cast<uint32_t>(int64_t(upper) - lower + 1), lower};
+  }
+  if (elementType != VT_VARIANT && ElementSize(elementType) == 0) Unsupported("array element type");
+  // An array whose element size disagrees with its type would be read past its elements.
+  if (SafeArrayGetElemsize(array) != (elementType == VT_VARIANT ? sizeof(VARIANT) : ElementSize(elementType))) {
+    Unsupported("array element size");
   }
   if (level > kConvertedLevels) return Variant(SafeArray::WithoutElementStore(bounds));
   SafeArray result(bounds);
@@ -120,18 +150,16 @@ Variant ArrayFromPlatform(SAFEARRAY* array, int level, ConversionBudget& budget)
       target = FromPlatformAt(*static_cast<const VARIANT*>(element), level + 1, budget);
       return;
     }
-    // Arrays of one scalar kind arrive as such; each element becomes a variant.
+    // Arrays of one scalar kind arrive as such; each element becomes a variant, read into the
+    // variant's own storage at its type's size.
     OwnedVariant element = NewVariant();
-    union {
-      LONGLONG wide;
-      double real;
-      BSTR text;
-      IDispatch* object;
-      CY currency;
-    } storage{};
-    Check(SafeArrayGetElement(array, at.data(), &storage), "array element");
+    if (elementType == VT_DECIMAL) {
+      // The decimal fills the whole variant, its type field included.
+      Check(SafeArrayGetElement(array, at.data(), &element->decVal), "array element");
+    } else {
+      Check(SafeArrayGetElement(array, at.data(), &element->llVal), "array element");
+    }
     element->vt = elementType;
-    std::memcpy(&element->llVal, &storage, sizeof storage);
     target = FromPlatformAt(*element, level + 1, budget);
   });
   return Variant(std::move(result));
@@ -194,6 +222,16 @@ Variant FromPlatform(const VARIANT& given) {
 
 namespace {
 
+// The runtime has no decimal: it becomes currency, rounded to its four places as the platform
+// converts, and a double where it is beyond currency's range.
+Variant DecimalFromPlatform(DECIMAL value) {
+  CY currency{};
+  if (SUCCEEDED(VarCyFromDec(&value, &currency))) return Variant(Currency{currency.int64});
+  double real = 0;
+  Check(VarR8FromDec(&value, &real), "decimal");
+  return Variant(real);
+}
+
 Variant ScalarFromPlatform(const VARIANT& given) {
   switch (given.vt) {
     case VT_EMPTY: return Variant();
@@ -211,10 +249,15 @@ Variant ScalarFromPlatform(const VARIANT& given) {
     case VT_R4: return Variant(given.fltVal);
     case VT_R8: return Variant(given.dblVal);
     case VT_CY: return Variant(Currency{given.cyVal.int64});
+    case VT_DECIMAL: return DecimalFromPlatform(given.decVal);
     case VT_DATE: return Variant(Date{given.date});
     case VT_BOOL: return Variant(given.boolVal != VARIANT_FALSE);
     case VT_BSTR: return Variant(Utf8FromWide(given.bstrVal, given.bstrVal ? SysStringLen(given.bstrVal) : 0));
     case VT_VARIANT: return Variant();
+    // What a host passes for an omitted optional argument: nothing given.
+    case VT_ERROR:
+      if (given.scode == DISP_E_PARAMNOTFOUND) return Variant();
+      Unsupported("an error code as a value");
     case VT_DISPATCH: return Variant(ImportObject(given.pdispVal));
     default: Unsupported("no counterpart for this kind of value");
   }

@@ -4,8 +4,11 @@
 # addresses by name (the platform's HTTP client under Wine cannot reach 127.0.0.1 by number),
 # its certificate made a trusted root of the prefix, the module registered with regsvr32, the
 # VBScript run, the module unregistered. Passes only on exit code 0 and the script's marker.
+# WINE names the loader of the module's architecture, WINE_SCRIPT_HOST that one's cscript;
+# SALE_MODULE_INSTALLED=1: the module is registered already (by its installer) and stays so.
 # Usage: run_sale.sh <st_halcyrav41.dll> <sale.vbs> <trust_certificate.exe> <Linux bin folder> <marker>
 set -u
+wine=${WINE:-wine} script_host=${WINE_SCRIPT_HOST:-cscript}
 module=$1 script=$2 trust=$3 bin=$4 marker=$5
 work=$(mktemp -d "${TMPDIR:-/tmp}/windows-sale.XXXXXX")
 emulator=
@@ -17,7 +20,9 @@ trap cleanup EXIT INT TERM
 fail() { echo "$*"; [ -f "$work/emulator.log" ] && tail -n 20 "$work/emulator.log"; exit 1; }
 
 sd=5501 ap=7701 op=42 point_serial=310001 passphrase="vbs-point $ap"
-data="$work/data/st_halcyra"
+# A data folder with Cyrillic letters, under the test's ANSI code page that has none (UTF-8
+# locale: Windows-1252): the key files must still reach libvesk by names it can open.
+data="$work/данные/st_halcyra"
 mkdir -p "$work/keys" "$data"
 VBS_PASSPHRASE=$passphrase "$bin/vesk" genkey --serial $point_serial --user-id "POINT $ap" --bits 1024 \
   --secret-out "$data/secret.key" --public-out "$work/keys/point-public.key" \
@@ -40,18 +45,19 @@ for name in HALCYRA_POINT_INFO_HOST HALCYRA_TEMPLATE_HOST HALCYRA_DEMO_HOST HALC
 done
 # The platform's client trusts the machine's roots, not a bundle file.
 unset HALCYRA_CA_BUNDLE
-export HALCYRA_DATA_ROOT="$(winepath -w "$work/data")"
+export HALCYRA_DATA_ROOT="$(winepath -w "$work/данные")"
 export no_proxy=localhost NO_PROXY=localhost
 
-wine "$(winepath -w "$trust")" "$(winepath -w "$(field certificate)")" || fail "the certificate was not trusted"
+"$wine" "$(winepath -w "$trust")" "$(winepath -w "$(field certificate)")" || fail "the certificate was not trusted"
 scrambled=$(printf '%s\n' "$passphrase" | "$bin/eqhost" scramble) || fail "eqhost scramble failed"
 
 dll=$(winepath -w "$module")
-wine regsvr32 /s "$dll" || fail "regsvr32 failed"
+installed=${SALE_MODULE_INSTALLED:-0}
+[ "$installed" = 1 ] || "$wine" regsvr32 /s "$dll" || fail "regsvr32 failed"
 report="$work/report.txt"
-out=$(wine cscript //nologo "$(winepath -w "$script")" $ap $sd $op "$scrambled" "$(field gateway_key_serial)" \
+out=$("$wine" "$script_host" //nologo "$(winepath -w "$script")" $ap $sd $op "$scrambled" "$(field gateway_key_serial)" \
       $point_serial "$(winepath -w "$report")" 2>&1); rc=$?
-wine regsvr32 /s /u "$dll"
+[ "$installed" = 1 ] || "$wine" regsvr32 /s /u "$dll"
 printf '%s\n' "$out"
 [ -f "$report" ] && text=$(iconv -f UTF-16 -t UTF-8 "$report" | tr -d '\r') || text=
 printf "The customer's receipt:\n%s\n" "$text"

@@ -2,9 +2,10 @@
 # Runs a Windows test program under Wine beside the Linux gateway emulator: the emulator on free
 # loopback ports with its state in a temporary folder, its ports and certificate handed to the
 # test in the environment, its certificate made a trusted root of the prefix, stopped whichever
-# way the test ends.
+# way the test ends. WINE names the loader of the test's architecture.
 # Usage: with_emulator.sh <gateway-emulator> <point-public-key> <trust_certificate.exe> <test.exe> [test arguments...]
 set -u
+wine=${WINE:-wine}
 emulator=$1 point_key=$2 trust=$3 program=$4
 shift 4
 state=$(mktemp -d "${TMPDIR:-/tmp}/win-http-test.XXXXXX") || exit 1
@@ -32,5 +33,5 @@ HALCYRA_TEST_HTTP_PORT=$(port http_port)
 HALCYRA_TEST_CERTIFICATE=$(winepath -w "$state/emulator/certificate.pem")
 HALCYRA_TEST_FOLDER=$(winepath -w "$state")
 export HALCYRA_TEST_HTTPS_PORT HALCYRA_TEST_HTTP_PORT HALCYRA_TEST_CERTIFICATE HALCYRA_TEST_FOLDER
-wine "$(winepath -w "$trust")" "$HALCYRA_TEST_CERTIFICATE" || { echo "the certificate was not trusted"; exit 1; }
-wine "$program" "$@"
+"$wine" "$(winepath -w "$trust")" "$HALCYRA_TEST_CERTIFICATE" || { echo "the certificate was not trusted"; exit 1; }
+sh "$(dirname "$0")/../wine_test.sh" "$wine" "$program" "$@"
