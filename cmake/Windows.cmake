@@ -33,7 +33,7 @@ set(HALCYRA_SUBDIRS
   libvesk
   platform/files platform/text platform/automation/win
   driver/support driver/log driver/host driver/device driver/terminal driver/gateway_driver driver/gateway
-  driver/catalog driver/signing driver/http driver/module
+  driver/catalog driver/signing driver/http driver/ui/win driver/module
   tests/windows)
 
 # halcyra_shipped_windows_module(<target> FILE_NAME <name.dll> DESCRIPTION <text>)

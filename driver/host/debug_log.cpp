@@ -44,46 +44,55 @@ char* PutDigits(char* at, int value, int width) {
   return at + width;
 }
 
-// "yyyy.mm.dd", the year in four digits or as many as it has.
-std::string DateText(const std::tm& tm) {
+// "yyyy.mm.dd" at `at` (room for 32 characters), the year in four digits or as many as it has;
+// the end of the text.
+char* PutDate(char* at, const std::tm& tm) {
   const int year = tm.tm_year + 1900;
-  char text[32];
-  char* at = year >= 0 && year <= 9999 ? PutDigits(text, year, 4)
-                                       : text + std::snprintf(text, sizeof text - 8, "%04d", year);
+  at = year >= 0 && year <= 9999 ? PutDigits(at, year, 4) : at + std::snprintf(at, 24, "%04d", year);
   *at++ = '.';
   at = PutDigits(at, tm.tm_mon + 1, 2);
   *at++ = '.';
-  at = PutDigits(at, tm.tm_mday, 2);
-  return std::string(text, at);
+  return PutDigits(at, tm.tm_mday, 2);
 }
 
-std::string DayFileName(const std::tm& tm) { return "Debug_" + DateText(tm) + ".log"; }
+std::string DayFileName(const std::tm& tm) {
+  char date[32];
+  return std::string("Debug_").append(date, PutDate(date, tm)).append(".log");
+}
 
-// "yyyy.mm.dd hh:nn:ss.zzz"
-std::string StampText(const LocalTime& local) {
-  std::string stamp = DateText(local.tm);
-  char time[16];
-  char* at = PutDigits(time, local.tm.tm_hour, 2);
+// "yyyy.mm.dd hh:nn:ss.zzz", kept on the stack: it is made for every line.
+struct Stamp {
+  char text[48];
+  size_t size = 0;
+  std::string_view View() const { return {text, size}; }
+};
+
+Stamp StampOf(const LocalTime& local) {
+  Stamp stamp;
+  char* at = PutDate(stamp.text, local.tm);
+  *at++ = ' ';
+  at = PutDigits(at, local.tm.tm_hour, 2);
   *at++ = ':';
   at = PutDigits(at, local.tm.tm_min, 2);
   *at++ = ':';
   at = PutDigits(at, local.tm.tm_sec, 2);
   *at++ = '.';
   at = PutDigits(at, local.milliseconds, 3);
-  return stamp.append(1, ' ').append(time, at);
+  stamp.size = static_cast<size_t>(at - stamp.text);
+  return stamp;
 }
 
 // The whole line in one buffer, sized before it is filled.
 std::string LineText(const LocalTime& local, std::string_view instanceId, std::string_view caption,
                      std::string_view text, bool raw) {
-  const std::string stamp = StampText(local);
+  const Stamp stamp = StampOf(local);
   constexpr std::string_view kInstance = " Inst.: ";
   constexpr std::string_view kTextMark = ": \t";
   constexpr std::string_view kLineEnd = "\r\n";
   std::string line;
-  line.reserve(stamp.size() + kInstance.size() + instanceId.size() + 1 + caption.size() +
+  line.reserve(stamp.size + kInstance.size() + instanceId.size() + 1 + caption.size() +
                (raw ? 0 : kTextMark.size() + text.size()) + kLineEnd.size());
-  line.append(stamp).append(kInstance).append(instanceId).append(1, '\t').append(caption);
+  line.append(stamp.View()).append(kInstance).append(instanceId).append(1, '\t').append(caption);
   if (!raw) line.append(kTextMark).append(text);
   line.append(kLineEnd);
   return line;

@@ -1,6 +1,5 @@
 #include "driver/host/debug_log_folders.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "driver/host/debug_log.h"
@@ -8,20 +7,12 @@
 #include "driver/support/folders.h"
 
 namespace halcyra {
-namespace {
-
-// The variable that moves every data folder (tests, portable installations).
-std::string DataRootSetting() {
-  const char* value = std::getenv(kDataRootVariable);
-  return value != nullptr ? value : "";
-}
-
-}  // namespace
-
 TDebugLogFolders::TDebugLogFolders(Prepare prepare) : prepare_(std::move(prepare)) {}
 
 std::shared_ptr<const TPreparedFolder> TDebugLogFolders::Folder(int32_t day) {
   std::lock_guard guard(lock_);
+  // Read as the folder lookup reads it: otherwise a root moved through the platform's own
+  // environment block would keep the last root's folder.
   std::string root = DataRootSetting();
   if (folder_ == nullptr || day != day_ || root != root_) {
     folder_ = nullptr;

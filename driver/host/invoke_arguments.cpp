@@ -1,6 +1,7 @@
 #include "driver/host/invoke_arguments.h"
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "driver/host/result_codes/result_codes.h"
@@ -28,12 +29,12 @@ bool IsWritableKind(VARTYPE kind) {
   }
 }
 
-void WriteBack(const Variant& argument, const Variant& value) {
+void WriteBack(const Variant& argument, Variant&& value) {
   const VARTYPE kind = argument.ReferencedKind();
   if (!IsWritableKind(kind) || (kind == (VT_ARRAY | VT_VARIANT) && !value.IsArray())) {
     throw DriverError(ResultCodeText(kResultBadInput, ""));
   }
-  argument.SetReferenced(value);
+  argument.SetReferenced(std::move(value));
 }
 
 }  // namespace
@@ -63,7 +64,7 @@ std::string RefusedArgumentsText() {
          " уровней или содержат больше " + std::to_string(limits.elements) + " элементов";
 }
 
-void WriteBackArguments(const SafeArray& args, DISPPARAMS& params, TWriteBack which) {
+void WriteBackArguments(SafeArray& args, DISPPARAMS& params, TWriteBack which) {
   std::exception_ptr failure;
   for (uint32_t i = 0; i < params.cArgs; ++i) {
     if (which == TWriteBack::OutDataOnly && i != kOutDataPosition) continue;
@@ -71,7 +72,7 @@ void WriteBackArguments(const SafeArray& args, DISPPARAMS& params, TWriteBack wh
     const int32_t position[] = {static_cast<int32_t>(i)};
     if (!argument.IsByRef() || !args.Contains(position)) continue;
     try {
-      WriteBack(argument, args.At(position));
+      WriteBack(argument, std::move(args.At(position)));
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }

@@ -27,13 +27,13 @@ std::string RefusedArgumentsText();
 // are the caller's own values, and writing them back could only fail the call.
 enum class TWriteBack { AllArguments, OutDataOnly };
 
-// Writes element i into the caller's argument i when that argument is a reference: a variant
-// receives a copy, typed storage of a supported kind (an array of variants included) the
+// Moves element i into the caller's argument i when that argument is a reference (the element is
+// spent: a long list reaches the caller without a copy): a variant receives it, typed storage of a supported kind (an array of variants included) the
 // converted value. Any other referenced kind, or a value an array cannot take, raises
 // DriverError with the text of result code 1004. Every argument is tried before the first
 // failure is raised, so one argument that cannot be written costs no other its value.
 // Arguments passed by value and positions the array no longer has are left alone.
-void WriteBackArguments(const automation::SafeArray& args, automation::DISPPARAMS& params,
+void WriteBackArguments(automation::SafeArray& args, automation::DISPPARAMS& params,
                         TWriteBack which = TWriteBack::AllArguments);
 
 }  // namespace halcyra

@@ -1,6 +1,7 @@
 #include "driver/host/secret_settings.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "driver/host/settings_table.h"
 #include "driver/host/variant_text.h"
@@ -20,23 +21,25 @@ constexpr int kMaxDepth = 16;
 // The ID read exactly as "SetSettings" reads it; a column whose ID does not read is applied
 // by no one.
 bool IsSecretColumn(const SafeArray& table, int32_t column, const std::vector<std::string>& secretIDs) {
-  std::string id;
+  auto isSecret = [&secretIDs](std::string_view id) {
+    return std::ranges::any_of(secretIDs, [id](const std::string& s) { return SameTextAscii(s, id); });
+  };
   try {
-    id = SettingColumnID(table, column);
+    // A text ID is its own standard text: compared where it lies, since a trace of a long list
+    // looks at every column.
+    const Variant& cell = SettingField(table, kSettingIDField, column);
+    if (cell.Locate().kind == automation::VT_BSTR) return isSecret(*TextInPlace(cell));
+    return isSecret(SettingColumnID(table, column));
   } catch (const automation::AutomationError&) {
     return false;
   }
-  return std::ranges::any_of(secretIDs, [&](const std::string& s) { return SameTextAscii(s, id); });
 }
 
 // Visits the value and default cells of every secret column of every settings table nested in
 // `value`, never through a reference (that is caller storage).
-template <class Value, class Visit>
-void ForEachSecretCell(Value& value, const std::vector<std::string>& secretIDs, int depth, Visit& visit) {
-  if (depth > kMaxDepth || value.IsByRef() || !value.IsArray()) return;
-  auto& array = value.AsArray();
-  if (!array.HasElementStore()) return;
-  for (auto& element : array.Elements()) ForEachSecretCell(element, secretIDs, depth + 1, visit);
+// The same cells of one array (a settings table when two-dimensional), not of those nested in it.
+template <class Array, class Visit>
+void ForEachOwnSecretCell(Array& array, const std::vector<std::string>& secretIDs, Visit& visit) {
   if (array.DimCount() != 2) return;
   ForEachSettingColumn(array, [&](int32_t column) {
     if (!IsSecretColumn(array, column, secretIDs)) return;
@@ -47,6 +50,15 @@ void ForEachSecretCell(Value& value, const std::vector<std::string>& secretIDs, 
   });
 }
 
+template <class Value, class Visit>
+void ForEachSecretCell(Value& value, const std::vector<std::string>& secretIDs, int depth, Visit& visit) {
+  if (depth > kMaxDepth || value.IsByRef() || !value.IsArray()) return;
+  auto& array = value.AsArray();
+  if (!array.HasElementStore()) return;
+  for (auto& element : array.Elements()) ForEachSecretCell(element, secretIDs, depth + 1, visit);
+  ForEachOwnSecretCell(array, secretIDs, visit);
+}
+
 // A copy in which references are followed all the way down, so that masking touches copies only.
 void FollowReferences(Variant& value, int depth) {
   if (depth > kMaxDepth || !value.IsArray()) return;
@@ -54,33 +66,33 @@ void FollowReferences(Variant& value, int depth) {
   for (Variant& element : value.AsArray().Elements()) FollowReferences(element, depth + 1);
 }
 
-// Whether an array is reached through a reference anywhere in the value (FollowReferences
-// would copy it).
-bool HoldsReferencedArray(const Variant& value, int depth) {
-  if (depth > kMaxDepth || !value.IsArray()) return false;
-  if (value.IsByRef()) return true;
-  const SafeArray& array = value.AsArray();
-  if (!array.HasElementStore()) return false;
-  return std::ranges::any_of(array.Elements(), [depth](const Variant& element) {
-    return HoldsReferencedArray(element, depth + 1);
-  });
-}
-
 bool IsMaskable(const Variant& cell) {
   const std::string* text = TextInPlace(cell);
   return !cell.IsEmpty() && (text == nullptr || !text->empty());
 }
 
+// Whether an array is reached through a reference anywhere in the value (what lies behind it is
+// looked at in the masked copy only) or a secret cell would be masked: one walk, since a trace
+// of a long list asks before it renders.
+bool HoldsReferenceOrSecret(const Variant& value, const std::vector<std::string>& secretIDs, int depth) {
+  if (depth > kMaxDepth || !value.IsArray()) return false;
+  if (value.IsByRef()) return true;
+  const SafeArray& array = value.AsArray();
+  if (!array.HasElementStore()) return false;
+  for (const Variant& element : array.Elements()) {
+    if (HoldsReferenceOrSecret(element, secretIDs, depth + 1)) return true;
+  }
+  bool found = false;
+  auto look = [&found](const Variant& cell) { found = found || IsMaskable(cell); };
+  ForEachOwnSecretCell(array, secretIDs, look);
+  return found;
+}
+
 }  // namespace
 
 bool HoldsSecretSettings(const Variant& value, const std::vector<std::string>& secretIDs) {
-  if (secretIDs.empty() || !value.IsArray()) return false;
-  // What lies behind a reference is looked at in the masked copy only.
-  if (HoldsReferencedArray(value, 0)) return true;
-  bool found = false;
-  auto look = [&found](const Variant& cell) { found = found || IsMaskable(cell); };
-  ForEachSecretCell(value, secretIDs, 0, look);
-  return found;
+  if (secretIDs.empty()) return false;
+  return HoldsReferenceOrSecret(value, secretIDs, 0);
 }
 
 Variant MaskSecretSettings(const Variant& value, const std::vector<std::string>& secretIDs) {

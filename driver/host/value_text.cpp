@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <string_view>
-#include <vector>
 
-#include "driver/host/variant_text.h"
 #include "platform/automation/errors.h"
 #include "platform/automation/module_format.h"
 
@@ -95,17 +93,17 @@ size_t ArrayBound(const SafeArray& array) {
   return bound;
 }
 
+bool IsTextKind(automation::VARTYPE kind) { return kind == automation::VT_BSTR || kind == automation::VT_LPSTR; }
+
+// The storage is located once per element: a trace of a long list looks at each twice.
 size_t TextBound(const Variant& value) {
   try {
-    if (value.IsArray()) return ArrayBound(value.AsArray());
-    if (const std::string* text = TextInPlace(value)) return text->size() + kScalarAllowance;
+    const Variant::Slot slot = value.Locate();
+    if ((slot.kind & automation::VT_ARRAY) != 0) return ArrayBound(value.AsArray());
+    if (IsTextKind(slot.kind)) return static_cast<const std::string*>(slot.data)->size() + kScalarAllowance;
   } catch (const automation::AutomationError&) {
   }
   return kScalarAllowance;
-}
-
-bool IsText(const Variant& value) {
-  return value.Kind() == automation::VT_BSTR || value.Kind() == automation::VT_LPSTR;
 }
 
 void AppendArray(std::string& out, const SafeArray& array);
@@ -115,13 +113,14 @@ void AppendArray(std::string& out, const SafeArray& array);
 void AppendValue(std::string& out, const Variant& value) {
   const size_t before = out.size();
   try {
-    if (value.IsArray()) {
+    const Variant::Slot slot = value.Locate();
+    if ((slot.kind & automation::VT_ARRAY) != 0) {
       AppendArray(out, value.AsArray());
     } else if (value.vt() == (automation::VT_BYREF | automation::VT_VARIANT)) {
       // A reference to a variant shows the plain text of the value it reaches.
-      if (!value.IsNull()) out += value.ToText();
-    } else if (const std::string* text = TextInPlace(value); text != nullptr && IsText(value)) {
-      AppendQuoted(out, *text);
+      if (slot.kind != automation::VT_NULL) out += value.ToText();
+    } else if (IsTextKind(slot.kind)) {
+      AppendQuoted(out, *static_cast<const std::string*>(slot.data));
     } else {
       out += ScalarText(value);
     }
@@ -131,17 +130,17 @@ void AppendValue(std::string& out, const Variant& value) {
   }
 }
 
-// The group of dimension `dim` with the indices of the higher dimensions fixed in `index`.
-void AppendDimensionGroup(std::string& out, const SafeArray& array, uint32_t dim, std::vector<int32_t>& index) {
+// The group of dimension `dim`. The groups nest as the storage runs (the first index varies
+// fastest), so the elements are taken one after another from `next` without index arithmetic.
+void AppendDimensionGroup(std::string& out, const SafeArray& array, uint32_t dim, const Variant*& next) {
   out += '(';
-  const int64_t high = array.UpperBound(dim);
-  for (int64_t i = array.LowerBound(dim); i <= high; ++i) {
-    index[dim - 1] = static_cast<int32_t>(i);
+  const int64_t count = array.UpperBound(dim) - array.LowerBound(dim) + 1;
+  for (int64_t i = 0; i < count; ++i) {
     if (dim == 1) {
-      AppendValue(out, array.At(index));
-      if (i != high) out += "; ";
+      if (i != 0) out += "; ";
+      AppendValue(out, *next++);
     } else {
-      AppendDimensionGroup(out, array, dim - 1, index);
+      AppendDimensionGroup(out, array, dim - 1, next);
     }
   }
   out += ')';
@@ -152,9 +151,9 @@ void AppendArray(std::string& out, const SafeArray& array) {
     out += "EMPTY";
     return;
   }
-  std::vector<int32_t> index(array.DimCount());
+  const Variant* next = array.Elements().data();
   out += '[';
-  AppendDimensionGroup(out, array, array.DimCount(), index);
+  AppendDimensionGroup(out, array, array.DimCount(), next);
   out += ']';
 }
 

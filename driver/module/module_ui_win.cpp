@@ -1,15 +1,9 @@
-#include "driver/device/settings_window.h"
-#include "driver/host/driver_error.h"
 #include "driver/module/module_start.h"
+#include "driver/ui/win/settings_ui_win.h"
 
 namespace halcyra {
 
-// The settings windows are built on a toolkit this build does not carry: the host is told so
-// in words rather than with the general "unavailable".
-void InstallModuleUi() {
-  InstallSettingsWindowFactory([](TBaseDevice&, const TSettingsPageClasses&, bool) -> std::unique_ptr<ISettingsWindow> {
-    throw DriverError("Окно настроек недоступно в этой сборке");
-  });
-}
+// The settings windows on the platform's own controls; nothing shows until a host asks.
+void InstallModuleUi() { ui::win::InstallSettingsUi(); }
 
 }  // namespace halcyra

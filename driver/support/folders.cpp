@@ -130,6 +130,8 @@ fs::path FolderPath(int csidl, bool forceFolder) {
 
 }  // namespace
 
+std::string DataRootSetting() { return EnvironmentValue(kDataRootVariable); }
+
 std::string GetFolder(int csidl, bool forceFolder) {
   const fs::path path = FolderPath(csidl, forceFolder);
   if (forceFolder && IsPerUserFolder(csidl, path)) CreatePrivateFolders(path);

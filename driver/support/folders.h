@@ -33,6 +33,10 @@ inline constexpr const char* kSharingGroup = "halcyra";
 // folder is never created). Creation failures throw std::filesystem::filesystem_error.
 std::string GetFolder(int csidl, bool forceFolder);
 
+// $HALCYRA_DATA_ROOT as the folders read it, empty when unset (on Windows through the process's
+// own environment block, which a host may change without the C library seeing it).
+std::string DataRootSetting();
+
 // GetFolder(35, true).
 std::string CommonAppDataFolder();
 

@@ -59,6 +59,8 @@ std::wstring DataRootOverride() {
 
 }  // namespace
 
+std::string DataRootSetting() { return Utf8FromWide(EnvironmentValue(WideFromUtf8(kDataRootVariable).c_str())); }
+
 std::string GetFolder(int csidl, bool forceFolder) {
   std::wstring path;
   if (csidl == kFolderTemp) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "driver/device/base_device.h"
+#include "driver/support/secure_wipe.h"
 #include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/driver_setting_ids.h"
 #include "driver/gateway_driver/simple_crypt.h"
@@ -14,7 +15,7 @@ namespace halcyra::ui {
 namespace {
 
 void Wipe(std::string& text) {
-  explicit_bzero(text.data(), text.size());
+  SecureWipe(text.data(), text.size());
   text.clear();
 }
 
@@ -27,7 +28,7 @@ std::string ScramblePassphrase(const std::string& Utf8) {
   std::string bytes = ansi.bytes();
   std::string scrambled = Scramble(bytes, true);
   Wipe(bytes);
-  explicit_bzero(const_cast<char*>(ansi.bytes().data()), ansi.size());
+  SecureWipe(const_cast<char*>(ansi.bytes().data()), ansi.size());
   return scrambled;
 }
 
@@ -67,7 +68,7 @@ TKeyCheckSettings KeyCheckSettings(const TGatewayPageValues& Values) {
   TKeyCheckSettings check;
   AnsiText ansi = ToAnsi(Values.SecretKeyPassphrase);
   check.Passphrase.Assign(ansi.bytes());
-  explicit_bzero(const_cast<char*>(ansi.bytes().data()), ansi.size());
+  SecureWipe(const_cast<char*>(ansi.bytes().data()), ansi.size());
   char* end = nullptr;
   const unsigned long serial = std::strtoul(Values.OpenKeySerial.c_str(), &end, 10);
   check.GatewayKeySerial = serial <= UINT32_MAX ? static_cast<uint32_t>(serial) : 0;

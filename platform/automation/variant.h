@@ -128,6 +128,9 @@ class AUTOMATION_API Variant {
   // storage receives the value converted to its type (booleans as VariantBool). Throws
   // ConversionError when this is no reference or the value does not convert.
   void SetReferenced(const Variant& value) const;
+  // The same, moving the value into a variant's storage (a large array is handed over, not
+  // copied); typed storage converts it as above.
+  void SetReferenced(Variant&& value) const;
 
   // Same kind and same value; references compare by the storage they point to.
   friend AUTOMATION_API bool operator==(const Variant& a, const Variant& b);

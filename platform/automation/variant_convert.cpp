@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/automation/errors.h"
 #include "platform/automation/module_format.h"
@@ -216,6 +217,17 @@ DispatchPtr Variant::ToObject() const {
   if (slot.kind == VT_DISPATCH) return Read<DispatchPtr>(slot);
   if (slot.kind == VT_EMPTY) return nullptr;
   CannotConvert(slot.kind, VT_DISPATCH);
+}
+
+void Variant::SetReferenced(Variant&& value) const {
+  if (IsByRef()) {
+    const Variant& final_variant = FinalVariant();
+    if (!final_variant.IsByRef()) {
+      const_cast<Variant&>(final_variant) = std::move(value);
+      return;
+    }
+  }
+  SetReferenced(static_cast<const Variant&>(value));
 }
 
 void Variant::SetReferenced(const Variant& value) const {

@@ -9,6 +9,7 @@
 
 #include "driver/host/driver_error.h"
 #include "driver/host/invoke_arguments.h"
+#include "driver/host/variant_text.h"
 #include "tests/automation/nested_variant.h"
 #include "tests/host/host_fixture.h"
 
@@ -118,6 +119,21 @@ TEST_F(BaseObjectTest, PublicCallSucceedsAndWritesOutData) {
   EXPECT_EQ(out, Variant::Array({"info", 30}));
   EXPECT_EQ(object->lastIn, Variant::Array({"q"}));
   EXPECT_EQ(object->lastTimeOut, 30);
+}
+
+// A long list (10 000 providers' codes) is handed to the caller as the handler made it: a copy
+// would cost as much as the handler's own work.
+TEST_F(BaseObjectTest, OutDataReachesTheCallerWithoutACopy) {
+  const char* made = nullptr;
+  object->AddPublicMethod("Long", [&made](Variant&, Variant& out, int32_t, std::string&) {
+    out = Variant::Array({std::string(4096, 'x')});
+    made = TextInPlace(out.AsArray()[0])->data();
+    return 0;
+  });
+  Variant out;
+  ASSERT_EQ(Call(*object, "Long", {Variant(), Variant::ByRef(out), 0}).hr, S_OK);
+  ASSERT_TRUE(out.IsArray());
+  EXPECT_EQ(TextInPlace(out.AsArray()[0])->data(), made);
 }
 
 TEST_F(BaseObjectTest, ChangesToInDataAreNotReturned) {

@@ -60,6 +60,14 @@ TEST(VariantToLogText, ArraysByDimension) {
   shifted.At({5, -1, 3}) = "a";
   shifted.At({5, 0, 3}) = "b";
   EXPECT_EQ(VariantToLogText(Variant(shifted)), "[((('a')('b')))]");
+
+  // Three fields by two columns, each cell its own number: every cell in its own place.
+  SafeArray table({{3, 0}, {2, 1}});
+  for (int32_t field = 0; field < 3; ++field) {
+    for (int32_t column = 1; column <= 2; ++column) table.At({field, column}) = 10 * column + field;
+  }
+  EXPECT_EQ(VariantToLogText(Variant(table)), "[((10; 11; 12)(20; 21; 22))]");
+  EXPECT_EQ(VariantToLogText(Variant(SafeArray({{0, 0}, {2, 0}}))), "[(()())]");
 }
 
 TEST(VariantToLogText, ArrayWithoutElementStoreIsEmpty) {

@@ -66,5 +66,3 @@ printf '%s\n' "$out" | tr -d '\r' | tail -n 1 | grep -qx "$marker" || fail "no m
 # Cyrillic both ways: the receipt's closing line and the payment's state as the driver words them.
 printf '%s\n' "$text" | grep -qx "Спасибо!" || fail "the receipt does not end with its thanks"
 printf '%s\n' "$text" | grep -qx "status: [0-9]* Платеж проведен" || fail "the payment is not reported done"
-printf '%s\n' "$text" | grep -q "ShowSettingsDlg: 1001 Окно настроек недоступно в этой сборке" ||
-  fail "ShowSettingsDlg did not give its reason"

@@ -125,10 +125,6 @@ If Called("Enable", driver.Enable(Empty, outData, 0), outData) Then
   Call Called("Disable", driver.Disable(Empty, outData, 0), outData)
 End If
 
-' Settings windows are not part of this build: the call fails with its reason.
-outData = Empty
-Check "ShowSettingsDlg refused", Not driver.ShowSettingsDlg(Empty, outData, 0)
-If IsArray(outData) Then report.WriteLine "ShowSettingsDlg: " & outData(0) & " " & outData(1)
 Check "Close", driver.Close()
 Set driver = Nothing
 report.Close

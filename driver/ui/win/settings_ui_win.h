@@ -1,0 +1,7 @@
+#pragma once
+// Installs the platform's window system and the settings windows into the device base.
+namespace halcyra::ui::win {
+
+void InstallSettingsUi();
+
+}  // namespace halcyra::ui::win
