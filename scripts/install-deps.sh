@@ -53,16 +53,30 @@ if [[ "${1:-}" == --windows ]]; then
   )
 fi
 
-# The machine's own architecture only: an installed i386 twin (the 32-bit Wine's) is not it.
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+
+# --bench32: a real 32-bit build of libvesk's benchmark beside Debian's i386 OpenSSL; never part
+# of the usual set. Each i386 twin is pinned to the installed amd64 version: multiarch packages of
+# one source must match.
+if [[ "${1:-}" == --bench32 ]]; then
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+  ssl_version=$(dpkg-query -W -f='${Version}' libssl-dev)
+  packages=(gcc-multilib g++-multilib "libssl-dev:i386=$ssl_version" "libssl3:i386=$ssl_version")
+fi
+
+# The machine's own architecture unless a name asks for another: an installed i386 twin (the
+# 32-bit Wine's) is not the native package.
 native=$(dpkg --print-architecture)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status} ${Architecture}\n' "$p" 2>/dev/null |
-    grep -Eqx "install ok installed ($native|all)" || missing+=("$p")
+  name=${p%%=*}
+  arch=$native
+  [[ "$name" == *:* ]] && arch=${name##*:}
+  dpkg-query -W -f='${Status} ${Architecture}\n' "$name" 2>/dev/null |
+    grep -Eqx "install ok installed ($arch|all)" || missing+=("$p")
 done
 
-sudo=""
-if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
 if ((${#missing[@]} > 0)); then
