@@ -140,6 +140,36 @@ bool ShootInitialisation(ui::TfrmCommonSettings& window, TDriver& driver, LocalG
   return ok && waited && failures.empty();
 }
 
+// "Импортировать ключи" from a folder holding the point's key files: the message saying which key
+// went where.
+bool ShootKeyImport(ui::TfrmCommonSettings& window, const QString& data, const QString& folder) {
+  namespace fs = std::filesystem;
+  const fs::path keys = fs::path(data.toStdString()) / "keys";
+  fs::create_directories(keys);
+  for (const char* name : {"secret.key", "pubkeys.key"}) {
+    fs::copy_file(TDevice::DataFile(name), keys / name, fs::copy_options::overwrite_existing);
+  }
+  auto& page = dynamic_cast<ui::TfrmMainSettings&>(*window.Pages().at(0));
+  bool ok = true, shown = false;
+  const ui::TUiServices saved = ui::UiServices();
+  ui::UiServices().ChooseFolder = [&](QWidget*, const std::string&) { return keys.string(); };
+  ui::UiServices().ErrorBox = [&](QWidget*, const std::string& text) {
+    std::fprintf(stderr, "key import: %s\n", text.c_str());
+  };
+  ui::UiServices().InformationBox = [&](QWidget* parent, const std::string& text) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Информация"), QString::fromStdString(text),
+                    QMessageBox::Ok, parent);
+    box.show();
+    QApplication::processEvents();
+    ok &= Save(box.grab(), folder, "key-import");
+    shown = true;
+  };
+  QTest::mouseClick(page.btnImportKeys(), Qt::LeftButton);
+  ui::UiServices() = saved;
+  if (!shown) std::fprintf(stderr, "key import: no message\n");
+  return ok && shown;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +222,7 @@ int main(int argc, char** argv) {
     page.chkUseEToken()->click();
 
     ok &= ShootInitialisation(window, *device, gateway, data, folder);
+    ok &= ShootKeyImport(window, data, folder);
 
     window.pcPages()->setCurrentIndex(window.pcPages()->count() - 1);
     QApplication::processEvents();
