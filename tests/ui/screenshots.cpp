@@ -24,6 +24,7 @@
 #include "platform/text/ansi_text.h"
 #include "tests/gateway_emulator/emulator_fixture.h"
 #include "driver/gateway_driver/driver.h"
+#include "driver/gateway_driver/information_box.h"
 #include "driver/gateway_driver/simple_crypt.h"
 #include "driver/ui/base_settings.h"
 #include "driver/ui/common_settings.h"
@@ -170,6 +171,29 @@ bool ShootKeyImport(ui::TfrmCommonSettings& window, const QString& data, const Q
   return ok && shown;
 }
 
+// "Дополнительно" → "Выполнить тест устройства" against the gateway: the box with the point's
+// information.
+bool ShootDeviceTest(ui::TfrmCommonSettings& window, const QString& folder) {
+  bool ok = true, shown = false;
+  const TInformationBoxShower previous = InstallInformationBoxShower([&](const std::string& text) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Информация"), QString::fromStdString(text),
+                    QMessageBox::Close, &window);
+    box.show();
+    QApplication::processEvents();
+    ok &= Save(box.grab(), folder, "device-test");
+    shown = true;
+  });
+  const ui::TUiServices saved = ui::UiServices();
+  ui::UiServices().ErrorBox = [&](QWidget*, const std::string& text) {
+    std::fprintf(stderr, "device test: %s\n", text.c_str());
+  };
+  window.miDeviceTest()->trigger();
+  ui::UiServices() = saved;
+  InstallInformationBoxShower(previous);
+  if (!shown) std::fprintf(stderr, "device test: no box\n");
+  return ok && shown;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,6 +247,7 @@ int main(int argc, char** argv) {
 
     ok &= ShootInitialisation(window, *device, gateway, data, folder);
     ok &= ShootKeyImport(window, data, folder);
+    ok &= ShootDeviceTest(window, folder);
 
     window.pcPages()->setCurrentIndex(window.pcPages()->count() - 1);
     QApplication::processEvents();
