@@ -24,11 +24,14 @@ for deb in "$@"; do
       # stack protector, RELRO, immediate binding, PIE for programs. Its toolchain marks no
       # binary for control-flow protection (the C runtime's start files carry no such note), so
       # that check could only fail.
-      # vesk is built with the same flags, but every call it makes to a fortifiable function
-      # (memcpy, memset, memmove, read) has a size known only at run time, so none is turned
-      # into its checked form and hardening-check finds "only unprotected functions".
+      # vesk and the settings module are built with the same flags, but every call they make to
+      # a fortifiable function (memcpy, memset, memmove, read, realpath) has a size known only at
+      # run time, so none is turned into its checked form and hardening-check finds "only
+      # unprotected functions".
       options=(--nocfprotection)
-      [[ "$(basename "$file")" == vesk ]] && options+=(--nofortify)
+      case "$(basename "$file")" in
+        vesk | st_halcyrav41_settings.so) options+=(--nofortify) ;;
+      esac
       if ! hardening-check "${options[@]}" --quiet "$file" >/dev/null 2>&1; then
         hardening-check "${options[@]}" "$file" || true
         status=1
