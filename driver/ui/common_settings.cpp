@@ -25,6 +25,7 @@
 #include "driver/host/device_types.h"
 #include "driver/host/driver_error.h"
 #include "driver/ui/markdown_renderer.h"
+#include "driver/ui/settings_help_texts.h"
 #include "driver/ui/settings_list.h"
 #include "driver/ui/ui_services.h"
 
@@ -461,21 +462,7 @@ void TfrmCommonSettings::OpenWebSite() {
 
 bool TfrmCommonSettings::HelpFileExists() { return TMarkdownRenderer::SourceExist("help"); }
 
-std::string TfrmCommonSettings::GetHelpByID(int ID) {
-  switch (ID) {
-    case 1000:
-      return "Дополнительные функции: \r\n - Установка параметров в значегие по умолчанию\r\n"
-             " - Тест работоспособности устройства\r\n - Отображение полного списка настроек\r\n - Справка";
-    case 1001:
-      return "Сохранить настройки и закрыть окно";
-    case 1002:
-      return "Закрыть окно без сохранения настроек";
-    case 1003:
-      return "Настройка параметров и подробная информация о драйвере";
-    default:
-      return {};
-  }
-}
+std::string TfrmCommonSettings::GetHelpByID(int ID) { return SettingsHelpText(ID); }
 
 std::string TfrmCommonSettings::GetControlHintByPos(QWidget* Control, QPoint& Pos) const {
   // Controls without their own help context take their parent's.
