@@ -37,7 +37,8 @@ class EquipmentManager : public DispatchObject {
                  uint32_t*) override {
     // Arguments are stored last-first: the first is rgvarg[cArgs - 1].
     if (id == 0 && params->cArgs == 3) {
-      const std::map<std::string, std::string> properties = {{"Language", "ru"}, {"ModelsFolder", "."}, {"DevicesFolder", "."}};
+      const std::map<std::string, std::string> properties = {
+          {"Language", "ru"}, {"ModelsFolder", "."}, {"DevicesFolder", "."}};
       const auto it = properties.find(params->rgvarg[1].ToText());
       if (it == properties.end()) return *result = Variant(false), S_OK;
       params->rgvarg[0].SetReferenced(Variant(it->second));
@@ -81,16 +82,20 @@ int main(int argc, char** argv) {
     {
       const DispatchPtr driver = CreateObjectByName("oktalEq.Halcyrav41");
       std::string description;
-      if (!CallMethod(*driver, "Init", {Variant(CreateObject<EquipmentManager>()), Variant::ByRef(description)}).ToBool() ||
+      if (!CallMethod(*driver, "Init", {Variant(CreateObject<EquipmentManager>()), Variant::ByRef(description)})
+               .ToBool() ||
           !CallMethod(*driver, "Open", {Variant("cpp-host"), Variant::ByRef(description)}).ToBool()) {
         throw std::runtime_error("Init/Open failed: " + description);
       }
       // InData: an array whose one element is the settings table.
       Call(*driver, "SetSettings",
-           Variant::Array({Table({{"AccessPointCode", Variant(argv[1])}, {"SubDealerCode", Variant(argv[2])},
-                  {"OperatorCode", Variant(argv[3])}, {"SecretKeyPassphrase", Variant(argv[4])},
-                  {"OpenKeySerial", Variant(std::stoi(argv[5]))}, {"SecretKeySerial", Variant(std::stoi(argv[6]))},
-                  {"UpdateProviders", Variant(true)}})}));
+           Variant::Array({Table({{"AccessPointCode", Variant(argv[1])},
+                                  {"SubDealerCode", Variant(argv[2])},
+                                  {"OperatorCode", Variant(argv[3])},
+                                  {"SecretKeyPassphrase", Variant(argv[4])},
+                                  {"OpenKeySerial", Variant(std::stoi(argv[5]))},
+                                  {"SecretKeySerial", Variant(std::stoi(argv[6]))},
+                                  {"UpdateProviders", Variant(true)}})}));
       Call(*driver, "Enable");
       // Provider 101: 100.00 to the account, 102.00 taken, the customer's phone as its one field.
       const Variant sale = Call(*driver, "AuthorizeService",

@@ -27,10 +27,11 @@ std::string SignedRequest() {
 }
 
 std::string PointInfoXmlText() {
-  std::string xml = "<point_info>\r\n<dealer id=\"77\"><name>ООО \"Платежный агент\"</name>"
-                    "<address>г. Москва, ул. Тверская, д. 1</address><phone>8-800-100-20-30</phone>"
-                    "<inn>7701234567</inn><contract>Д-15/2024</contract></dealer>\r\n"
-                    "<point id=\"512\"><name>Касса №3</name><address>г. Тверь</address><access_string>";
+  std::string xml =
+      "<point_info>\r\n<dealer id=\"77\"><name>ООО \"Платежный агент\"</name>"
+      "<address>г. Москва, ул. Тверская, д. 1</address><phone>8-800-100-20-30</phone>"
+      "<inn>7701234567</inn><contract>Д-15/2024</contract></dealer>\r\n"
+      "<point id=\"512\"><name>Касса №3</name><address>г. Тверь</address><access_string>";
   xml += std::string(4000, '1');
   return xml + "</access_string></point>\r\n<user id=\"9\"><name>Иванова А. П.</name></user>\r\n</point_info>";
 }

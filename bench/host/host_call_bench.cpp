@@ -79,8 +79,8 @@ void DebugLineOurs(benchmark::State& state) {
 // The same line, appended to a file of the same folder by open, write and close.
 void DebugLineRef(benchmark::State& state) {
   const std::string file = TDebugLog::DebugLogFolder() + "reference.log";
-  const std::string line = "2026.12.29 21:00:00.000 Inst.: {8F0C2A71-55B4-4E0E-9C61-3D0B1A7E2F10}\t" + kCaption + ": \t" +
-                           kText + "\r\n";
+  const std::string line =
+      "2026.12.29 21:00:00.000 Inst.: {8F0C2A71-55B4-4E0E-9C61-3D0B1A7E2F10}\t" + kCaption + ": \t" + kText + "\r\n";
   for (auto _ : state) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0660);
     benchmark::DoNotOptimize(::write(fd, line.data(), line.size()));

@@ -160,7 +160,8 @@ class World {
     CryptKeyHandle secret{}, open{};
     const halcyra::AnsiText passphrase = halcyra::ToAnsi(kPassphrase);
     const std::string secret_file = (data / "secret.key").string();
-    if (Crypt_Initialize() < 0 || Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, kPointSerial, "POINT 512", &secret, &open, kKeyBits) < 0 ||
+    if (Crypt_Initialize() < 0 ||
+        Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, kPointSerial, "POINT 512", &secret, &open, kKeyBits) < 0 ||
         Crypt_ExportSecretKeyToFile(secret_file.c_str(), passphrase.c_str(), &secret) <= 0 ||
         Crypt_ExportPublicKeyToFile((root / "point-public.key").c_str(), &open, nullptr) <= 0) {
       throw std::runtime_error("cannot make the point's keys");
@@ -242,21 +243,24 @@ class World {
     driver_ = automation::CreateObjectByName("oktalEq.Halcyrav41");
     auto manager = automation::CreateObject<eqhost::EquipmentManager>(config_, events_, input_,
                                                                       eqhost::EquipmentManager::DialogMode::Script);
-    session_ = std::make_unique<eqhost::ScriptSession>(driver_, manager, eqhost::SettingsStore(config_.SettingsFolder()),
-                                                       events_, 0);
+    session_ = std::make_unique<eqhost::ScriptSession>(driver_, manager,
+                                                       eqhost::SettingsStore(config_.SettingsFolder()), events_, 0);
     const std::string scrambled = halcyra::Scramble(halcyra::ToAnsi(kPassphrase).bytes(), true);
-    const Json settings = {{"2d",
-                            {{"AccessPointCode", "SubDealerCode", "OperatorCode", "SecretKeyPassphrase", "OpenKeySerial"},
-                             {"512", "15", "9", scrambled, gateway_serial_}}}};
-    for (const auto& [name, in] : std::vector<std::pair<std::string, std::optional<Json>>>{
-             {"Init", std::nullopt}, {"Open", Json("kassa-1")}, {"SetSettings", Json::array({settings})},
-             {"Enable", std::nullopt}}) {
+    const Json settings = {
+        {"2d",
+         {{"AccessPointCode", "SubDealerCode", "OperatorCode", "SecretKeyPassphrase", "OpenKeySerial"},
+          {"512", "15", "9", scrambled, gateway_serial_}}}};
+    for (const auto& [name, in] :
+         std::vector<std::pair<std::string, std::optional<Json>>>{{"Init", std::nullopt},
+                                                                  {"Open", Json("kassa-1")},
+                                                                  {"SetSettings", Json::array({settings})},
+                                                                  {"Enable", std::nullopt}}) {
       const Json line = session_->Call(name, in);
       if (!line["ok"].get<bool>()) throw std::runtime_error(name + " failed: " + line.dump());
     }
     authorize_ = automation::ResolveName(*driver_, "AuthorizeService");
-    sale_in_ = eqhost::JsonToVariant(Json::parse(std::string(R"(["101", 0, 100, 102, {"2d": [["PHONE"], [")") + kPhone +
-                                                 "\"]]}]"));
+    sale_in_ = eqhost::JsonToVariant(
+        Json::parse(std::string(R"(["101", 0, 100, 102, {"2d": [["PHONE"], [")") + kPhone + "\"]]}]"));
   }
 
   // The reference sends what the driver sent: its first sale's check and payment, as the
@@ -324,7 +328,8 @@ class World {
 
     EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(point_key_.get(), nullptr);
     size_t size = sizeof record.value;
-    const bool signed_ok = EVP_PKEY_sign_init(context) == 1 && EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) == 1 &&
+    const bool signed_ok = EVP_PKEY_sign_init(context) == 1 &&
+                           EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) == 1 &&
                            EVP_PKEY_CTX_set_signature_md(context, EVP_md5()) == 1 &&
                            EVP_PKEY_sign(context, record.value, &size, digest, 16) == 1;
     EVP_PKEY_CTX_free(context);
@@ -371,8 +376,8 @@ class World {
     }
     vesk::SignatureRecord record{};
     std::vector<uint8_t> packets(4096);
-    const int decoded =
-        vesk::Unarmor(envelope.signature, static_cast<size_t>(envelope.signatureLength), packets.data(), packets.size());
+    const int decoded = vesk::Unarmor(envelope.signature, static_cast<size_t>(envelope.signatureLength), packets.data(),
+                                      packets.size());
     if (decoded <= 0) return {};
     vesk::PacketReadTargets targets;
     targets.signature = &record;
@@ -383,7 +388,8 @@ class World {
     if (std::memcmp(digest, record.quickCheck, 2) != 0) return {};
     const size_t size = static_cast<size_t>(EVP_PKEY_get_size(gateway_key_.get()));
     EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(gateway_key_.get(), nullptr);
-    const bool good = EVP_PKEY_verify_init(context) == 1 && EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) == 1 &&
+    const bool good = EVP_PKEY_verify_init(context) == 1 &&
+                      EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) == 1 &&
                       EVP_PKEY_CTX_set_signature_md(context, EVP_md5()) == 1 &&
                       EVP_PKEY_verify(context, record.value + sizeof record.value - size, size, digest, 16) == 1;
     EVP_PKEY_CTX_free(context);
@@ -401,7 +407,8 @@ class World {
   }
 
   // One signed exchange on a new connection; the reply's signed fields.
-  bool Exchange(const std::string& url, const Fields& fields, Fields& reply_fields, Phases& phases, std::string& problem) {
+  bool Exchange(const std::string& url, const Fields& fields, Fields& reply_fields, Phases& phases,
+                std::string& problem) {
     std::string body;
     {
       Stopwatch watch(phases.sign);
@@ -538,7 +545,9 @@ void BM_Sale_Reference(benchmark::State& state) {
     }
   }
   AddEmulatorShare(state, emulator_before);
-  const auto per_sale = [&](double seconds) { return benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations); };
+  const auto per_sale = [&](double seconds) {
+    return benchmark::Counter(seconds * 1e3, benchmark::Counter::kAvgIterations);
+  };
   state.counters["sign_ms"] = per_sale(phases.sign);
   state.counters["exchange_ms"] = per_sale(phases.exchange);
   state.counters["verify_ms"] = per_sale(phases.verify);

@@ -94,8 +94,7 @@ void ToGcrypt(EVP_PKEY* key, gcry_sexp_t& secret, gcry_sexp_t& pub) {
   gcry_mpi_t n = mpi(OSSL_PKEY_PARAM_RSA_N), e = mpi(OSSL_PKEY_PARAM_RSA_E), d = mpi(OSSL_PKEY_PARAM_RSA_D);
   gcry_mpi_t p = mpi(OSSL_PKEY_PARAM_RSA_FACTOR2), q = mpi(OSSL_PKEY_PARAM_RSA_FACTOR1);
   gcry_mpi_t u = mpi(OSSL_PKEY_PARAM_RSA_COEFFICIENT1);
-  gcry_sexp_build(&secret, nullptr, "(private-key (rsa (n %m) (e %m) (d %m) (p %m) (q %m) (u %m)))", n, e, d, p, q,
-                  u);
+  gcry_sexp_build(&secret, nullptr, "(private-key (rsa (n %m) (e %m) (d %m) (p %m) (q %m) (u %m)))", n, e, d, p, q, u);
   gcry_sexp_build(&pub, nullptr, "(public-key (rsa (n %m) (e %m)))", n, e);
   for (gcry_mpi_t value : {n, e, d, p, q, u}) gcry_mpi_release(value);
 }
@@ -127,8 +126,8 @@ std::string OpenSslSign(const KeyPair& keys) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   size_t length = 0;
   EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, keys.openssl.get());
-  EVP_DigestSign(context.get(), nullptr, &length,
-                 reinterpret_cast<const unsigned char*>(kMessage.data()), kMessage.size());
+  EVP_DigestSign(context.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(kMessage.data()),
+                 kMessage.size());
   std::string signature(length, '\0');
   EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
                  reinterpret_cast<const unsigned char*>(kMessage.data()), kMessage.size());
@@ -164,9 +163,8 @@ void VerifyOpenSsl(benchmark::State& state, unsigned bits) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   for (auto _ : state) {
     EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, keys.openssl.get());
-    if (EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                         signature.size(), reinterpret_cast<const unsigned char*>(kMessage.data()),
-                         kMessage.size()) != 1) {
+    if (EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                         reinterpret_cast<const unsigned char*>(kMessage.data()), kMessage.size()) != 1) {
       state.SkipWithError("OpenSSL verify failed");
     }
   }

@@ -186,14 +186,11 @@ BENCHMARK_CAPTURE(RsaPrivateVesk, 2048_portable, 2048u, mp::MontKernel::Portable
 BENCHMARK_CAPTURE(RsaPrivateOpenSsl, 2048_portable, 2048u)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RsaPublicVesk, 2048_portable, 2048u, mp::MontKernel::Portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RsaPublicOpenSsl, 2048_portable, 2048u)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RsaPrivateVesk, 1024_portable32, 1024u, mp::MontKernel::Portable32)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPrivateVesk, 1024_portable32, 1024u, mp::MontKernel::Portable32)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RsaPrivateOpenSsl, 1024_portable32, 1024u)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RsaPrivateVesk, 2048_portable32, 2048u, mp::MontKernel::Portable32)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPrivateVesk, 2048_portable32, 2048u, mp::MontKernel::Portable32)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RsaPrivateOpenSsl, 2048_portable32, 2048u)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RsaPublicVesk, 2048_portable32, 2048u, mp::MontKernel::Portable32)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RsaPublicVesk, 2048_portable32, 2048u, mp::MontKernel::Portable32)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RsaPublicOpenSsl, 2048_portable32, 2048u)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HashVesk<Md5>)->Name("Md5Vesk/64KiB")->Unit(benchmark::kMicrosecond);
 BENCHMARK(HashOpenSsl<Md5Digest>)->Name("Md5OpenSsl/64KiB")->Unit(benchmark::kMicrosecond);
@@ -201,8 +198,6 @@ BENCHMARK(HashVesk<Sha256>)->Name("Sha256Vesk/64KiB")->Unit(benchmark::kMicrosec
 BENCHMARK(HashOpenSsl<Sha256Digest>)->Name("Sha256OpenSsl/64KiB")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(KeygenVesk, 1024, 1024u)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(KeygenOpenSsl, 1024, 1024u)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-
 
 }  // namespace
 }  // namespace vesk::test

@@ -12,9 +12,7 @@ namespace halcyra {
 namespace {
 
 // Absent, empty or "true" in any letter case means required.
-bool RequiredFromText(std::string_view text) {
-  return text.empty() || SameTextAscii(text, "true");
-}
+bool RequiredFromText(std::string_view text) { return text.empty() || SameTextAscii(text, "true"); }
 
 std::string MaskFromText(std::string text) {
   std::replace(text.begin(), text.end(), '*', 'X');

@@ -30,7 +30,8 @@ void TGroupItem::AddChildren(const pugi::xml_node& element, int depth) {
   size_t children = 0;
   ForEachChildElement(element, [&children](const pugi::xml_node&) { ++children; });
   FItems.reserve(FItems.size() + children);
-  ForEachChildElement(element, [this, depth](const pugi::xml_node& child) { FItems.push_back(TGroupItem(child, depth)); });
+  ForEachChildElement(element,
+                      [this, depth](const pugi::xml_node& child) { FItems.push_back(TGroupItem(child, depth)); });
 }
 
 void TGroupItem::LoadFromFile(const std::string& fileName) {

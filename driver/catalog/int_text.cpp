@@ -25,9 +25,7 @@ int32_t StrToInt(std::string_view text) {
   throw ConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
-int32_t StrToIntDef(std::string_view text, int32_t fallback) {
-  return ParseInt32(text).value_or(fallback);
-}
+int32_t StrToIntDef(std::string_view text, int32_t fallback) { return ParseInt32(text).value_or(fallback); }
 
 std::vector<int32_t> StrToIntList(std::string_view text) {
   std::vector<int32_t> numbers;

@@ -35,7 +35,8 @@ std::vector<std::string_view> SplitChars(std::string_view text) {
 bool IsPosition(std::string_view maskChar) { return maskChar == "X" || maskChar == "*"; }
 
 bool IsAsciiAlnum(std::string_view c) {
-  return c.size() == 1 && ((c[0] >= '0' && c[0] <= '9') || (c[0] >= 'A' && c[0] <= 'Z') || (c[0] >= 'a' && c[0] <= 'z'));
+  return c.size() == 1 &&
+         ((c[0] >= '0' && c[0] <= '9') || (c[0] >= 'A' && c[0] <= 'Z') || (c[0] >= 'a' && c[0] <= 'z'));
 }
 
 // Every decoration character of the mask stands at its place in the value.

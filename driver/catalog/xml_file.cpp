@@ -103,8 +103,8 @@ size_t XmlNodeBound(std::string_view bytes) {
     std::memcpy(&word, data + at, sizeof word);
     // A '/' after each byte: the word's own from the next byte up, the next word's first byte last.
     const uint64_t slashAfter = (BytesEqual(word, '/') >> 8) | (data[at + sizeof word] == '/' ? 0x80ULL << 56 : 0);
-    nodes += static_cast<size_t>(std::popcount(BytesEqual(word, '=')) +
-                                 std::popcount(BytesEqual(word, '<') & ~slashAfter));
+    nodes +=
+        static_cast<size_t>(std::popcount(BytesEqual(word, '=')) + std::popcount(BytesEqual(word, '<') & ~slashAfter));
   }
   return nodes + ByteNodeBound(bytes.substr(at));
 }

@@ -2,9 +2,7 @@
 
 namespace halcyra {
 
-std::string_view ChildView(const pugi::xml_node& parent, const char* name) {
-  return parent.child(name).text().get();
-}
+std::string_view ChildView(const pugi::xml_node& parent, const char* name) { return parent.child(name).text().get(); }
 
 std::string_view TrimXmlSpace(std::string_view text) {
   constexpr std::string_view kXmlSpace = " \t\r\n";
@@ -13,9 +11,7 @@ std::string_view TrimXmlSpace(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kXmlSpace) - first + 1);
 }
 
-std::string_view AttrView(const pugi::xml_node& element, const char* name) {
-  return element.attribute(name).value();
-}
+std::string_view AttrView(const pugi::xml_node& element, const char* name) { return element.attribute(name).value(); }
 
 void AppendTextChild(pugi::xml_node parent, const char* name, std::string_view text) {
   pugi::xml_node child = parent.append_child(name);

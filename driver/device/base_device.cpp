@@ -45,13 +45,11 @@ void TBaseDevice::BeforeDestroy() noexcept {
   // Teardown runs inside the host's Release: nothing may escape it.
   try {
     if (FDeviceCreated) Disable();
-  } catch (...) {
-  }
+  } catch (...) {}
   FDeviceHandle.reset();
   try {
     if (FDeviceCreated) FreeDevice();
-  } catch (...) {
-  }
+  } catch (...) {}
   FEqManager = Variant();
   TBaseObject::BeforeDestroy();
 }
@@ -77,8 +75,10 @@ TWindowHandle TBaseDevice::DeviceHandle() const { return FDeviceHandle ? FDevice
 
 void TBaseDevice::SetEnabled(bool Value) {
   if (Value == Enabled()) return;
-  if (Value) Enable();
-  else Disable();
+  if (Value)
+    Enable();
+  else
+    Disable();
 }
 
 int32_t TBaseDevice::DefaultTimeOut() const { return GetSettingValueInt(kSettingDefaultTimeOut); }
@@ -103,8 +103,10 @@ const TAdditionalAction* TBaseDevice::GetAddAction(int32_t Index) const {
 
 int32_t TBaseDevice::Enable(std::string& ResultDescription) {
   const int32_t code = DoEnable(ResultDescription);
-  if (code == kResultOk) FDeviceState = dsEnabled;
-  else if (ResultDescription.empty()) ResultDescription = GetDriverResultDescription(code);
+  if (code == kResultOk)
+    FDeviceState = dsEnabled;
+  else if (ResultDescription.empty())
+    ResultDescription = GetDriverResultDescription(code);
   return code;
 }
 

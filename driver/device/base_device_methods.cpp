@@ -35,9 +35,12 @@ Variant SettingsArray(const std::vector<TSettingStruct>& settings) {
     const auto column = static_cast<int32_t>(i);
     // The value goes straight into its cell: a secret's one plain copy is the host's.
     table.At({kSettingValueField, column}) = s.Value.Plain();
-    const std::pair<int32_t, Variant> fields[] = {{kSettingIDField, s.ID},       {2, DataTypeName(s.ValueType)},
-                                                  {kSettingDefaultField, s.Default}, {4, s.ReadOnly},
-                                                  {5, s.Name},                  {6, s.Description}};
+    const std::pair<int32_t, Variant> fields[] = {{kSettingIDField, s.ID},
+                                                  {2, DataTypeName(s.ValueType)},
+                                                  {kSettingDefaultField, s.Default},
+                                                  {4, s.ReadOnly},
+                                                  {5, s.Name},
+                                                  {6, s.Description}};
     for (const auto& [field, value] : fields) table.At({field, column}) = value;
   }
   return Variant(std::move(table));

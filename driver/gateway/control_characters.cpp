@@ -4,9 +4,7 @@
 
 namespace halcyra {
 
-bool HasControlCharacter(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), IsControlCharacter);
-}
+bool HasControlCharacter(std::string_view text) { return std::any_of(text.begin(), text.end(), IsControlCharacter); }
 
 std::string ControlCharactersAsSpaces(std::string_view text) {
   std::string result(text);

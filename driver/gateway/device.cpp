@@ -17,9 +17,7 @@ namespace halcyra {
 
 TDevice::TDevice() : THttpClient() { Initialise(); }
 
-TDevice::TDevice(std::unique_ptr<HttpTransport> transport) : THttpClient(std::move(transport)) {
-  Initialise();
-}
+TDevice::TDevice(std::unique_ptr<HttpTransport> transport) : THttpClient(std::move(transport)) { Initialise(); }
 
 void TDevice::Initialise() {
   SetEncoding(TextEncoding::Cp1251);
@@ -52,16 +50,16 @@ const std::string& TDevice::UserAgentVersion() const {
   static const std::string version = [] {
     std::array<uint16_t, 4> numbers{};
     if (auto record = ReadVersionRecord(ModulePath())) numbers = record->fileVersion;
-    return std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." +
-           std::to_string(numbers[2]) + "." + std::to_string(numbers[3]);
+    return std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." + std::to_string(numbers[2]) + "." +
+           std::to_string(numbers[3]);
   }();
   return version;
 }
 
 void TDevice::PrepareHeaders() {
   THttpClient::PrepareHeaders();
-  SetHeader("User-Agent", "Velko Halcyra Driver ver. " + UserAgentVersion() + " SD:" +
-                              FSubDealerCode + " AP:" + FAccessPointCode + " OP:" + FOperatorCode);
+  SetHeader("User-Agent", "Velko Halcyra Driver ver. " + UserAgentVersion() + " SD:" + FSubDealerCode +
+                              " AP:" + FAccessPointCode + " OP:" + FOperatorCode);
   SetHeader("Content-Type", "application/x-www-form-urlencoded");
   SetHTTPMethod(THTTPMethod::POST);
 }
@@ -114,8 +112,8 @@ bool TDevice::Enable() {
     // A library that fails to initialise stays loaded until the next switch-off.
     if (!JoinCryptUsers(FLastResultDescription)) return false;
     FCryptUser = true;
-    if (FAccessPointCode.empty() || FSubDealerCode.empty() || FOperatorCode.empty() ||
-        FSecretKeyPassphrase.empty() || FOpenKeySerial == 0) {
+    if (FAccessPointCode.empty() || FSubDealerCode.empty() || FOperatorCode.empty() || FSecretKeyPassphrase.empty() ||
+        FOpenKeySerial == 0) {
       throw GatewayError(kSettingsIncompleteText);
     }
     FEnabled = RequestPointInfo();

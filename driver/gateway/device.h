@@ -110,23 +110,21 @@ class TDevice : public THttpClient {
 
   // ---- Payments (device_payments.cpp) ----
 
-  bool CheckPayment(const std::string& ProviderId, TMoney Sum, TMoney SumAll,
-                    const TParamsArray& Params, std::string& Session);
-  bool Payment(const std::string& ProviderId, TMoney Sum, TMoney SumAll,
-               const TParamsArray& Params, const std::string& Session, std::string& TransactId);
+  bool CheckPayment(const std::string& ProviderId, TMoney Sum, TMoney SumAll, const TParamsArray& Params,
+                    std::string& Session);
+  bool Payment(const std::string& ProviderId, TMoney Sum, TMoney SumAll, const TParamsArray& Params,
+               const std::string& Session, std::string& TransactId);
   // Status := RESULT of the reply, -1 until a reply gives a number.
-  bool GetTransactionStatus(const std::string& ProviderId, const std::string& Session,
-                            int32_t& Status);
-  bool SendProviderRequest(TSvcMethod kind, const std::string& ProviderId,
-                           const std::string& Session, const TParamsArray& Params, TMoney Sum,
-                           TMoney SumAll);
+  bool GetTransactionStatus(const std::string& ProviderId, const std::string& Session, int32_t& Status);
+  bool SendProviderRequest(TSvcMethod kind, const std::string& ProviderId, const std::string& Session,
+                           const TParamsArray& Params, TMoney Sum, TMoney SumAll);
   // One message field per request property, its template's {key} placeholders filled from Params.
   void FillRequestProperties(const TParamsArray& RequestParams, const TParamsArray& Params);
 
   // ---- Templates (device_templates.cpp) ----
 
-  bool AddTemplate(const std::string& APhone, const std::string& AProviderId,
-                   const std::string& AName, const TParamsArray& AFields, std::string& ATemplateID);
+  bool AddTemplate(const std::string& APhone, const std::string& AProviderId, const std::string& AName,
+                   const TParamsArray& AFields, std::string& ATemplateID);
   bool DeleteTemplate(const std::string& APhone, const std::string& ATemplateID);
   bool GetTemplates(const std::string& APhone, TTemplatesArray& ATemplateArray);
 
@@ -244,14 +242,14 @@ class TDevice : public THttpClient {
   bool FUseEToken = false;
   uint32_t FSecretKeySerial = 0;
   bool FEnabled = false;
-  bool FCryptUser = false;  // counted among the signing library's users
+  bool FCryptUser = false;                             // counted among the signing library's users
   const TServiceProvider* FCurrentProvider = nullptr;  // into FServiceProviders, not owned
   int32_t FRecLineLength = kDefaultReceiptLineLength;
   bool FTestMode = false;
 
   TSessionGenerator FSessions;
   std::function<std::time_t()> FClock;  // empty: the system's clock
-  std::string signed_body_;  // the text the last verified reply signs, 8-bit
+  std::string signed_body_;             // the text the last verified reply signs, 8-bit
   // A kept key and what its file was when it was read; closed before the library goes.
   struct KeyFileStamp {
     std::string path;

@@ -40,8 +40,7 @@ void CheckCatalogLock(const FileLock& lock, const std::string& path) {
 }  // namespace
 
 bool AccessAllowed(std::string_view accessString, int32_t n) {
-  return n >= 1 && static_cast<size_t>(n) <= accessString.size() &&
-         accessString[static_cast<size_t>(n) - 1] == '1';
+  return n >= 1 && static_cast<size_t>(n) <= accessString.size() && accessString[static_cast<size_t>(n) - 1] == '1';
 }
 
 bool TDevice::LoadProviders(bool AUpdate, IDownloadProgress* progress) {

@@ -63,8 +63,7 @@ bool TDevice::KeyFilesExist() {
 bool TDevice::OpenSecretKey(CryptKeyHandle& key) {
   key = CryptKeyHandle{};
   if (FUseEToken) {
-    if (!CheckCryptResult(Vesk().Crypt_Ctrl_String(kTokenEngine, CRYPT_CTRL_SET_PIN,
-                                                   FSecretKeyPassphrase.c_str()),
+    if (!CheckCryptResult(Vesk().Crypt_Ctrl_String(kTokenEngine, CRYPT_CTRL_SET_PIN, FSecretKeyPassphrase.c_str()),
                           FLastResultDescription)) {
       return false;
     }
@@ -102,17 +101,21 @@ bool TDevice::OpenKeptKey(KeptKey& kept, const char* name, uint32_t serial, Open
 }
 
 bool TDevice::OpenKeptSecretKey(CryptKeyHandle& key) {
-  return OpenKeptKey(kept_secret_key_, kSecretKeyFileName, 0, [this](const char* path, CryptKeyHandle& opened) {
-    return Vesk().Crypt_OpenSecretKeyFromFile(kSoftwareEngine, path, FSecretKeyPassphrase.c_str(), &opened);
-  }, key);
+  return OpenKeptKey(
+      kept_secret_key_, kSecretKeyFileName, 0,
+      [this](const char* path, CryptKeyHandle& opened) {
+        return Vesk().Crypt_OpenSecretKeyFromFile(kSoftwareEngine, path, FSecretKeyPassphrase.c_str(), &opened);
+      },
+      key);
 }
 
 bool TDevice::OpenKeptPublicKey(CryptKeyHandle& key) {
-  return OpenKeptKey(kept_public_key_, kPublicKeysFileName, FOpenKeySerial,
-                     [this](const char* path, CryptKeyHandle& opened) {
-                       return Vesk().Crypt_OpenPublicKeyFromFile(kSoftwareEngine, path, FOpenKeySerial, &opened, nullptr);
-                     },
-                     key);
+  return OpenKeptKey(
+      kept_public_key_, kPublicKeysFileName, FOpenKeySerial,
+      [this](const char* path, CryptKeyHandle& opened) {
+        return Vesk().Crypt_OpenPublicKeyFromFile(kSoftwareEngine, path, FOpenKeySerial, &opened, nullptr);
+      },
+      key);
 }
 
 void TDevice::ForgetKey(KeptKey& kept) {
@@ -138,13 +141,13 @@ bool TDevice::OpenPublicKey(CryptKeyHandle& key) {
 }
 
 void TDevice::CloseKey(CryptKeyHandle& key) {
-  const bool kept = key.key != nullptr && (key.key == kept_secret_key_.handle.key || key.key == kept_public_key_.handle.key);
+  const bool kept =
+      key.key != nullptr && (key.key == kept_secret_key_.handle.key || key.key == kept_public_key_.handle.key);
   if (!kept && FLibveskHandle.IsLoaded()) Vesk().Crypt_CloseKey(&key);
   key = CryptKeyHandle{};
 }
 
-bool TDevice::SignInto(const AnsiText& message, CryptKeyHandle& key, int size,
-                       std::string& document) {
+bool TDevice::SignInto(const AnsiText& message, CryptKeyHandle& key, int size, std::string& document) {
   std::vector<char> buffer(static_cast<size_t>(size), '\0');
   int written = Vesk().Crypt_Sign(message.c_str(), -1, buffer.data(), size, &key);
   if (!CheckCryptResult(written, FLastResultDescription)) return false;
@@ -177,8 +180,7 @@ bool TDevice::SignMessage(const AnsiText& message, std::string& signedText) {
   // A document too long for the usual buffer goes out whole from a larger one; only one that
   // no allowed buffer holds fails, and never as an incomplete document.
   if (!signed_ok && FLastResultDescription == kNoErrorText) {
-    int larger = static_cast<int>(
-        std::min<size_t>(kMaxSignedMessageSize, message.size() * 4 + 8192));
+    int larger = static_cast<int>(std::min<size_t>(kMaxSignedMessageSize, message.size() * 4 + 8192));
     signed_ok = SignInto(message, key, larger, document);
     if (!signed_ok && FLastResultDescription == kNoErrorText) {
       FLastResultDescription = kMessageTooLongText;
@@ -204,8 +206,7 @@ bool TDevice::VerifyReply(const AnsiText& reply) {
   // The whole reply is checked, so bytes after a zero cannot slip past the signature.
   const char* text = nullptr;
   int text_length = 0;
-  int result = Vesk().Crypt_Verify(reply.bytes().data(), static_cast<int>(reply.size()), &text,
-                                   &text_length, &key);
+  int result = Vesk().Crypt_Verify(reply.bytes().data(), static_cast<int>(reply.size()), &text, &text_length, &key);
   if (result >= 0 && text != nullptr && text_length > 0) {
     signed_body_.assign(text, static_cast<size_t>(text_length));
   }
@@ -240,8 +241,7 @@ bool TDevice::MessageIsText() {
 bool TDevice::CheckReplyError() {
   return Guarded([&] {
     // The decoded text goes to the host as it is shown: a line break or escape there is noise.
-    std::string message = ControlCharactersAsSpaces(
-        FromAnsiBytes(FormDecode(ToAnsi(GetReplyField("ERRMSG")).bytes())));
+    std::string message = ControlCharactersAsSpaces(FromAnsiBytes(FormDecode(ToAnsi(GetReplyField("ERRMSG")).bytes())));
     int32_t code = -1;
     std::string error = GetReplyField("ERROR");
     if (auto parsed = ParseInt32(error)) code = *parsed;

@@ -48,9 +48,8 @@ void TDevice::FillRequestProperties(const TParamsArray& RequestParams, const TPa
   }
 }
 
-bool TDevice::SendProviderRequest(TSvcMethod kind, const std::string& ProviderId,
-                                  const std::string& Session, const TParamsArray& Params,
-                                  TMoney Sum, TMoney SumAll) {
+bool TDevice::SendProviderRequest(TSvcMethod kind, const std::string& ProviderId, const std::string& Session,
+                                  const TParamsArray& Params, TMoney Sum, TMoney SumAll) {
   Clear();
   if (!AcceptInputParams(Params)) return false;
   FCurrentProvider = FServiceProviders.GetProvider(ProviderId);
@@ -71,8 +70,8 @@ bool TDevice::SendProviderRequest(TSvcMethod kind, const std::string& ProviderId
   return SendMessage(request.Url, true);
 }
 
-bool TDevice::CheckPayment(const std::string& ProviderId, TMoney Sum, TMoney SumAll,
-                           const TParamsArray& Params, std::string& Session) {
+bool TDevice::CheckPayment(const std::string& ProviderId, TMoney Sum, TMoney SumAll, const TParamsArray& Params,
+                           std::string& Session) {
   Session.clear();
   if (!CheckEnabled()) return false;
   if (!SendProviderRequest(TSvcMethod::check, ProviderId, {}, Params, Sum, SumAll)) return false;
@@ -86,9 +85,8 @@ bool TDevice::CheckPayment(const std::string& ProviderId, TMoney Sum, TMoney Sum
   return true;
 }
 
-bool TDevice::Payment(const std::string& ProviderId, TMoney Sum, TMoney SumAll,
-                      const TParamsArray& Params, const std::string& Session,
-                      std::string& TransactId) {
+bool TDevice::Payment(const std::string& ProviderId, TMoney Sum, TMoney SumAll, const TParamsArray& Params,
+                      const std::string& Session, std::string& TransactId) {
   TransactId.clear();
   if (!CheckEnabled()) return false;
   if (!SendProviderRequest(TSvcMethod::payment, ProviderId, Session, Params, Sum, SumAll)) {
@@ -98,8 +96,7 @@ bool TDevice::Payment(const std::string& ProviderId, TMoney Sum, TMoney SumAll,
   return true;
 }
 
-bool TDevice::GetTransactionStatus(const std::string& ProviderId, const std::string& Session,
-                                   int32_t& Status) {
+bool TDevice::GetTransactionStatus(const std::string& ProviderId, const std::string& Session, int32_t& Status) {
   Status = -1;
   if (!CheckEnabled()) return false;
   if (!SendProviderRequest(TSvcMethod::status, ProviderId, Session, {}, TMoney{}, TMoney{})) return false;

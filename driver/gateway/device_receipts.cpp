@@ -67,8 +67,7 @@ std::string TDevice::BuildReceipt(const std::string& templateFileName) {
 }
 
 std::string TDevice::GetReceiptText() {
-  return BuildReceipt(FCurrentProvider != nullptr ? FCurrentProvider->FRecTemplateFile
-                                                  : std::string());
+  return BuildReceipt(FCurrentProvider != nullptr ? FCurrentProvider->FRecTemplateFile : std::string());
 }
 
 std::string TDevice::ExpandReceiptLine(std::string_view line) {
@@ -77,25 +76,44 @@ std::string TDevice::ExpandReceiptLine(std::string_view line) {
 
 std::string TDevice::ReceiptVariable(const std::string& name) {
   std::string value;
-  if (name == "TERMINAL_NAME") value = FPointInfo.PointName;
-  else if (name == "POINT_ADDRESS") value = FPointInfo.PointAddress;
-  else if (name == "DEALER_NAME") value = FPointInfo.DealerName;
-  else if (name == "DEALER_BUSINESS_ADDRESS") value = FPointInfo.DealerAddress;
-  else if (name == "DEALER_SUPPORT_PHONE") value = FPointInfo.DealerPhone;
-  else if (name == "DEALER_INN") value = FPointInfo.DealerInn;
-  else if (name == "USER_NAME") value = FPointInfo.UserName;
-  else if (name == "SD") value = FSubDealerCode;
-  else if (name == "AP") value = FAccessPointCode;
-  else if (name == "OP") value = FOperatorCode;
-  else if (name == "SESSION") value = GetMsgField("SESSION");
-  else if (name == "LOCAL_DATETIME") value = GetMsgField("DATE");
-  else if (name == "DATETIME") value = GetReplyField("DATE");
-  else if (name == "TRANSID") value = GetReplyField("TRANSID");
-  else if (name == "CURRENCY") value = kCurrencyText;
-  else if (name == "OPERATOR_BRAND") value = FCurrentProvider != nullptr ? FCurrentProvider->FName : "";
-  else if (name == "AMOUNT") value = GetMsgField("AMOUNT");
-  else if (name == "AMOUNT_ALL") value = GetMsgField("AMOUNT_ALL");
-  else if (FCurrentProvider != nullptr) value = ParamValue(FCurrentProvider->FReceiptParams, name);
+  if (name == "TERMINAL_NAME")
+    value = FPointInfo.PointName;
+  else if (name == "POINT_ADDRESS")
+    value = FPointInfo.PointAddress;
+  else if (name == "DEALER_NAME")
+    value = FPointInfo.DealerName;
+  else if (name == "DEALER_BUSINESS_ADDRESS")
+    value = FPointInfo.DealerAddress;
+  else if (name == "DEALER_SUPPORT_PHONE")
+    value = FPointInfo.DealerPhone;
+  else if (name == "DEALER_INN")
+    value = FPointInfo.DealerInn;
+  else if (name == "USER_NAME")
+    value = FPointInfo.UserName;
+  else if (name == "SD")
+    value = FSubDealerCode;
+  else if (name == "AP")
+    value = FAccessPointCode;
+  else if (name == "OP")
+    value = FOperatorCode;
+  else if (name == "SESSION")
+    value = GetMsgField("SESSION");
+  else if (name == "LOCAL_DATETIME")
+    value = GetMsgField("DATE");
+  else if (name == "DATETIME")
+    value = GetReplyField("DATE");
+  else if (name == "TRANSID")
+    value = GetReplyField("TRANSID");
+  else if (name == "CURRENCY")
+    value = kCurrencyText;
+  else if (name == "OPERATOR_BRAND")
+    value = FCurrentProvider != nullptr ? FCurrentProvider->FName : "";
+  else if (name == "AMOUNT")
+    value = GetMsgField("AMOUNT");
+  else if (name == "AMOUNT_ALL")
+    value = GetMsgField("AMOUNT_ALL");
+  else if (FCurrentProvider != nullptr)
+    value = ParamValue(FCurrentProvider->FReceiptParams, name);
   // Every field of the request, request properties included, can be printed by its name.
   return value.empty() ? GetMsgField(name) : value;
 }

@@ -31,9 +31,8 @@ void TDevice::CheckTemplateMasks(const std::string& AProviderId, const TParamsAr
   }
 }
 
-bool TDevice::AddTemplate(const std::string& APhone, const std::string& AProviderId,
-                          const std::string& AName, const TParamsArray& AFields,
-                          std::string& ATemplateID) {
+bool TDevice::AddTemplate(const std::string& APhone, const std::string& AProviderId, const std::string& AName,
+                          const TParamsArray& AFields, std::string& ATemplateID) {
   ATemplateID.clear();
   if (!CheckEnabled()) return false;
   Clear();

@@ -69,8 +69,8 @@ void FillRequest(const std::string& url, TransportRequest& request) {
   if (uri.protocol != "https" && uri.protocol != "http") throw SystemError("Неверный адрес загрузки: " + url);
   request.secure = uri.protocol == "https";
   request.host = uri.host;
-  request.port = uri.port.empty() ? (request.secure ? kSecurePort : kPlainPort)
-                                  : static_cast<uint32_t>(std::stoul(uri.port));
+  request.port =
+      uri.port.empty() ? (request.secure ? kSecurePort : kPlainPort) : static_cast<uint32_t>(std::stoul(uri.port));
   request.object = uri.path + uri.document + (uri.query.empty() ? "" : "?" + uri.query);
   request.method = "GET";
   request.header_lines = {std::string("User-Agent: ") + kDownloadAgent};

@@ -14,10 +14,10 @@ namespace {
 // trailing blanks, line breaks and the full stop dropped.
 std::string MessageText(DWORD code) {
   wchar_t* text = nullptr;
-  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
-                FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM;
-  DWORD length = FormatMessageW(flags, GetModuleHandleW(L"wininet.dll"), code, 0,
-                                reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_HMODULE |
+                FORMAT_MESSAGE_FROM_SYSTEM;
+  DWORD length =
+      FormatMessageW(flags, GetModuleHandleW(L"wininet.dll"), code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring message = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
   if (text != nullptr) LocalFree(text);
   while (!message.empty() && (message.back() <= L' ' || message.back() == L'.')) message.pop_back();

@@ -6,8 +6,8 @@ namespace halcyra {
 namespace {
 
 bool KeptAsIs(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-         c == '*' || c == '-' || c == '.';
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '*' ||
+         c == '-' || c == '.';
 }
 
 int HexValue(char c) {

@@ -7,8 +7,7 @@ namespace halcyra {
 namespace {
 
 bool IsHostChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-         c == '.';
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.';
 }
 
 bool IsPort(std::string_view text) {
@@ -60,8 +59,7 @@ bool CatalogOverPlainHttp() {
 
 // The scheme and host of the catalog's files.
 static std::string CatalogOrigin() {
-  return (CatalogOverPlainHttp() ? "http://" : "https://") +
-         ConfiguredHost(kCatalogHostVariable, kDefaultCatalogHost);
+  return (CatalogOverPlainHttp() ? "http://" : "https://") + ConfiguredHost(kCatalogHostVariable, kDefaultCatalogHost);
 }
 
 std::string ProviderListUrl() { return CatalogOrigin() + "/xml_cfg/ru_operators.xml"; }

@@ -55,8 +55,9 @@ constexpr CodeText kGatewayErrors[] = {
     {40, "Карта указанного номинала в системе не зарегистрирована"},
     {41, "Ошибка добавления данных платежа в базу данных"},
     {42, "Ошибка при сохранении чека в базе данных"},
-    {43, "Сеанс Вашей работы в системе недействителен (возможно, истек срок действия сессии), "
-         "попробуйте войти заново"},
+    {43,
+     "Сеанс Вашей работы в системе недействителен (возможно, истек срок действия сессии), "
+     "попробуйте войти заново"},
     {44, "Клиент не может работать на этом торговом сервере"},
     {45, "Отсутствует разрешение на прием платежей в пользу данного Получателя"},
     {46, "Не удалось завершить ошибочный платеж"},
@@ -102,9 +103,7 @@ std::string FieldSeparatorText(std::string_view field) {
   return "Значение поля «" + std::string(field) + "» содержит разделитель «:» или «|»";
 }
 
-std::string ListIndexErrorText(int index) {
-  return "List index out of bounds (" + std::to_string(index) + ")";
-}
+std::string ListIndexErrorText(int index) { return "List index out of bounds (" + std::to_string(index) + ")"; }
 
 std::string GatewayErrorText(int32_t code) {
   auto it = std::lower_bound(std::begin(kGatewayErrors), std::end(kGatewayErrors), code,

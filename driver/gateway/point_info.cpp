@@ -7,9 +7,7 @@
 namespace halcyra {
 namespace {
 
-std::string Child(const pugi::xml_node& parent, const char* name) {
-  return parent.child(name).text().get();
-}
+std::string Child(const pugi::xml_node& parent, const char* name) { return parent.child(name).text().get(); }
 
 pugi::xml_node Required(const pugi::xml_node& root, const char* name) {
   pugi::xml_node node = root.child(name);

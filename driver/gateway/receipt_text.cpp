@@ -30,10 +30,10 @@ void WrapLine(std::string_view line, size_t width, std::string& out) {
     return line.substr(starts[from], starts[to] - starts[from]);
   };
 
-  size_t line_start = 0;            // first character of the current output line
-  size_t break_after = SIZE_MAX;    // last break character of the current line outside quotes
+  size_t line_start = 0;          // first character of the current output line
+  size_t break_after = SIZE_MAX;  // last break character of the current line outside quotes
   char quote = 0;
-  bool skipping = false;            // dropping blanks that would open a continuation line
+  bool skipping = false;  // dropping blanks that would open a continuation line
   for (size_t i = 0; i < count; ++i) {
     char c = line[starts[i]];
     if (skipping) {
@@ -72,8 +72,7 @@ void WrapLine(std::string_view line, size_t width, std::string& out) {
 
 }  // namespace
 
-std::string ExpandReceiptText(std::string_view line,
-                              const std::function<std::string(const std::string&)>& variable) {
+std::string ExpandReceiptText(std::string_view line, const std::function<std::string(const std::string&)>& variable) {
   std::string result;
   size_t pos = 0;
   while (pos < line.size()) {
@@ -99,8 +98,7 @@ std::string WrapReceiptText(std::string_view text, int width) {
   size_t pos = 0;
   while (true) {
     size_t end = text.find("\r\n", pos);
-    WrapLine(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos),
-             limit, out);
+    WrapLine(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos), limit, out);
     if (end == std::string_view::npos) break;
     out += "\r\n";
     pos = end + 2;

@@ -9,8 +9,7 @@ namespace halcyra {
 
 // Copies the line, replacing each "%name%" by variable(name). "%%" gives nothing; a name still
 // open at the end of the line is dropped.
-std::string ExpandReceiptText(std::string_view line,
-                              const std::function<std::string(const std::string&)>& variable);
+std::string ExpandReceiptText(std::string_view line, const std::function<std::string(const std::string&)>& variable);
 
 // Inserts CR LF into every line longer than `width` characters, after the last blank, hyphen or
 // tab that still fits; blanks and tabs that would open the next line are dropped. A word longer

@@ -10,9 +10,7 @@ namespace halcyra {
 namespace {
 
 // A free temporary name is what a planted file can take from us: told as the name being taken.
-int CodeOf(const files::Status& status) {
-  return status.problem == files::Problem::System ? status.error : EEXIST;
-}
+int CodeOf(const files::Status& status) { return status.problem == files::Problem::System ? status.error : EEXIST; }
 
 }  // namespace
 

@@ -113,7 +113,8 @@ int32_t TDriver::DoEnable(std::string& ResultDescription) {
 std::vector<std::string> TDriver::SettingNames(const std::vector<std::string>& Ids) const {
   std::vector<std::string> names;
   for (const std::string& id : Ids) {
-    const auto setting = std::ranges::find_if(Settings(), [&](const TSettingStruct& s) { return SameTextAscii(s.ID, id); });
+    const auto setting =
+        std::ranges::find_if(Settings(), [&](const TSettingStruct& s) { return SameTextAscii(s.ID, id); });
     names.push_back(setting != Settings().end() && !setting->Name.empty() ? setting->Name : id);
   }
   return names;
@@ -170,11 +171,10 @@ bool TDriver::DeviceTest(std::string& ResultDescription) {
   ResultDescription.clear();
   const TPointInfo& point = FDevice ? FDevice->PointInfo() : TPointInfo{};
   const std::string text = "Тест пройден успешно\r\n\r\nНаименование точки: " + point.PointName + "\r\n" +
-                           "Адрес точки: " + point.PointAddress + "\r\n" + "Наименование дилера: " +
-                           point.DealerName + "\r\n" + "Адрес дилера: " + point.DealerAddress + "\r\n" +
-                           "Телефон дилера: " + point.DealerPhone + "\r\n" + "ИНН дилера: " + point.DealerInn +
-                           "\r\n" + "Контракт дилера: " + point.DealerContract + "\r\n" +
-                           "Имя пользователя: " + point.UserName;
+                           "Адрес точки: " + point.PointAddress + "\r\n" + "Наименование дилера: " + point.DealerName +
+                           "\r\n" + "Адрес дилера: " + point.DealerAddress + "\r\n" +
+                           "Телефон дилера: " + point.DealerPhone + "\r\n" + "ИНН дилера: " + point.DealerInn + "\r\n" +
+                           "Контракт дилера: " + point.DealerContract + "\r\n" + "Имя пользователя: " + point.UserName;
   ShowInformationBox(text);
   return true;
 }
@@ -262,8 +262,8 @@ int32_t TDriver::AuthorizeService(const std::string& ServiceCode, double, TMoney
   return kResultOk;
 }
 
-int32_t TDriver::GetAuthorizationStatus(const std::string& ServiceCode, const std::string& Session,
-                                        const std::string&, int32_t, int32_t& Status, std::string& StatusText,
+int32_t TDriver::GetAuthorizationStatus(const std::string& ServiceCode, const std::string& Session, const std::string&,
+                                        int32_t, int32_t& Status, std::string& StatusText,
                                         std::string& ResultDescription) {
   Status = 0;
   StatusText.clear();

@@ -48,7 +48,8 @@ TKeyChecker::~TKeyChecker() { LeaveCryptUsers(); }
 TOpenedKey TKeyChecker::SecretKey(std::string_view Text, const SecretBytes& Passphrase, const std::string& Path,
                                   bool& Checked) const {
   KeyHandle opened;
-  const int code = Vesk().Crypt_OpenSecretKey(kSoftwareEngine, Text.data(), Length(Text), Passphrase.c_str(), &opened.key);
+  const int code =
+      Vesk().Crypt_OpenSecretKey(kSoftwareEngine, Text.data(), Length(Text), Passphrase.c_str(), &opened.key);
   Checked = code >= CRYPT_OK;
   // Without a passphrase a protected key gets as far as asking for one: its file is whole.
   if (code == CRYPT_ERR_PASSPHRASE && Passphrase.empty()) return {};

@@ -80,7 +80,8 @@ std::string KeyDataFolder() {
     return TDevice::DataFolder();
   } catch (const std::filesystem::filesystem_error& failure) {
     // The library's own text is English and names the folder in its own frame.
-    throw std::runtime_error(PathErrorText("Не удалось создать папку", failure.path1().string(), failure.code().value()));
+    throw std::runtime_error(
+        PathErrorText("Не удалось создать папку", failure.path1().string(), failure.code().value()));
   }
 }
 

@@ -21,8 +21,7 @@ const Variant* PresentItem(const Variant& value, int32_t index) {
   const SafeArray& array = value.AsArray();
   const Variant* element = FindElement(array, index);
   if (!element) {
-    const bool named = array.DimCount() == 1 && array.HasElementStore() && index >= 0 &&
-                       index <= array.UpperBound(1);
+    const bool named = array.DimCount() == 1 && array.HasElementStore() && index >= 0 && index <= array.UpperBound(1);
     if (named) throw automation::ArrayIndexError("Array index out of bounds");
     return nullptr;
   }

@@ -35,7 +35,8 @@ TBaseObject::~TBaseObject() = default;
 
 TMethodStruct& TBaseObject::FindOrAddMethod(std::string_view Name) {
   const std::string name = CutName(Name);
-  const auto it = std::ranges::find_if(FMethodList, [&](const TMethodStruct& m) { return SameTextAscii(m.Name, name); });
+  const auto it =
+      std::ranges::find_if(FMethodList, [&](const TMethodStruct& m) { return SameTextAscii(m.Name, name); });
   if (it != FMethodList.end()) return *it;
   TMethodStruct& entry = FMethodList.emplace_back();
   entry.Name = name;
@@ -86,8 +87,7 @@ HRESULT TBaseObject::GetTypeInfo(uint32_t, LCID, ITypeInfo** typeInfo) {
   return E_NOTIMPL;
 }
 
-HRESULT TBaseObject::GetIDsOfNames(const Guid&, const char* const* Names, uint32_t NameCount, LCID,
-                                   DISPID* DispIDs) {
+HRESULT TBaseObject::GetIDsOfNames(const Guid&, const char* const* Names, uint32_t NameCount, LCID, DISPID* DispIDs) {
   if (!HomeApartment().IsCurrentThread()) return RefuseForeignThread("GetIDsOfNames");
   if (!Names || !DispIDs || NameCount == 0) return E_INVALIDARG;
   DispIDs[0] = DISPID_UNKNOWN;
@@ -126,8 +126,8 @@ bool TBaseObject::IsKnownDispID(DISPID DispID) const {
   return IsExtensionCall(DispID) || (DispID >= 0 && static_cast<size_t>(DispID) < FMethodList.size());
 }
 
-HRESULT TBaseObject::Invoke(DISPID DispID, const Guid&, LCID, uint16_t Flags, DISPPARAMS* Params,
-                            Variant* VarResult, EXCEPINFO* ExcepInfo, uint32_t*) {
+HRESULT TBaseObject::Invoke(DISPID DispID, const Guid&, LCID, uint16_t Flags, DISPPARAMS* Params, Variant* VarResult,
+                            EXCEPINFO* ExcepInfo, uint32_t*) {
   if (!HomeApartment().IsCurrentThread()) return RefuseForeignThread("Invoke DispID=" + std::to_string(DispID));
   if (DispID >= kMaxDispID || !(Flags & DISPATCH_METHOD)) return E_FAIL;
   if (!IsKnownDispID(DispID)) return DISP_E_MEMBERNOTFOUND;
@@ -301,8 +301,7 @@ void TBaseObject::WriteDebugLine(std::string_view Caption, std::string_view Text
   // The log only watches: a full disk or a vanished folder must not turn a sale into a failure.
   try {
     FDebugLog.WriteLine(FInstanceID, Caption, Text, Raw);
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 // ---- settings ----

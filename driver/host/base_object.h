@@ -87,13 +87,13 @@ class TBaseObject : public automation::DispatchObject {
                      }));
   }
   template <class T>
-  void AddPublicMethod(std::string_view Name, int32_t (T::*Handler)(automation::Variant&, automation::Variant&,
-                                                                    int32_t, std::string&)) {
+  void AddPublicMethod(std::string_view Name,
+                       int32_t (T::*Handler)(automation::Variant&, automation::Variant&, int32_t, std::string&)) {
     AddPublicMethod(Name, BindPublic(Handler));
   }
   template <class T>
-  void AddSpecificMethod(std::string_view Name, int32_t (T::*Handler)(automation::Variant&, automation::Variant&,
-                                                                      int32_t, std::string&)) {
+  void AddSpecificMethod(std::string_view Name,
+                         int32_t (T::*Handler)(automation::Variant&, automation::Variant&, int32_t, std::string&)) {
     AddSpecificMethod(Name, BindPublic(Handler));
   }
 
@@ -130,8 +130,8 @@ class TBaseObject : public automation::DispatchObject {
   // With InputRefused the handler does not run and the call answers 1004.
   automation::HRESULT PublicCall(const std::string& Name, const TPublicMethod& Handler, automation::SafeArray& Args,
                                  bool InputRefused, automation::Variant& Result);
-  automation::HRESULT PrivateCall(const std::string& Name, const TPrivateMethod& Handler,
-                                  automation::SafeArray& Args, automation::Variant& Result);
+  automation::HRESULT PrivateCall(const std::string& Name, const TPrivateMethod& Handler, automation::SafeArray& Args,
+                                  automation::Variant& Result);
   automation::Variant ErrorOutData(int32_t Code, const std::string& Description) const;
   void ReportException(automation::EXCEPINFO* ExcepInfo, int32_t Code);
   std::string TraceText(const automation::Variant& Value) const;

@@ -16,7 +16,8 @@ class TDebugLog {
   using Clock = std::function<std::chrono::system_clock::time_point()>;
 
   // `folders`: where the lines go, the process's unless a test counts its preparations.
-  explicit TDebugLog(Clock clock = [] { return std::chrono::system_clock::now(); }, TDebugLogFolders* folders = nullptr);
+  explicit TDebugLog(
+      Clock clock = [] { return std::chrono::system_clock::now(); }, TDebugLogFolders* folders = nullptr);
 
   // "yyyy.mm.dd hh:nn:ss.zzz Inst.: <instance><TAB><caption>", then ": <TAB><text>" unless raw,
   // then CR LF. Raises DriverError when the folder or the file cannot be prepared or written

@@ -39,7 +39,7 @@ class TDebugLogFolders {
   std::mutex lock_;
   Prepare prepare_;
   int32_t day_ = 0;
-  std::string root_;  // the data-root variable the folder was found under
+  std::string root_;                               // the data-root variable the folder was found under
   std::shared_ptr<const TPreparedFolder> folder_;  // null: to be found again
 };
 

@@ -19,13 +19,21 @@ constexpr uint32_t kOutDataPosition = 1;
 bool IsWritableKind(VARTYPE kind) {
   switch (kind) {
     case VT_VARIANT:
-    case VT_I2: case VT_UI2: case VT_I4: case VT_UI4:
-    case VT_R4: case VT_R8: case VT_CY: case VT_DATE:
-    case VT_BSTR: case VT_DISPATCH: case VT_BOOL: case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_BOOL:
+    case VT_UI1:
     case VT_ARRAY | VT_VARIANT:  // typed array variables of the host, passed by reference
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

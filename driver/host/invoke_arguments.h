@@ -28,8 +28,8 @@ std::string RefusedArgumentsText();
 enum class TWriteBack { AllArguments, OutDataOnly };
 
 // Moves element i into the caller's argument i when that argument is a reference (the element is
-// spent: a long list reaches the caller without a copy): a variant receives it, typed storage of a supported kind (an array of variants included) the
-// converted value. Any other referenced kind, or a value an array cannot take, raises
+// spent: a long list reaches the caller without a copy): a variant receives it, typed storage of a supported kind (an
+// array of variants included) the converted value. Any other referenced kind, or a value an array cannot take, raises
 // DriverError with the text of result code 1004. Every argument is tried before the first
 // failure is raised, so one argument that cannot be written costs no other its value.
 // Arguments passed by value and positions the array no longer has are left alone.

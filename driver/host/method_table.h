@@ -14,8 +14,8 @@ namespace halcyra {
 // written back to the caller's references.
 using TPrivateMethod = std::function<automation::Variant(automation::SafeArray& paParams)>;
 // Name(InData, OutData, TimeOut): returns the result code, 0 for success.
-using TPublicMethod = std::function<int32_t(automation::Variant& InData, automation::Variant& OutData,
-                                            int32_t TimeOut, std::string& ResultDescription)>;
+using TPublicMethod = std::function<int32_t(automation::Variant& InData, automation::Variant& OutData, int32_t TimeOut,
+                                            std::string& ResultDescription)>;
 // Serves names that are not in the method table.
 using TExtMethod =
     std::function<int32_t(const std::string& AMethodName, automation::Variant& InData, automation::Variant& OutData,

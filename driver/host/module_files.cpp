@@ -14,8 +14,7 @@ std::array<uint16_t, 4> ReadFileVersion(const std::string& fileName) {
 
 std::string FileVersionText(const std::string& fileName) {
   const auto v = ReadFileVersion(fileName);
-  return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." +
-         std::to_string(v[3]);
+  return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
 }
 
 std::string ModuleFileName() { return halcyra::ModuleFileName(false); }

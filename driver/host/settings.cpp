@@ -65,8 +65,8 @@ TSettingStruct* TSettingList::Find(std::string_view id) {
   return const_cast<TSettingStruct*>(std::as_const(*this).Find(id));
 }
 
-void TSettingList::AddSetting(const std::string& id, TDataType valueType, const Variant& defaultValue,
-                              bool readOnly, const std::string& name, const std::string& description) {
+void TSettingList::AddSetting(const std::string& id, TDataType valueType, const Variant& defaultValue, bool readOnly,
+                              const std::string& name, const std::string& description) {
   TSettingStruct* entry = Find(id);
   if (!entry) {
     entry = &items_.emplace_back();
@@ -116,22 +116,27 @@ auto TSettingList::ReadValue(std::string_view id, Read read) const {
 }
 
 bool TSettingList::GetSettingValueBool(std::string_view id) const {
-  return ConvertSetting(*this, id, kExpectedBoolean, [&] { return ReadValue(id, [](const Variant& v) { return v.ToBool(); }); });
+  return ConvertSetting(*this, id, kExpectedBoolean,
+                        [&] { return ReadValue(id, [](const Variant& v) { return v.ToBool(); }); });
 }
 int32_t TSettingList::GetSettingValueInt(std::string_view id) const {
-  return ConvertSetting(*this, id, kExpectedInteger, [&] { return ReadValue(id, [](const Variant& v) { return v.ToInt32(); }); });
+  return ConvertSetting(*this, id, kExpectedInteger,
+                        [&] { return ReadValue(id, [](const Variant& v) { return v.ToInt32(); }); });
 }
 automation::Currency TSettingList::GetSettingValueCurr(std::string_view id) const {
-  return ConvertSetting(*this, id, kExpectedNumber, [&] { return ReadValue(id, [](const Variant& v) { return v.ToCurrency(); }); });
+  return ConvertSetting(*this, id, kExpectedNumber,
+                        [&] { return ReadValue(id, [](const Variant& v) { return v.ToCurrency(); }); });
 }
 double TSettingList::GetSettingValueDbl(std::string_view id) const {
-  return ConvertSetting(*this, id, kExpectedNumber, [&] { return ReadValue(id, [](const Variant& v) { return v.ToDouble(); }); });
+  return ConvertSetting(*this, id, kExpectedNumber,
+                        [&] { return ReadValue(id, [](const Variant& v) { return v.ToDouble(); }); });
 }
 automation::Date TSettingList::GetSettingValueDate(std::string_view id) const {
   return automation::Date{GetSettingValueDbl(id)};
 }
 std::string TSettingList::GetSettingValueStr(std::string_view id) const {
-  return ConvertSetting(*this, id, kExpectedText, [&] { return ReadValue(id, [](const Variant& v) { return v.ToText(); }); });
+  return ConvertSetting(*this, id, kExpectedText,
+                        [&] { return ReadValue(id, [](const Variant& v) { return v.ToText(); }); });
 }
 
 bool TSettingList::GetSettingReadOnly(std::string_view id) const {

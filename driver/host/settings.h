@@ -37,8 +37,8 @@ class TSettingList {
  public:
   // A new ID is appended with Value and Default set to defaultValue. An existing ID gets Value,
   // Default, ReadOnly and Description anew and keeps its Name and ValueType.
-  void AddSetting(const std::string& id, TDataType valueType, const automation::Variant& defaultValue,
-                  bool readOnly, const std::string& name, const std::string& description);
+  void AddSetting(const std::string& id, TDataType valueType, const automation::Variant& defaultValue, bool readOnly,
+                  const std::string& name, const std::string& description);
 
   // The value's text is kept in secret storage from now on, and handed out through
   // GetSettingSecret; an unknown ID is ignored.

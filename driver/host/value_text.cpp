@@ -101,8 +101,7 @@ size_t TextBound(const Variant& value) {
     const Variant::Slot slot = value.Locate();
     if ((slot.kind & automation::VT_ARRAY) != 0) return ArrayBound(value.AsArray());
     if (IsTextKind(slot.kind)) return static_cast<const std::string*>(slot.data)->size() + kScalarAllowance;
-  } catch (const automation::AutomationError&) {
-  }
+  } catch (const automation::AutomationError&) {}
   return kScalarAllowance;
 }
 

@@ -30,8 +30,7 @@ std::optional<std::string> Latin1Bytes(std::string_view utf8) {
 // Base64 with the standard alphabet and "=" padding; the same on every platform, so no library
 // is needed for it.
 std::string Base64(std::string_view bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve(4 * ((bytes.size() + 2) / 3));
   size_t i = 0;

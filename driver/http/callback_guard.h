@@ -13,7 +13,7 @@ namespace halcyra {
 inline constexpr size_t kCallbackAbort = 0;
 
 struct CallbackFailure {
-  std::string text;  // why a callback aborted the transfer; empty while none did
+  std::string text;              // why a callback aborted the transfer; empty while none did
   std::exception_ptr exception;  // what it raised, to be raised again past the library
 };
 

@@ -132,8 +132,7 @@ class Reception {
 
   size_t AddHeaderLine(std::string_view line) {
     if (++header_lines_ > settings_.max_header_lines) {
-      throw HttpError("В ответе сервера больше " + std::to_string(settings_.max_header_lines) +
-                      " строк заголовков");
+      throw HttpError("В ответе сервера больше " + std::to_string(settings_.max_header_lines) + " строк заголовков");
     }
     received_ += line.size();
     headers_.Add(line);
@@ -209,8 +208,8 @@ class Pace {
 int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto* pace = static_cast<Pace*>(user);
   // The sink's progress may raise: the reason is kept like any callback's.
-  const size_t going = GuardedCallback(
-      pace->failure(), [&] { return pace->Progress(received, sent) ? size_t{1} : kCallbackAbort; });
+  const size_t going =
+      GuardedCallback(pace->failure(), [&] { return pace->Progress(received, sent) ? size_t{1} : kCallbackAbort; });
   return going == kCallbackAbort ? 1 : 0;
 }
 
@@ -272,9 +271,8 @@ void CurlTransport::SetMethodAndBody(CURL* handle, const TransportRequest& reque
     return;
   }
   curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  bool sends_body = (request.body != nullptr && !request.body->empty()) ||
-                    request.method == "POST" || request.method == "PUT" ||
-                    request.method == "PATCH";
+  bool sends_body = (request.body != nullptr && !request.body->empty()) || request.method == "POST" ||
+                    request.method == "PUT" || request.method == "PATCH";
   if (!sends_body) return;
   static const char kNoBytes[] = "";
   const char* bytes = (request.body != nullptr && !request.body->empty())
@@ -287,8 +285,7 @@ void CurlTransport::SetMethodAndBody(CURL* handle, const TransportRequest& reque
 
 void CurlTransport::SetLimits(CURL* handle, const TransportRequest& request, Pace& pace) {
   const TransportSettings& settings = request.settings;
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(settings.connect_timeout.count()));
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
   // Called while waiting too, not only when bytes arrive: the deadline and the sink's progress
   // need that.
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
@@ -298,8 +295,9 @@ void CurlTransport::SetLimits(CURL* handle, const TransportRequest& request, Pac
   }
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   // A declared length over the limit fails before any of the body is read.
-  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(std::min<size_t>(settings.max_body_bytes, std::numeric_limits<curl_off_t>::max())));
+  curl_easy_setopt(
+      handle, CURLOPT_MAXFILESIZE_LARGE,
+      static_cast<curl_off_t>(std::min<size_t>(settings.max_body_bytes, std::numeric_limits<curl_off_t>::max())));
 }
 
 std::string CurlTransport::SetTrustStore(CURL* handle, X509_STORE* store) {
@@ -326,9 +324,9 @@ TransportOutcome CurlTransport::Exchange(const TransportRequest& request, BodySi
   SharedX509Store trust_store;
   if (request.secure) {
     try {
-      trust_store = SharedTrustStore(
-          settings.system_ca_bundle.empty() ? DefaultSystemCaBundle() : settings.system_ca_bundle,
-          settings.extra_ca_bundle);
+      trust_store =
+          SharedTrustStore(settings.system_ca_bundle.empty() ? DefaultSystemCaBundle() : settings.system_ca_bundle,
+                           settings.extra_ca_bundle);
     } catch (const HttpError& e) {
       outcome.error_code = CURLE_SSL_CACERT_BADFILE;
       outcome.error_message = e.what();
@@ -418,8 +416,7 @@ std::string TlsBackendProblem(std::string_view backend) {
   const std::string expected = "OpenSSL/" + std::to_string(OPENSSL_VERSION_MAJOR) + ".";
   if (backend.starts_with(expected)) return {};
   std::string text = backend.empty() ? std::string("Библиотека HTTP (libcurl) собрана без TLS")
-                                     : "Библиотека HTTP (libcurl) работает с TLS-библиотекой " +
-                                           std::string(backend);
+                                     : "Библиотека HTTP (libcurl) работает с TLS-библиотекой " + std::string(backend);
   return text + ", а драйверу для HTTPS нужен OpenSSL " + std::to_string(OPENSSL_VERSION_MAJOR);
 }
 
@@ -430,8 +427,8 @@ std::string DefaultSystemCaBundle() {
 #if LIBCURL_VERSION_NUM >= 0x075400  // CURLINFO_CAINFO came with 7.84
     EasyHandle handle(curl_easy_init());
     char* built_in = nullptr;
-    if (handle && curl_easy_getinfo(handle.get(), CURLINFO_CAINFO, &built_in) == CURLE_OK &&
-        built_in != nullptr && *built_in != '\0') {
+    if (handle && curl_easy_getinfo(handle.get(), CURLINFO_CAINFO, &built_in) == CURLE_OK && built_in != nullptr &&
+        *built_in != '\0') {
       found = built_in;
     }
 #endif

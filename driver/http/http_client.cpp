@@ -24,8 +24,7 @@ constexpr const char* kResponseDump = "response.txt";
 constexpr std::string_view kAuthorization = "Authorization";
 
 std::string TrimMessageEnd(std::string message) {
-  while (!message.empty() &&
-         (static_cast<unsigned char>(message.back()) <= ' ' || message.back() == '.')) {
+  while (!message.empty() && (static_cast<unsigned char>(message.back()) <= ' ' || message.back() == '.')) {
     message.pop_back();
   }
   return message;
@@ -67,8 +66,7 @@ void THttpClient::SetProxyPassword(std::string password) {
   WipeString(password);
 }
 
-void THttpClient::SendRequest(const std::string& ASource, std::string& AResponseContent,
-                              bool blnSSL) {
+void THttpClient::SendRequest(const std::string& ASource, std::string& AResponseContent, bool blnSSL) {
   AResponseContent.clear();
   StreamBody().clear();
   SetStringBody(ASource);
@@ -97,8 +95,7 @@ void THttpClient::SendRequest(bool blnSSL) {
   StreamBody().clear();
 }
 
-void THttpClient::SendRequest(const ByteStream& ASource, ByteStream& AResponseContent,
-                              bool blnSSL) {
+void THttpClient::SendRequest(const ByteStream& ASource, ByteStream& AResponseContent, bool blnSSL) {
   PrepareHeaders();
   AResponseContent.clear();
   FHttpResponse.SetStatusCode(-1);
@@ -170,9 +167,7 @@ void THttpClient::TextToStream(const std::string& text, ByteStream& stream) cons
   stream = EncodeText(text, FEncoding);
 }
 
-std::string THttpClient::StreamToText(const ByteStream& stream) const {
-  return DecodeText(stream, FEncoding);
-}
+std::string THttpClient::StreamToText(const ByteStream& stream) const { return DecodeText(stream, FEncoding); }
 
 void THttpClient::WriteExchangeDumps() {
   if (!FLogEnabled) return;
@@ -190,17 +185,15 @@ void THttpClient::WriteDump(const std::string& path, const std::string& text) co
   // The folder may be open to every user: a file or link planted at the name is replaced, never
   // written through.
   ByteStream bytes = EncodeText(text, FEncoding);
-  ReplaceFileResult result = ReplaceFileContents(
-      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  ReplaceFileResult result =
+      ReplaceFileContents(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (result) return;
-  const char* action = result.failed == ReplaceFileResult::Step::Create ? "Не удалось создать файл"
-                                                                        : "Не удалось записать файл";
+  const char* action =
+      result.failed == ReplaceFileResult::Step::Create ? "Не удалось создать файл" : "Не удалось записать файл";
   throw HttpError(PathErrorText(action, path, result.error));
 }
 
-std::string THttpClient::InternetErrorText(int code) {
-  return InternetErrorText(code, TransportErrorMessage(code));
-}
+std::string THttpClient::InternetErrorText(int code) { return InternetErrorText(code, TransportErrorMessage(code)); }
 
 std::string THttpClient::InternetErrorText(int code, const std::string& message) {
   return TrimMessageEnd(message) + " (код ошибки=" + std::to_string(code) + ")";

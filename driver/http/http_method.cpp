@@ -5,14 +5,12 @@
 namespace halcyra {
 namespace {
 
-constexpr std::array<std::string_view, 8> kMethodNames = {"GET",   "HEAD",  "POST",  "PUT",
+constexpr std::array<std::string_view, 8> kMethodNames = {"GET",   "HEAD",   "POST",  "PUT",
                                                           "PATCH", "DELETE", "TRACE", "CONNECT"};
 
 }  // namespace
 
-std::string_view MethodName(THTTPMethod method) {
-  return kMethodNames.at(static_cast<size_t>(method));
-}
+std::string_view MethodName(THTTPMethod method) { return kMethodNames.at(static_cast<size_t>(method)); }
 
 std::optional<THTTPMethod> MethodFromName(std::string_view name) {
   for (size_t i = 0; i < kMethodNames.size(); ++i) {

@@ -66,9 +66,7 @@ uint32_t THttpRequest::Port() const {
   return (ec == std::errc() && end == text.data() + text.size()) ? port : 0;
 }
 
-void THttpRequest::SetPort(uint32_t port) {
-  FIdURI.port = port == 0 ? std::string() : std::to_string(port);
-}
+void THttpRequest::SetPort(uint32_t port) { FIdURI.port = port == 0 ? std::string() : std::to_string(port); }
 
 std::string THttpRequest::URI() const { return FIdURI.Build({}); }
 
@@ -110,10 +108,8 @@ std::string THttpRequest::TextForm(bool included, bool only_body, SecretHeaders 
 
 std::string THttpRequest::RequestLine(bool included) const {
   std::string target =
-      included ? FIdURI.path + FIdURI.document
-               : FIdURI.Build({.user_info = false, .query = false, .fragment = false});
-  return std::string(MethodName(FHTTPMethod)) + " " + target + ParamsText() + " HTTP/1.1" +
-         std::string(kCrLf);
+      included ? FIdURI.path + FIdURI.document : FIdURI.Build({.user_info = false, .query = false, .fragment = false});
+  return std::string(MethodName(FHTTPMethod)) + " " + target + ParamsText() + " HTTP/1.1" + std::string(kCrLf);
 }
 
 std::string THttpRequest::HeadersTextFor(SecretHeaders secrets) const {
@@ -130,8 +126,7 @@ std::string THttpRequest::BatchText(SecretHeaders secrets) {
   std::string text;
   for (const auto& request : FIncludedRequests) {
     text += "--" + FBoundary + std::string(kCrLf);
-    text += "Content-Type: " + std::string(kHttpRequestPart) + std::string(kCrLf) +
-            std::string(kCrLf);
+    text += "Content-Type: " + std::string(kHttpRequestPart) + std::string(kCrLf) + std::string(kCrLf);
     text += request->TextForm(true, false, secrets);
   }
   text += std::string(kCrLf) + "--" + FBoundary + "--";

@@ -84,9 +84,7 @@ class THttpRequest {
   void SetStringBody(std::string body) { FStringBody = std::move(body); }
   const ByteStream& StreamBody() const { return FStreamBody; }
   ByteStream& StreamBody() { return FStreamBody; }
-  const std::vector<std::unique_ptr<THttpRequest>>& IncludedRequests() const {
-    return FIncludedRequests;
-  }
+  const std::vector<std::unique_ptr<THttpRequest>>& IncludedRequests() const { return FIncludedRequests; }
 
  protected:
   // Zeroes a header's value and removes it.

@@ -74,8 +74,7 @@ void THttpResponse::ReadMessage(std::string_view text) {
   std::string_view status_line;
   lines.Next(status_line);
   size_t first_space = status_line.find(' ');
-  size_t second_space =
-      first_space == std::string_view::npos ? first_space : status_line.find(' ', first_space + 1);
+  size_t second_space = first_space == std::string_view::npos ? first_space : status_line.find(' ', first_space + 1);
   if (second_space == std::string_view::npos) throw HttpError(kBadServerAnswer);
   FStatusCode = StatusCodeOf(status_line.substr(first_space + 1, second_space - first_space - 1));
   FStatusMessage = status_line.substr(second_space + 1);
@@ -123,8 +122,7 @@ void THttpResponse::ParseJsonBody() {
   }
 }
 
-bool THttpResponse::GetPart(int PartNum, std::string& PartContentType,
-                            std::string& PartText) const {
+bool THttpResponse::GetPart(int PartNum, std::string& PartContentType, std::string& PartText) const {
   PartContentType.clear();
   PartText.clear();
   MultipartBody body(FStringBody);
@@ -135,8 +133,6 @@ bool THttpResponse::GetPart(int PartNum, std::string& PartContentType,
   return true;
 }
 
-std::string THttpResponse::ToString() const {
-  return HeadersText() + std::string(kCrLf) + FStringBody;
-}
+std::string THttpResponse::ToString() const { return HeadersText() + std::string(kCrLf) + FStringBody; }
 
 }  // namespace halcyra

@@ -50,9 +50,7 @@ class THttpResponse {
   bool StatusOK() const { return FStatusCode >= 200 && FStatusCode <= 299; }
   const std::string& StatusMessage() const { return FStatusMessage; }
   void SetStatusMessage(std::string message) { FStatusMessage = std::move(message); }
-  const std::vector<std::unique_ptr<THttpResponse>>& IncludedResponses() const {
-    return FIncludedResponses;
-  }
+  const std::vector<std::unique_ptr<THttpResponse>>& IncludedResponses() const { return FIncludedResponses; }
   std::string ContentType() const { return GetHeader("Content-Type"); }
   std::string HeadersText() const { return HeaderLinesText(FHeaders); }
   const std::optional<nlohmann::json>& JsonBody() const { return FJsonBody; }

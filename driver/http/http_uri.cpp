@@ -63,13 +63,10 @@ void HttpUri::Parse(std::string_view text) {
 std::string HttpUri::Build(Extras extras) const {
   if (protocol.empty() || host.empty()) return {};
   UrlHandle handle = NewUrlHandle();
-  bool ok = SetPart(handle.get(), CURLUPART_SCHEME, protocol) &&
-            SetPart(handle.get(), CURLUPART_HOST, host) &&
-            SetPart(handle.get(), CURLUPART_PORT, port) &&
-            SetPart(handle.get(), CURLUPART_PATH, path + document);
+  bool ok = SetPart(handle.get(), CURLUPART_SCHEME, protocol) && SetPart(handle.get(), CURLUPART_HOST, host) &&
+            SetPart(handle.get(), CURLUPART_PORT, port) && SetPart(handle.get(), CURLUPART_PATH, path + document);
   if (extras.user_info) {
-    ok = ok && SetPart(handle.get(), CURLUPART_USER, username) &&
-         SetPart(handle.get(), CURLUPART_PASSWORD, password);
+    ok = ok && SetPart(handle.get(), CURLUPART_USER, username) && SetPart(handle.get(), CURLUPART_PASSWORD, password);
   }
   if (extras.query) ok = ok && SetPart(handle.get(), CURLUPART_QUERY, query);
   if (extras.fragment) ok = ok && SetPart(handle.get(), CURLUPART_FRAGMENT, fragment);

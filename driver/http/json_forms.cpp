@@ -63,8 +63,7 @@ void THttpRequest::AssignFromJSON(const json& JSON) {
     AssignIfPresent<std::string>(JSON, "PATH", [&](std::string v) { SetPATH(v); });
     AssignIfPresent<std::string>(JSON, "Document", [&](std::string v) { SetDocument(v); });
     AssignIfPresent<std::string>(JSON, "Protocol", [&](std::string v) { SetProtocol(v); });
-    AssignIfPresent<bool>(JSON, "BinaryResponseContent",
-                          [&](bool v) { FBinaryResponseContent = v; });
+    AssignIfPresent<bool>(JSON, "BinaryResponseContent", [&](bool v) { FBinaryResponseContent = v; });
     if (auto it = JSON.find("JsonBody"); it != JSON.end()) FJsonBody = OptionalJson(*it);
     AssignIfPresent<std::string>(JSON, "StringBody", [&](std::string v) { FStringBody = v; });
   } catch (const json::exception& e) {

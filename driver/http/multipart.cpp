@@ -9,9 +9,7 @@ namespace {
 constexpr std::string_view kDash = "--";
 constexpr std::string_view kContentTypeLine = "Content-Type: ";
 
-bool IsDelimiter(std::string_view line) {
-  return line.starts_with(kDash) && !line.ends_with(kDash);
-}
+bool IsDelimiter(std::string_view line) { return line.starts_with(kDash) && !line.ends_with(kDash); }
 
 }  // namespace
 

@@ -19,9 +19,7 @@ size_t NameValueList::NameHash::operator()(std::string_view name) const {
   return static_cast<size_t>(hash);
 }
 
-bool NameValueList::SameName::operator()(std::string_view a, std::string_view b) const {
-  return SameTextAscii(a, b);
-}
+bool NameValueList::SameName::operator()(std::string_view a, std::string_view b) const { return SameTextAscii(a, b); }
 
 std::string NameValueList::Get(std::string_view name) const {
   auto found = index_.find(name);

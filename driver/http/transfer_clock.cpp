@@ -37,8 +37,7 @@ std::string TransferClock::FailureText(Verdict verdict) const {
   shown.erase(shown.find_last_not_of('0') + 1);
   if (shown.back() == '.') shown.pop_back();
   return "Обмен с сервером не завершился за " + shown +
-         " с (предел задают переменные окружения HALCYRA_HTTP_CONNECT_TIMEOUT и " +
-         budget_variable_ + ")";
+         " с (предел задают переменные окружения HALCYRA_HTTP_CONNECT_TIMEOUT и " + budget_variable_ + ")";
 }
 
 }  // namespace halcyra

@@ -22,7 +22,7 @@ struct BioDeleter {
   void operator()(BIO* bio) const { BIO_free(bio); }
 };
 struct InfoStackDeleter {
-  void operator()(STACK_OF(X509_INFO)* infos) const { sk_X509_INFO_pop_free(infos, X509_INFO_free); }
+  void operator()(STACK_OF(X509_INFO) * infos) const { sk_X509_INFO_pop_free(infos, X509_INFO_free); }
 };
 
 // Adds every certificate of a PEM file to the store. Empty text when at least one was added,

@@ -25,7 +25,6 @@
 namespace halcyra {
 namespace {
 
-
 constexpr DWORD kReadChunk = 4097;
 constexpr DWORD_PTR kContext = 1;
 // Codes of our own limits, taken from the platform's list so the texts beside them stay apt.
@@ -57,16 +56,14 @@ bool IsCertificateError(DWORD code) {
     case ERROR_INTERNET_SEC_CERT_NO_REV:
     case ERROR_INTERNET_SEC_CERT_REV_FAILED:
     case ERROR_INTERNET_SEC_CERT_REVOKED:
-    case ERROR_INTERNET_SEC_INVALID_CERT:
-      return true;
-    default:
-      return false;
+    case ERROR_INTERNET_SEC_INVALID_CERT: return true;
+    default: return false;
   }
 }
 
 DWORD Milliseconds(std::chrono::milliseconds span) {
-  return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(
-      span.count(), 1, std::numeric_limits<DWORD>::max() - 1));
+  return static_cast<DWORD>(
+      std::clamp<std::chrono::milliseconds::rep>(span.count(), 1, std::numeric_limits<DWORD>::max() - 1));
 }
 
 // The waits on each handle: WinINet takes them per handle, and the receive wait is per read, so
@@ -120,8 +117,9 @@ bool WinInetExchange::Fail(DWORD code, std::string text) {
   if (text.empty()) text = TransportErrorMessage(static_cast<int>(code));
   if (IsCertificateError(code) && !settings_.extra_ca_bundle.empty()) {
     if (!text.empty()) text += ". ";
-    text += "Файл сертификатов из переменной окружения HALCYRA_CA_BUNDLE в этой сборке не "
-            "используется: добавьте сертификат в доверенные корневые сертификаты системы";
+    text +=
+        "Файл сертификатов из переменной окружения HALCYRA_CA_BUNDLE в этой сборке не "
+        "используется: добавьте сертификат в доверенные корневые сертификаты системы";
   }
   outcome_.error_message = std::move(text);
   return false;
@@ -133,8 +131,8 @@ bool WinInetExchange::Connect() {
   SetTimeouts(root_.get(), settings_);
   if (request_.port > 0xFFFF) return Fail(ERROR_INTERNET_INVALID_URL);
   std::wstring host = WideFromUtf8(request_.host);
-  connection_.reset(InternetConnectW(root_.get(), host.c_str(), static_cast<INTERNET_PORT>(request_.port),
-                                     nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, kContext));
+  connection_.reset(InternetConnectW(root_.get(), host.c_str(), static_cast<INTERNET_PORT>(request_.port), nullptr,
+                                     nullptr, INTERNET_SERVICE_HTTP, 0, kContext));
   if (!connection_) return Fail(GetLastError());
   SetTimeouts(connection_.get(), settings_);
   return true;
@@ -155,14 +153,13 @@ bool WinInetExchange::SetProxyCredentials() {
 
 bool WinInetExchange::OpenRequest() {
   // As the Linux exchange: no redirect followed, no cookie jar, no cache in between.
-  DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES |
-                INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_UI;
-  flags |= request_.secure ? INTERNET_FLAG_SECURE | INTERNET_FLAG_KEEP_CONNECTION
-                           : INTERNET_FLAG_TRANSFER_BINARY;
+  DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_CACHE_WRITE |
+                INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_UI;
+  flags |= request_.secure ? INTERNET_FLAG_SECURE | INTERNET_FLAG_KEEP_CONNECTION : INTERNET_FLAG_TRANSFER_BINARY;
   std::wstring method = WideFromUtf8(request_.method);
   std::wstring object = WideFromUtf8(request_.object);
-  request_handle_.reset(HttpOpenRequestW(connection_.get(), method.c_str(), object.c_str(), nullptr,
-                                         nullptr, nullptr, flags, kContext));
+  request_handle_.reset(
+      HttpOpenRequestW(connection_.get(), method.c_str(), object.c_str(), nullptr, nullptr, nullptr, flags, kContext));
   if (!request_handle_) return Fail(GetLastError());
   SetTimeouts(request_handle_.get(), settings_);
   if (request_.header_lines.empty()) return true;
@@ -170,8 +167,8 @@ bool WinInetExchange::OpenRequest() {
   for (const std::string& line : request_.header_lines) joined += line + "\r\n";
   std::wstring headers = WideFromUtf8(joined);
   WipeString(joined);
-  bool ok = HttpAddRequestHeadersW(request_handle_.get(), headers.c_str(),
-                                   static_cast<DWORD>(headers.size()), HTTP_ADDREQ_FLAG_ADD);
+  bool ok = HttpAddRequestHeadersW(request_handle_.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
+                                   HTTP_ADDREQ_FLAG_ADD);
   DWORD code = ok ? 0 : GetLastError();
   WipeWide(headers);
   return ok || Fail(code);
@@ -191,8 +188,8 @@ bool WinInetExchange::Send() {
 bool WinInetExchange::QueryStatusAndHeaders() {
   DWORD status = 0;
   DWORD size = sizeof status;
-  if (!HttpQueryInfoW(request_handle_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
-                      &size, nullptr)) {
+  if (!HttpQueryInfoW(request_handle_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                      nullptr)) {
     return Fail(GetLastError());
   }
   outcome_.status_code = static_cast<int32_t>(status);
@@ -202,8 +199,7 @@ bool WinInetExchange::QueryStatusAndHeaders() {
     if (code != ERROR_INSUFFICIENT_BUFFER) return Fail(code);
     std::wstring block(size / sizeof(wchar_t) + 1, L'\0');
     size = static_cast<DWORD>(block.size() * sizeof(wchar_t));
-    if (!HttpQueryInfoW(request_handle_.get(), HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &size,
-                        nullptr)) {
+    if (!HttpQueryInfoW(request_handle_.get(), HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &size, nullptr)) {
       return Fail(GetLastError());
     }
     block.resize(std::min(block.size(), size_t{size / sizeof(wchar_t)}));
@@ -213,13 +209,11 @@ bool WinInetExchange::QueryStatusAndHeaders() {
   if (!outcome_.raw_headers.empty() && !outcome_.raw_headers.ends_with("\r\n\r\n")) {
     outcome_.raw_headers += outcome_.raw_headers.ends_with("\r\n") ? "\r\n" : "\r\n\r\n";
   }
-  size_t lines = static_cast<size_t>(
-      std::count(outcome_.raw_headers.begin(), outcome_.raw_headers.end(), '\n'));
+  size_t lines = static_cast<size_t>(std::count(outcome_.raw_headers.begin(), outcome_.raw_headers.end(), '\n'));
   // The status line and the closing empty line are not header lines.
   if (lines > settings_.max_header_lines + 2) {
-    return Fail(kTooManyHeadersCode, "В ответе сервера больше " +
-                                         std::to_string(settings_.max_header_lines) +
-                                         " строк заголовков");
+    return Fail(kTooManyHeadersCode,
+                "В ответе сервера больше " + std::to_string(settings_.max_header_lines) + " строк заголовков");
   }
   return true;
 }
@@ -263,8 +257,9 @@ bool WinInetExchange::ReadBody() {
   // A HEAD answer declares the length of a body it does not carry.
   const bool head = request_.method == "HEAD";
   if (!ToSink([&] { sink_.Begin(outcome_.status_code, head && declared > 0 ? 0 : declared); })) return false;
-  const DWORD chunk_size =
-      settings_.receive_chunk > 0 ? static_cast<DWORD>(std::min<size_t>(settings_.receive_chunk, kReadChunk)) : kReadChunk;
+  const DWORD chunk_size = settings_.receive_chunk > 0
+                               ? static_cast<DWORD>(std::min<size_t>(settings_.receive_chunk, kReadChunk))
+                               : kReadChunk;
   uint8_t chunk[kReadChunk];
   const uint64_t header_bytes = outcome_.raw_headers.size();
   uint64_t body_bytes = 0;
@@ -318,8 +313,8 @@ std::unique_ptr<HttpTransport> NewPlatformTransport() { return std::make_unique<
 std::string TransportErrorMessage(int code) {
   if (code <= 0) return {};
   wchar_t* text = nullptr;
-  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
-                FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM;
+  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_HMODULE |
+                FORMAT_MESSAGE_FROM_SYSTEM;
   DWORD length = FormatMessageW(flags, GetModuleHandleW(L"wininet.dll"), static_cast<DWORD>(code), 0,
                                 reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message = length > 0 && text != nullptr ? Utf8FromWide({text, length}) : std::string();

@@ -74,8 +74,7 @@ std::string MakeLogFolderName(const std::string& base, const std::string& suffix
   std::string computer;
   try {
     computer = ComputerName();
-  } catch (...) {
-  }
+  } catch (...) {}
   return WithoutExtension(base) + suffix + "_" + computer + "_" + std::to_string(SessionNumber()) + ".log";
 }
 
@@ -153,8 +152,7 @@ void StartLogSystem(const std::string& suffix) noexcept {
     const uint32_t mainThread = state.mainThread;
     guard.unlock();
     if (CurrentThreadId() == mainThread) log->RegisterThread(mainThread, "MainThread", "MainThread");
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void WriteStartInfo() noexcept {
@@ -175,8 +173,7 @@ void WriteStartInfo() noexcept {
     LogMessage("EDS", "Активация");
     StartExceptionTracking();
     LogMessage("EDS", "Активация завершена");
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void StopLogSystem() noexcept {
@@ -211,8 +208,7 @@ void StopLogSystem() noexcept {
       state.hostMutex->Unlink();
       state.hostMutex.reset();
     }
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void LogMessage(std::string_view aStr, std::string_view aData, int aStepDelta, TLoggerLevel aLevel) {
@@ -225,8 +221,7 @@ void LogMessage(std::string_view aStr, std::string_view aData, int aStepDelta, T
     const std::string line = log->MakeLogStr(aStr, aData);
     TBaseLogger::Singleton()->Log(line, aLevel);
     if (aStepDelta > 0) log->FSteps += aStepDelta;
-  } catch (...) {
-  }
+  } catch (...) {}
   errno = savedErrno;
 }
 

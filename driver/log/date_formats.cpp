@@ -59,8 +59,10 @@ std::string FormatLogDateTime(const std::string& pattern, const LocalDateTime& t
     const size_t run = RunLength(pattern, at, c);
     switch (c) {
       case 'Y':
-        if (run >= 3) AppendNumber(out, time.year, 4);
-        else AppendNumber(out, time.year % 100, 2);
+        if (run >= 3)
+          AppendNumber(out, time.year, 4);
+        else
+          AppendNumber(out, time.year % 100, 2);
         break;
       case 'M': AppendNumber(out, time.month, run >= 2 ? 2 : 1); break;
       case 'D': AppendNumber(out, time.day, run >= 2 ? 2 : 1); break;

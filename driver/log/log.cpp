@@ -116,8 +116,7 @@ std::string TLogContentCache::Text() const {
 void TLogContentCache::Flush() noexcept {
   try {
     FContentFlusher->Flush();
-  } catch (...) {
-  }
+  } catch (...) {}
   if (lines_.size() > kMaxCachedLines) lines_.erase(lines_.begin(), lines_.end() - kMaxCachedLines);
 }
 
@@ -221,8 +220,7 @@ void TLog::Shutdown() noexcept {
     for (const std::string& line : unstopped) WriteToLog(line);
     WriteStopHeader();
     FLogContentCashe->Flush();
-  } catch (...) {
-  }
+  } catch (...) {}
   std::lock_guard guard(*FCS);
   FLogContentCashe.reset();
 }

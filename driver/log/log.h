@@ -16,9 +16,9 @@ namespace halcyra {
 
 // Who writes: the module's facts that go into every line and the headers.
 struct LogModuleFacts {
-  uintptr_t instance = 0;       // the module's load address
-  std::string moduleName;       // file name without path and extension
-  std::string modulePath;       // full path of the module file
+  uintptr_t instance = 0;  // the module's load address
+  std::string moduleName;  // file name without path and extension
+  std::string modulePath;  // full path of the module file
   bool isLogHost = false;
 };
 

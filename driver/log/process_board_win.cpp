@@ -72,7 +72,8 @@ std::string UserSidText() {
 // slot is taken by another account. `existed` says whether the one returned was there before.
 HANDLE OpenOurMutex(const std::string& name, bool initialOwner, bool& existed) {
   for (int slot = 0; slot < kBoardNameSlots; ++slot) {
-    HANDLE mutex = CreateMutexW(nullptr, initialOwner ? TRUE : FALSE, WideFromUtf8(BoardObjectName(name, slot)).c_str());
+    HANDLE mutex =
+        CreateMutexW(nullptr, initialOwner ? TRUE : FALSE, WideFromUtf8(BoardObjectName(name, slot)).c_str());
     // Access denied: the name is held by someone who keeps us out.
     if (mutex == nullptr) continue;
     existed = GetLastError() == ERROR_ALREADY_EXISTS;

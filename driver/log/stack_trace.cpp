@@ -27,7 +27,8 @@ std::string StackFrameLine(const void* address) {
   line.append(HexText(at, 8)).append("]");
   Dl_info info{};
   if (::dladdr(address, &info) == 0) return line;
-  if (info.dli_fbase != nullptr) line.append(" +$").append(HexText(at - reinterpret_cast<uintptr_t>(info.dli_fbase), 1));
+  if (info.dli_fbase != nullptr)
+    line.append(" +$").append(HexText(at - reinterpret_cast<uintptr_t>(info.dli_fbase), 1));
   if (info.dli_sname != nullptr && info.dli_saddr != nullptr) {
     line.append(" ").append(DemangledName(info.dli_sname));
     line.append("+$").append(HexText(at - reinterpret_cast<uintptr_t>(info.dli_saddr), 1));

@@ -34,15 +34,13 @@ void StartModuleServices() {
 void StopModuleServices() {
   try {
     StopBaseLog();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void AddModuleClasses() {
   try {
-    AddServerClass({CLSID_Halcyrav41, kDriverProgID, kDriverClassDescription, kDriverThreadingModel, [] {
-                      return automation::DispatchPtr(automation::CreateObject<TServerObject<TDriver>>());
-                    }});
+    AddServerClass({CLSID_Halcyrav41, kDriverProgID, kDriverClassDescription, kDriverThreadingModel,
+                    [] { return automation::DispatchPtr(automation::CreateObject<TServerObject<TDriver>>()); }});
   } catch (...) {
     // The class stays unavailable; the host's activation reports it.
   }

@@ -35,7 +35,7 @@ class SharedModule {
  private:
   explicit SharedModule(void* handle) : handle_(handle) {}
   static void Unload(void* handle);  // the platform's own call
-  void* handle_ = nullptr;  // from dlopen, on Windows LoadLibraryExW
+  void* handle_ = nullptr;           // from dlopen, on Windows LoadLibraryExW
 };
 
 }  // namespace halcyra

@@ -19,9 +19,7 @@ std::optional<FileByteSource> FileByteSource::Open(const std::string& path) {
   return FileByteSource(fd, static_cast<uint64_t>(st.st_size));
 }
 
-FileByteSource::FileByteSource(FileByteSource&& other) noexcept : fd_(other.fd_), size_(other.size_) {
-  other.fd_ = -1;
-}
+FileByteSource::FileByteSource(FileByteSource&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
 
 FileByteSource::~FileByteSource() {
   if (fd_ >= 0) ::close(fd_);

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-
 #include "driver/support/wide_text.h"
 
 namespace halcyra {
@@ -25,8 +24,8 @@ std::optional<FileByteSource> FileByteSource::Open(const std::string& path) {
     return std::nullopt;
   }
   // Others may still replace or delete the file while it is read.
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   LARGE_INTEGER size{};
@@ -43,9 +42,7 @@ std::optional<FileByteSource> FileByteSource::Open(const std::string& path) {
   return FileByteSource(fd, static_cast<uint64_t>(size.QuadPart));
 }
 
-FileByteSource::FileByteSource(FileByteSource&& other) noexcept : fd_(other.fd_), size_(other.size_) {
-  other.fd_ = -1;
-}
+FileByteSource::FileByteSource(FileByteSource&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
 
 FileByteSource::~FileByteSource() {
   if (fd_ >= 0) ::_close(fd_);  // closes the handle too
@@ -62,8 +59,8 @@ bool FileByteSource::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
     position.OffsetHigh = static_cast<DWORD>(at >> 32);
     const size_t left = out.size() - done;
     DWORD got = 0;
-    if (!ReadFile(HandleOf(fd_), out.data() + done, left > kLargestRead ? kLargestRead : static_cast<DWORD>(left),
-                  &got, &position) ||
+    if (!ReadFile(HandleOf(fd_), out.data() + done, left > kLargestRead ? kLargestRead : static_cast<DWORD>(left), &got,
+                  &position) ||
         got == 0)
       return false;  // error, or the file shrank under us
     done += got;

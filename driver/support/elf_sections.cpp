@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint8_t kClass32 = 1, kClass64 = 2;
 constexpr uint8_t kLittleEndian = 1, kBigEndian = 2;
-constexpr uint32_t kSectionNoBits = 8;     // SHT_NOBITS: occupies no bytes in the file
+constexpr uint32_t kSectionNoBits = 8;       // SHT_NOBITS: occupies no bytes in the file
 constexpr uint16_t kExtendedIndex = 0xFFFF;  // SHN_XINDEX: real index kept in section 0
 // Extended numbering keeps the count in section 0; a real module has far fewer sections.
 constexpr uint64_t kMaxSections = 1u << 20;
@@ -117,8 +117,7 @@ class ElfFile {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadElfSection(const ByteSource& source, std::string_view name,
-                                                   size_t maxSize) {
+std::optional<std::vector<uint8_t>> ReadElfSection(const ByteSource& source, std::string_view name, size_t maxSize) {
   std::array<uint8_t, 16> ident{};
   if (!source.ReadAt(0, ident)) return std::nullopt;
   if (ident[0] != 0x7F || ident[1] != 'E' || ident[2] != 'L' || ident[3] != 'F') return std::nullopt;

@@ -13,7 +13,6 @@ namespace halcyra {
 // The bytes of the first section called `name`; nullopt when the source is not an ELF file,
 // is malformed or truncated, has no such section, the section has no bytes in the file, or it
 // is larger than `maxSize`.
-std::optional<std::vector<uint8_t>> ReadElfSection(const ByteSource& source, std::string_view name,
-                                                   size_t maxSize);
+std::optional<std::vector<uint8_t>> ReadElfSection(const ByteSource& source, std::string_view name, size_t maxSize);
 
 }  // namespace halcyra

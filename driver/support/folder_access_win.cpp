@@ -65,8 +65,10 @@ class SharedEntries {
       const PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
       const DWORD length = GetLengthSid(user);
       PSID copy = LocalAlloc(LMEM_FIXED, length);
-      if (copy && CopySid(length, copy, user)) Keep(copy, TRUSTEE_IS_USER, SUB_CONTAINERS_AND_OBJECTS_INHERIT);
-      else if (copy) LocalFree(copy);
+      if (copy && CopySid(length, copy, user))
+        Keep(copy, TRUSTEE_IS_USER, SUB_CONTAINERS_AND_OBJECTS_INHERIT);
+      else if (copy)
+        LocalFree(copy);
     }
     CloseHandle(token);
   }

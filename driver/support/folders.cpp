@@ -114,15 +114,11 @@ bool IsPerUserFolder(int csidl, const fs::path& path) {
 
 fs::path FolderPath(int csidl, bool forceFolder) {
   switch (csidl) {
-    case kFolderCommonAppData:
-      return CommonAppDataPath(forceFolder);
+    case kFolderCommonAppData: return CommonAppDataPath(forceFolder);
     case kFolderAppData:
-    case kFolderLocalAppData:
-      return UserDataFolder();
-    case kFolderProfile:
-      return HomeFolder();
-    case kFolderTemp:
-      return fs::temp_directory_path();
+    case kFolderLocalAppData: return UserDataFolder();
+    case kFolderProfile: return HomeFolder();
+    case kFolderTemp: return fs::temp_directory_path();
     default:
       throw std::runtime_error("shell folder id " + std::to_string(csidl) + " has no counterpart on this system");
   }
@@ -134,8 +130,10 @@ std::string DataRootSetting() { return EnvironmentValue(kDataRootVariable); }
 
 std::string GetFolder(int csidl, bool forceFolder) {
   const fs::path path = FolderPath(csidl, forceFolder);
-  if (forceFolder && IsPerUserFolder(csidl, path)) CreatePrivateFolders(path);
-  else if (forceFolder && csidl != kFolderTemp) fs::create_directories(path);
+  if (forceFolder && IsPerUserFolder(csidl, path))
+    CreatePrivateFolders(path);
+  else if (forceFolder && csidl != kFolderTemp)
+    fs::create_directories(path);
   return WithTrailingSlash(path.string());
 }
 

@@ -36,7 +36,8 @@ std::wstring TemporaryFolder() {
   wchar_t buffer[MAX_PATH + 2] = {};
   const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
   if (length == 0 || length > MAX_PATH + 1)
-    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "cannot read the temporary folder");
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                            "cannot read the temporary folder");
   return UpToNul(buffer);
 }
 

@@ -20,9 +20,7 @@ bool JsonNestingWithin(std::string_view text, int maxDepth) {
       continue;
     }
     switch (c) {
-      case '"':
-        in_string = true;
-        break;
+      case '"': in_string = true; break;
       case '[':
       case '{':
         if (++depth > maxDepth) return false;
@@ -32,8 +30,7 @@ bool JsonNestingWithin(std::string_view text, int maxDepth) {
         // A closer with nothing open is a fault the parser stops at.
         if (depth > 0) --depth;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return true;

@@ -48,9 +48,8 @@ std::string LibraryFileName(const std::string& path) {
   const std::wstring wide = WideFromUtf8(path);
   if (auto spelled = InAnsiCodePage(wide)) return *spelled;
   if (auto spelled = InAnsiCodePage(Shortened(wide))) return *spelled;
-  std::string lossy(static_cast<size_t>(
-                        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                            nullptr, nullptr)),
+  std::string lossy(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                                            nullptr, 0, nullptr, nullptr)),
                     '\0');
   WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), lossy.data(),
                       static_cast<int>(lossy.size()), nullptr, nullptr);

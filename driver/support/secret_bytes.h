@@ -20,7 +20,9 @@ struct SecretAllocator {
   T* allocate(std::size_t n) { return static_cast<T*>(AllocateSecretPages(n * sizeof(T))); }
   void deallocate(T* p, std::size_t n) noexcept { ReleaseSecretPages(p, n * sizeof(T)); }
   template <class U>
-  bool operator==(const SecretAllocator<U>&) const noexcept { return true; }
+  bool operator==(const SecretAllocator<U>&) const noexcept {
+    return true;
+  }
 };
 
 class SecretBytes {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-
 namespace halcyra {
 namespace {
 

@@ -13,9 +13,8 @@ namespace {
 // The platform offers no listing of a block's values: these are the names a version resource
 // carries by convention, and the ones our build writes.
 constexpr const char* kValueNames[] = {
-    "FileVersion",    "ProductVersion",   "ProductName",      "CompanyName",  "FileDescription",
-    "InternalName",   "OriginalFilename", "LegalCopyright",   "LegalTrademarks", "Comments",
-    "PrivateBuild",   "SpecialBuild",
+    "FileVersion",      "ProductVersion", "ProductName",     "CompanyName", "FileDescription", "InternalName",
+    "OriginalFilename", "LegalCopyright", "LegalTrademarks", "Comments",    "PrivateBuild",    "SpecialBuild",
 };
 
 // Far above any real resource.
@@ -48,8 +47,8 @@ std::optional<VersionRecord> ReadVersionRecord(const std::string& file) {
   const auto* fixed = Query<VS_FIXEDFILEINFO>(block, L"\\", length);
   if (fixed == nullptr || length < sizeof(VS_FIXEDFILEINFO) || fixed->dwSignature != 0xFEEF04BD) return std::nullopt;
   VersionRecord record;
-  record.fileVersion = {HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
-                        HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)};
+  record.fileVersion = {HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
+                        LOWORD(fixed->dwFileVersionLS)};
 
   if (const auto* pairs = Query<WORD>(block, L"\\VarFileInfo\\Translation", length)) {
     for (UINT i = 0; i + 1 < length / sizeof(WORD); i += 2) record.translations.push_back({pairs[i], pairs[i + 1]});

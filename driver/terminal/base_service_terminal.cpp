@@ -140,14 +140,13 @@ int32_t TBaseServiceTerminal::CancelServiceAuthorizationMethod(Variant& InData, 
     return kResultBadInput;
   }
   std::string result1, result2, result3;
-  const int32_t code = CancelServiceAuthorization(text1, text2, number3, amount4, amount5, result1, result2, result3,
-                                                  ResultDescription);
+  const int32_t code =
+      CancelServiceAuthorization(text1, text2, number3, amount4, amount5, result1, result2, result3, ResultDescription);
   if (code == kResultOk) OutData = Variant::Array({result1, result2, result3});
   return code;
 }
 
-int32_t TBaseServiceTerminal::GetAgentInfoMethod(Variant&, Variant& OutData, int32_t,
-                                                 std::string& ResultDescription) {
+int32_t TBaseServiceTerminal::GetAgentInfoMethod(Variant&, Variant& OutData, int32_t, std::string& ResultDescription) {
   TAgentInforamtion info;
   const int32_t code = GetAgentInfo(info, ResultDescription);
   if (code == kResultOk) {

@@ -33,13 +33,11 @@ class TBaseServiceTerminal : public TBaseDevice {
                                          std::string& StatusText, std::string& ResultDescription);
   virtual int32_t Settlement(int32_t TimeOut, automation::Variant& Result, std::string& ResultDescription);
   virtual int32_t CancelServiceAuthorization(const std::string& Text1, const std::string& Text2, int32_t Number3,
-                                             TMoney Amount4, TMoney Amount5,
-                                             std::string& Result1, std::string& Result2, std::string& Result3,
-                                             std::string& ResultDescription);
+                                             TMoney Amount4, TMoney Amount5, std::string& Result1, std::string& Result2,
+                                             std::string& Result3, std::string& ResultDescription);
   virtual int32_t GetAgentInfo(TAgentInforamtion& Info, std::string& ResultDescription);
   virtual int32_t GetServiceComission(const std::string& ServiceCode, TMoney Amount, TMoney& Comission1,
-                                      TMoney& Comission2,
-                                      std::string& ResultDescription);
+                                      TMoney& Comission2, std::string& ResultDescription);
   virtual int32_t GetNeedIdentifyClient(const std::string& Text1, const std::string& Text2, bool& Need,
                                         std::string& ResultDescription);
   virtual int32_t SetIdentifyClient(const TIdentifyClientFields& Fields, double Number10,
@@ -58,8 +56,7 @@ class TBaseServiceTerminal : public TBaseDevice {
   int32_t CancelServiceAuthorizationMethod(Variant& InData, Variant& OutData, int32_t TimeOut,
                                            std::string& ResultDescription);
   int32_t GetAgentInfoMethod(Variant& InData, Variant& OutData, int32_t TimeOut, std::string& ResultDescription);
-  int32_t GetServiceComissionMethod(Variant& InData, Variant& OutData, int32_t TimeOut,
-                                    std::string& ResultDescription);
+  int32_t GetServiceComissionMethod(Variant& InData, Variant& OutData, int32_t TimeOut, std::string& ResultDescription);
   int32_t GetNeedIdentifyClientMethod(Variant& InData, Variant& OutData, int32_t TimeOut,
                                       std::string& ResultDescription);
   int32_t SetIdentifyClientMethod(Variant& InData, Variant& OutData, int32_t TimeOut, std::string& ResultDescription);

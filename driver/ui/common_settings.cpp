@@ -71,8 +71,8 @@ QPixmap MakeLogo() {
 }  // namespace
 
 TfrmCommonSettings::TfrmCommonSettings(TBaseDevice& ADeviceManager, const TSettingsPageClasses& PageClasses)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowContextHelpButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
       FDeviceManager(&ADeviceManager) {
   setWindowTitle(QStringLiteral("Настройки"));
 

@@ -13,9 +13,10 @@ THelpPopup::THelpPopup(QWidget* Owner, const QString& Text) : QFrame(Owner, Qt::
   setAttribute(Qt::WA_DeleteOnClose);
   // The click that closes it is spent on that: a click beside it must not press a button too.
   setAttribute(Qt::WA_NoMouseReplay);
-  setStyleSheet(QStringLiteral("#helpPopup { background-color: rgb(255, 255, 238);"
-                               " border: 1px solid rgb(118, 118, 118); }"
-                               " #helpPopup QLabel { color: black; background: transparent; }"));
+  setStyleSheet(
+      QStringLiteral("#helpPopup { background-color: rgb(255, 255, 238);"
+                     " border: 1px solid rgb(118, 118, 118); }"
+                     " #helpPopup QLabel { color: black; background: transparent; }"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(5, 5, 5, 5);
   FLabel = new QLabel(Text, this);

@@ -93,12 +93,14 @@ TfrmMainSettings::TfrmMainSettings(QWidget* AOwner, TBaseDevice& ADeviceManager)
   FUseEToken->setObjectName(QStringLiteral("chkUseEToken"));
   grid->addWidget(FUseEToken, row++, 0, 1, 2);
 
-  auto passphrase = edit("edtSecretKeyPassphrase", "Пароль закрытого ключа:", "Кодовая фраза (пароль) для закрытого ключа");
+  auto passphrase =
+      edit("edtSecretKeyPassphrase", "Пароль закрытого ключа:", "Кодовая фраза (пароль) для закрытого ключа");
   FPassphraseLabel = passphrase.first;
   FPassphraseLabel->setObjectName(QStringLiteral("lblSecretKeyPassphrase"));
   // The label switches to the token's text; the edits keep their place.
-  FPassphraseLabel->setMinimumWidth(std::max(FPassphraseLabel->fontMetrics().horizontalAdvance(QStringLiteral("Пароль закрытого ключа:")),
-                                             FPassphraseLabel->fontMetrics().horizontalAdvance(QStringLiteral("PIN-код eToken:"))));
+  FPassphraseLabel->setMinimumWidth(
+      std::max(FPassphraseLabel->fontMetrics().horizontalAdvance(QStringLiteral("Пароль закрытого ключа:")),
+               FPassphraseLabel->fontMetrics().horizontalAdvance(QStringLiteral("PIN-код eToken:"))));
   FPassphrase = passphrase.second;
   FPassphrase->setEchoMode(QLineEdit::Password);
   FPassphrase->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));  // "•"
@@ -223,8 +225,9 @@ void TfrmMainSettings::btnImportKeysClick() {
 
 void TfrmMainSettings::SetBusy(bool Busy) {
   FBusy = Busy;
-  for (QWidget* control : std::initializer_list<QWidget*>{FAccessPointCode, FSubDealerCode, FOperatorCode, FUseEToken,
-                                                          FPassphrase, FSecretKeySerial, FOpenKeySerial, FUpdateConfig}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{FAccessPointCode, FSubDealerCode, FOperatorCode, FUseEToken, FPassphrase,
+                                       FSecretKeySerial, FOpenKeySerial, FUpdateConfig}) {
     control->setEnabled(!Busy);
   }
   UpdateETokenControls();

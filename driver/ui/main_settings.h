@@ -72,7 +72,6 @@ class TfrmMainSettings : public TfrmBaseSettings {
   void SetBusy(bool Busy);
 
  private:
-
   TDriver* FDriver = nullptr;
   QLineEdit* FAccessPointCode;
   QLineEdit* FSubDealerCode;

@@ -139,7 +139,8 @@ void TMarkdownRenderer::ExtractSource(std::span<const uint8_t> Archive) {
       continue;
     }
     fs::create_directories(target.parent_path());
-    std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
+    std::unique_ptr<zip_file_t, ZipFileCloser> entry(
+        zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
     if (!entry) throw DriverError(std::string("Cannot read the archive: ") + zip_strerror(archive.get()));
     std::vector<uint8_t> bytes;
     uint8_t buffer[65536];
@@ -163,7 +164,8 @@ fs::path TMarkdownRenderer::FindMarkdownFile() const {
 
 std::string TMarkdownRenderer::ReadTextFile(const fs::path& File) {
   std::string bytes;
-  if (!files::ReadFileCapped(File.string(), kMaxManualFileSize, bytes)) throw DriverError("Cannot read " + File.string());
+  if (!files::ReadFileCapped(File.string(), kMaxManualFileSize, bytes))
+    throw DriverError("Cannot read " + File.string());
   const auto starts = [&](std::string_view mark) { return bytes.compare(0, mark.size(), mark) == 0; };
   const QByteArray raw = QByteArray::fromStdString(bytes);
   if (starts("\xEF\xBB\xBF")) return bytes.substr(3);

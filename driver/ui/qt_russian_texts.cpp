@@ -10,7 +10,8 @@ namespace halcyra::ui {
 TQtRussianTexts::TQtRussianTexts() {
   auto translator = std::make_unique<QTranslator>();
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-  if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+  if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        folder)) {
     return;
   }
   if (QCoreApplication::installTranslator(translator.get())) FTranslator = std::move(translator);

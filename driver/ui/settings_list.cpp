@@ -43,8 +43,7 @@ bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key-
 }  // namespace
 
 TfrmSettingsList::TfrmSettingsList(TBaseDevice& ADeviceManager, QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      FDeviceManager(&ADeviceManager) {
+    : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), FDeviceManager(&ADeviceManager) {
   setWindowTitle(QStringLiteral("Список настроек"));
   resize(374, 379);
 
@@ -121,10 +120,9 @@ TfrmSettingsList::TfrmSettingsList(TBaseDevice& ADeviceManager, QWidget* Parent)
   connect(FList, &QTableWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { FPopup->popup(FList->viewport()->mapToGlobal(pos)); });
   connect(FList, &QTableWidget::cellDoubleClicked, this, [this](int, int) { BeginEdit(); });
-  connect(FList, &QTableWidget::currentCellChanged, this,
-          [this](int row, int, int previous, int) {
-            if (row != previous) RowChanged(row);
-          });
+  connect(FList, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+    if (row != previous) RowChanged(row);
+  });
 
   FList->setRowCount(FDeviceManager->SettingsCount());
   RefreshAll();
@@ -158,7 +156,8 @@ void TfrmSettingsList::FitColumns() {
   for (int column = 0; column < FList->columnCount(); ++column) {
     const int least = FList->columnWidth(column);
     FList->resizeColumnToContents(column);
-    const int wanted = std::max({least, FList->columnWidth(column), FList->horizontalHeader()->sectionSizeHint(column)});
+    const int wanted =
+        std::max({least, FList->columnWidth(column), FList->horizontalHeader()->sectionSizeHint(column)});
     FList->setColumnWidth(column, wanted);
     total += wanted;
   }
@@ -241,7 +240,8 @@ bool TfrmSettingsList::eventFilter(QObject* Watched, QEvent* Event) {
     if (static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason) EndEdit(false);
     return false;
   }
-  if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::ShortcutOverride) return QDialog::eventFilter(Watched, Event);
+  if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::ShortcutOverride)
+    return QDialog::eventFilter(Watched, Event);
   auto* key = static_cast<QKeyEvent*>(Event);
   const bool enter = IsEnter(key);
   const bool escape = key->key() == Qt::Key_Escape;

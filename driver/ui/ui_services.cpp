@@ -28,7 +28,9 @@ TUiServices QtUiServices() {
   services.InformationBox = [](QWidget* parent, const std::string& text) {
     QMessageBox::information(parent, QStringLiteral("Информация"), Q(text));
   };
-  services.OpenDocument = [](const std::string& fileOrUrl) { return QDesktopServices::openUrl(DocumentUrl(fileOrUrl)); };
+  services.OpenDocument = [](const std::string& fileOrUrl) {
+    return QDesktopServices::openUrl(DocumentUrl(fileOrUrl));
+  };
   services.ChooseFile = [](QWidget* parent, const std::string& folder, const std::string& filter) {
     return QFileDialog::getOpenFileName(parent, QString(), Q(folder), Q(filter)).toStdString();
   };

@@ -24,7 +24,8 @@ bool ChoiceShowsWindows(std::string_view choice, const TEnvironment& environment
 
 bool PlatformShowsWindows(const TEnvironment& Environment) {
   const char* platform = Environment("QT_QPA_PLATFORM");
-  if (platform == nullptr || *platform == '\0') return Set(Environment, "DISPLAY") || Set(Environment, "WAYLAND_DISPLAY");
+  if (platform == nullptr || *platform == '\0')
+    return Set(Environment, "DISPLAY") || Set(Environment, "WAYLAND_DISPLAY");
   // Qt tries the choices in turn: one that can show windows is enough.
   std::string_view choices(platform);
   while (!choices.empty()) {

@@ -33,11 +33,10 @@ class Input {
   size_t at_ = 0;
 };
 
-constexpr VARTYPE kScalars[] = {VT_EMPTY, VT_NULL, VT_I1,   VT_UI1,  VT_I2,   VT_UI2,  VT_I4,
-                                VT_UI4,   VT_INT,  VT_UINT, VT_I8,   VT_UI8,  VT_R4,   VT_R8,
-                                VT_CY,    VT_DATE, VT_BOOL, VT_ERROR, VT_DECIMAL};
-constexpr VARTYPE kElements[] = {VT_I1, VT_UI1, VT_I2,  VT_UI2,  VT_I4,      VT_UI4,     VT_INT,
-                                 VT_UINT, VT_I8, VT_UI8, VT_R4,   VT_R8,      VT_CY,      VT_DATE,
+constexpr VARTYPE kScalars[] = {VT_EMPTY, VT_NULL, VT_I1, VT_UI1, VT_I2, VT_UI2,  VT_I4,   VT_UI4,   VT_INT,    VT_UINT,
+                                VT_I8,    VT_UI8,  VT_R4, VT_R8,  VT_CY, VT_DATE, VT_BOOL, VT_ERROR, VT_DECIMAL};
+constexpr VARTYPE kElements[] = {VT_I1,   VT_UI1,   VT_I2,      VT_UI2,  VT_I4,      VT_UI4,     VT_INT,
+                                 VT_UINT, VT_I8,    VT_UI8,     VT_R4,   VT_R8,      VT_CY,      VT_DATE,
                                  VT_BOOL, VT_ERROR, VT_DECIMAL, VT_BSTR, VT_VARIANT, VT_UNKNOWN, VT_DISPATCH};
 
 // Everything made for one input, released at its end: arrays own their elements.

@@ -49,8 +49,7 @@ void FormatOwnTexts(const TServiceProviders& catalog) {
         try {
           field.GetFieldData(*value);
         } catch (const FieldFormatError&) {
-        } catch (const FieldMaskError&) {
-        }
+        } catch (const FieldMaskError&) {}
       }
     }
   }
@@ -67,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TGroupItem root;
   try {
     root.LoadFromXML(document);
-  } catch (const XmlStructureError&) {
-  }
+  } catch (const XmlStructureError&) {}
 
   TServiceProviders catalog;
   try {

@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!halcyra::ParseXml(text, document)) document.reset();
   try {
     halcyra::ReceiptFromTemplate(document, width, Variable);
-  } catch (const halcyra::GatewayError&) {
-  }
+  } catch (const halcyra::GatewayError&) {}
   return 0;
 }

@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string decoded = halcyra::FormDecode(bytes);
     if (decoded.size() > bytes.size()) std::abort();
     if (halcyra::FormDecode(halcyra::FormEncode(bytes)) != bytes) std::abort();
-  } catch (const halcyra::GatewayError&) {
-  }
+  } catch (const halcyra::GatewayError&) {}
   halcyra::TDevice& device = Device();
   device.Clear();
   try {

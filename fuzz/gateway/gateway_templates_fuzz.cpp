@@ -66,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (item.ProviderId.empty()) std::abort();
     }
     if (!text.empty() && !within) std::abort();
-  } catch (const halcyra::GatewayError&) {
-  }
+  } catch (const halcyra::GatewayError&) {}
   return 0;
 }

@@ -19,9 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::runtime_error&) {
     return 0;
   }
-  const MessageFields sale = {{"SD", "1"},           {"AP", "2"},           {"OP", "3"},
-                              {"DATE", "01.01.2026 10:00:00"}, {"SESSION", "0000000001"}, {"ACCEPT_KEYS", "900001"},
-                              {"AMOUNT", "100"},     {"AMOUNT_ALL", "100"}, {"NUMBER", "9161234567"},
+  const MessageFields sale = {{"SD", "1"},
+                              {"AP", "2"},
+                              {"OP", "3"},
+                              {"DATE", "01.01.2026 10:00:00"},
+                              {"SESSION", "0000000001"},
+                              {"ACCEPT_KEYS", "900001"},
+                              {"AMOUNT", "100"},
+                              {"AMOUNT_ALL", "100"},
+                              {"NUMBER", "9161234567"},
                               {"ACCOUNT", "123456"}};
   for (size_t i = 0; i < providers.size(); ++i) {
     for (RequestKind kind : kRequestKinds) {

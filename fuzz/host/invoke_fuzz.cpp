@@ -171,8 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DISPPARAMS params{args.data(), nullptr, static_cast<uint32_t>(args.size()), 0};
   Variant result;
   EXCEPINFO error;
-  object->Invoke(id, IID_NULL, 0, flags, (in.Byte() & 0x40) ? nullptr : &params,
-                 (in.Byte() & 1) ? &result : nullptr, (in.Byte() & 1) ? &error : nullptr, nullptr);
+  object->Invoke(id, IID_NULL, 0, flags, (in.Byte() & 0x40) ? nullptr : &params, (in.Byte() & 1) ? &result : nullptr,
+                 (in.Byte() & 1) ? &error : nullptr, nullptr);
 
   // Break cycles the input made so the storage can be released.
   for (Variant& v : storage.variants) v = Variant();

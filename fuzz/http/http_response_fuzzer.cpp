@@ -18,15 +18,9 @@ using halcyra::THttpResponse;
 // that multipart and nested parsing are reached without a status line in front.
 void Parse(THttpResponse& response, uint8_t mode, std::string_view text) {
   switch (mode % 3) {
-    case 0:
-      response.FromString(text);
-      return;
-    case 1:
-      response.SetHeader("Content-Type", "multipart/mixed; boundary=b");
-      break;
-    default:
-      response.SetHeader("Content-Type", "application/http");
-      break;
+    case 0: response.FromString(text); return;
+    case 1: response.SetHeader("Content-Type", "multipart/mixed; boundary=b"); break;
+    default: response.SetHeader("Content-Type", "application/http"); break;
   }
   response.SetStringBody(std::string(text));
   response.ParseBody();
@@ -40,14 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   THttpResponse response;
   try {
     Parse(response, data[0], text);
-  } catch (const HttpError&) {
-  }
+  } catch (const HttpError&) {}
   std::string type, part;
   for (int i = 0; i < 4; ++i) {
     try {
       if (!response.GetPart(i, type, part)) break;
-    } catch (const HttpError&) {
-    }
+    } catch (const HttpError&) {}
   }
   (void)halcyra::IsBinaryContentType(response.ContentType());
   (void)response.ToString();

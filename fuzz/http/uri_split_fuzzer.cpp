@@ -19,9 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (uri.host.empty()) return 0;
   halcyra::HttpUri again;
   again.Parse(rebuilt);
-  if (again.protocol != uri.protocol || again.host != uri.host || again.port != uri.port ||
-      again.path != uri.path || again.document != uri.document ||
-      again.query != uri.query || again.fragment != uri.fragment) {
+  if (again.protocol != uri.protocol || again.host != uri.host || again.port != uri.port || again.path != uri.path ||
+      again.document != uri.document || again.query != uri.query || again.fragment != uri.fragment) {
     std::abort();
   }
   return 0;

@@ -5,12 +5,11 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || size > 4096) return 0;
-    const CryptKeyHandle& key = vesk::fuzz::SecretKey();
-    // Exactly sized heap copies, so that any access past either end is caught.
-    std::vector<char> text(data + 1, data + size);
-    std::vector<char> output(data[0]);
-    Crypt_Decrypt(text.data(), static_cast<int>(text.size()), output.data(),
-                  static_cast<int>(output.size()), &key);
-    return 0;
+  if (size == 0 || size > 4096) return 0;
+  const CryptKeyHandle& key = vesk::fuzz::SecretKey();
+  // Exactly sized heap copies, so that any access past either end is caught.
+  std::vector<char> text(data + 1, data + size);
+  std::vector<char> output(data[0]);
+  Crypt_Decrypt(text.data(), static_cast<int>(text.size()), output.data(), static_cast<int>(output.size()), &key);
+  return 0;
 }

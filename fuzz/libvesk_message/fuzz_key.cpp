@@ -42,51 +42,51 @@ constexpr uint8_t kCoefficient[] = {
 
 template <size_t N>
 void PutRight(uint8_t* field, size_t fieldSize, const uint8_t (&value)[N]) {
-    std::memcpy(field + fieldSize - N, value, N);
+  std::memcpy(field + fieldSize - N, value, N);
 }
 
 KeyRecord Record(uint16_t tag) {
-    KeyRecord record{};
-    record.version = 3;
-    record.tag = tag;
-    record.algorithm = kAlgorithmRsa;
-    record.bits = 512;
-    PutRight(record.n, sizeof record.n, kModulus);
-    record.e[sizeof record.e - 3] = 0x01;
-    record.e[sizeof record.e - 1] = 0x01;
-    if (tag == kTagPublicKey) return record;
-    PutRight(record.d, sizeof record.d, kPrivateExponent);
-    PutRight(record.p, sizeof record.p, kSmallPrime);
-    PutRight(record.q, sizeof record.q, kLargePrime);
-    PutRight(record.u, sizeof record.u, kCoefficient);
-    return record;
+  KeyRecord record{};
+  record.version = 3;
+  record.tag = tag;
+  record.algorithm = kAlgorithmRsa;
+  record.bits = 512;
+  PutRight(record.n, sizeof record.n, kModulus);
+  record.e[sizeof record.e - 3] = 0x01;
+  record.e[sizeof record.e - 1] = 0x01;
+  if (tag == kTagPublicKey) return record;
+  PutRight(record.d, sizeof record.d, kPrivateExponent);
+  PutRight(record.p, sizeof record.p, kSmallPrime);
+  PutRight(record.q, sizeof record.q, kLargePrime);
+  PutRight(record.u, sizeof record.u, kCoefficient);
+  return record;
 }
 
 CryptKeyHandle Open(uint16_t kind) {
-    if (Crypt_Ctrl_Null(CRYPT_ENGINE_SOFTWARE, CRYPT_CTRL_PRESENT) != 1) Crypt_Initialize();
-    CryptKeyHandle handle{};
-    handle.engine = CRYPT_ENGINE_SOFTWARE;
-    handle.kind = kind;
-    handle.serial = 512;
-    const CryptEngine& engine = Engines()[CRYPT_ENGINE_SOFTWARE];
-    if (kind == CRYPT_KEY_SECRET) {
-        engine.open_secret(Record(kTagSecretKey), handle);
-    } else {
-        engine.open_public(Record(kTagPublicKey), handle);
-    }
-    return handle;
+  if (Crypt_Ctrl_Null(CRYPT_ENGINE_SOFTWARE, CRYPT_CTRL_PRESENT) != 1) Crypt_Initialize();
+  CryptKeyHandle handle{};
+  handle.engine = CRYPT_ENGINE_SOFTWARE;
+  handle.kind = kind;
+  handle.serial = 512;
+  const CryptEngine& engine = Engines()[CRYPT_ENGINE_SOFTWARE];
+  if (kind == CRYPT_KEY_SECRET) {
+    engine.open_secret(Record(kTagSecretKey), handle);
+  } else {
+    engine.open_public(Record(kTagPublicKey), handle);
+  }
+  return handle;
 }
 
 }  // namespace
 
 const CryptKeyHandle& SecretKey() {
-    static const CryptKeyHandle handle = Open(CRYPT_KEY_SECRET);
-    return handle;
+  static const CryptKeyHandle handle = Open(CRYPT_KEY_SECRET);
+  return handle;
 }
 
 const CryptKeyHandle& PublicKey() {
-    static const CryptKeyHandle handle = Open(CRYPT_KEY_PUBLIC);
-    return handle;
+  static const CryptKeyHandle handle = Open(CRYPT_KEY_PUBLIC);
+  return handle;
 }
 
 }  // namespace vesk::fuzz

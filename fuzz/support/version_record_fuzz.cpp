@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> input(data, size);
-  if (const auto section = halcyra::ReadElfSection(halcyra::MemoryByteSource(input), halcyra::kVersionRecordSection, 1u << 20)) {
+  if (const auto section =
+          halcyra::ReadElfSection(halcyra::MemoryByteSource(input), halcyra::kVersionRecordSection, 1u << 20)) {
     if (const auto record = halcyra::DecodeVersionRecord(*section)) (void)halcyra::FileVersionString(*record);
   }
   if (const auto record = halcyra::DecodeVersionRecord(input)) (void)halcyra::FileVersionString(*record);

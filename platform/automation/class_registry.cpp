@@ -29,9 +29,8 @@ constexpr unsigned kRegistryFileMode = 0644;
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldAscii(x) == FoldAscii(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
 // True when `key` is `parent` or lies below it.
@@ -149,8 +148,10 @@ RegistryFile RegistryFile::Parse(std::string_view text) {
     const std::string_view data = Trim(line.substr(equals + 1));
     if (name.empty()) continue;
     const auto existing = std::ranges::find_if(current->values, [&](const Value& v) { return SameText(v.name, name); });
-    if (existing != current->values.end()) existing->data = std::string(data);
-    else current->values.push_back({std::string(name), std::string(data)});
+    if (existing != current->values.end())
+      existing->data = std::string(data);
+    else
+      current->values.push_back({std::string(name), std::string(data)});
   }
   return file;
 }
@@ -197,8 +198,10 @@ void RegistryFile::SetValue(std::string_view key, std::string_view name, std::st
   Key* k = Find(key);
   if (!k) k = &keys_.emplace_back(Key{std::string(key), {}});
   const auto it = std::ranges::find_if(k->values, [&](const Value& v) { return SameText(v.name, name); });
-  if (it != k->values.end()) it->data = std::string(data);
-  else k->values.push_back({std::string(name), std::string(data)});
+  if (it != k->values.end())
+    it->data = std::string(data);
+  else
+    k->values.push_back({std::string(name), std::string(data)});
 }
 
 bool RegistryFile::DeleteKey(std::string_view key) {
@@ -212,7 +215,8 @@ RegistryFile LoadRegistryFile(const std::string& path) {
   std::string text;
   // Only a regular file: a FIFO or device planted there neither blocks nor floods a host.
   const files::Status status = files::ReadFileCapped(path, kMaxFileSize, text);
-  if (status.problem == files::Problem::TooLarge) throw std::runtime_error("the class registry " + path + " is too large");
+  if (status.problem == files::Problem::TooLarge)
+    throw std::runtime_error("the class registry " + path + " is too large");
   if (status.problem == files::Problem::System && (status.error == ENOENT || status.error == ENOTDIR)) return {};
   if (!status) throw FileError(status, "cannot read the class registry " + path);
   return RegistryFile::Parse(text);
@@ -241,7 +245,8 @@ void EditRegistryFile(const std::string& path, const std::function<void(Registry
   RegistryFile registry = LoadRegistryFile(path);
   change(registry);
 
-  const files::ReplaceResult written = files::ReplaceContents(folder, parts.name, registry.Text(), kRegistryFileMode, true);
+  const files::ReplaceResult written =
+      files::ReplaceContents(folder, parts.name, registry.Text(), kRegistryFileMode, true);
   if (!written) throw FileError(written.status, "cannot replace " + path);
 }
 

@@ -61,8 +61,8 @@ class AUTOMATION_API IDispatch : public IUnknown {
   // names: count UTF-8 texts; dispIds receives one identifier per name.
   virtual HRESULT GetIDsOfNames(const Guid& iid, const char* const* names, uint32_t count, LCID lcid,
                                 DISPID* dispIds) = 0;
-  virtual HRESULT Invoke(DISPID dispId, const Guid& iid, LCID lcid, uint16_t flags, DISPPARAMS* params,
-                         Variant* result, EXCEPINFO* excepInfo, uint32_t* argErr) = 0;
+  virtual HRESULT Invoke(DISPID dispId, const Guid& iid, LCID lcid, uint16_t flags, DISPPARAMS* params, Variant* result,
+                         EXCEPINFO* excepInfo, uint32_t* argErr) = 0;
 
  protected:
   ~IDispatch() override;

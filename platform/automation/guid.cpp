@@ -7,11 +7,22 @@ namespace {
 
 // The 16 bytes in text order: data1 and data2/data3 big-endian, then data4.
 std::array<uint8_t, 16> TextOrderBytes(const Guid& g) {
-  return {static_cast<uint8_t>(g.data1 >> 24), static_cast<uint8_t>(g.data1 >> 16),
-          static_cast<uint8_t>(g.data1 >> 8),  static_cast<uint8_t>(g.data1),
-          static_cast<uint8_t>(g.data2 >> 8),  static_cast<uint8_t>(g.data2),
-          static_cast<uint8_t>(g.data3 >> 8),  static_cast<uint8_t>(g.data3),
-          g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7]};
+  return {static_cast<uint8_t>(g.data1 >> 24),
+          static_cast<uint8_t>(g.data1 >> 16),
+          static_cast<uint8_t>(g.data1 >> 8),
+          static_cast<uint8_t>(g.data1),
+          static_cast<uint8_t>(g.data2 >> 8),
+          static_cast<uint8_t>(g.data2),
+          static_cast<uint8_t>(g.data3 >> 8),
+          static_cast<uint8_t>(g.data3),
+          g.data4[0],
+          g.data4[1],
+          g.data4[2],
+          g.data4[3],
+          g.data4[4],
+          g.data4[5],
+          g.data4[6],
+          g.data4[7]};
 }
 
 Guid FromTextOrderBytes(const std::array<uint8_t, 16>& b) {
@@ -39,8 +50,7 @@ constexpr bool IsGroupDash(size_t position) {
 std::string Guid::ToString() const {
   const auto b = TextOrderBytes(*this);
   char text[39];
-  std::snprintf(text, sizeof text,
-                "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[0], b[1],
+  std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[0], b[1],
                 b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
   return text;
 }

@@ -23,7 +23,8 @@ DISPID ResolveName(IDispatch& object, std::string_view name) {
   DISPID id = DISPID_UNKNOWN;
   const HRESULT hr = object.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (Failed(hr) || id == DISPID_UNKNOWN) {
-    throw CallError(Failed(hr) ? hr : DISP_E_UNKNOWNNAME, "", "Method '" + text + "' not supported by automation object");
+    throw CallError(Failed(hr) ? hr : DISP_E_UNKNOWNNAME, "",
+                    "Method '" + text + "' not supported by automation object");
   }
   return id;
 }

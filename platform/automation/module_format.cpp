@@ -29,8 +29,10 @@ std::string GeneralText(Float value) {
   std::string digits;
   bool negative = false;
   for (char c : sci.substr(0, e_pos)) {
-    if (c == '-') negative = true;
-    else if (c != '.') digits += c;
+    if (c == '-')
+      negative = true;
+    else if (c != '.')
+      digits += c;
   }
   int exponent = 0;  // value = d.ddd * 10^exponent
   std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
@@ -218,16 +220,15 @@ DateTimeParts DecodeDateTime(Date value) {
 }
 
 std::optional<Date> EncodeDateTime(const DateTimeParts& p) {
-  if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 ||
-      p.day > DaysInMonth(p.year, p.month) || p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 ||
-      p.second < 0 || p.second > 59 || p.millisecond < 0 || p.millisecond > 999) {
+  if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > DaysInMonth(p.year, p.month) ||
+      p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 || p.second > 59 ||
+      p.millisecond < 0 || p.millisecond > 999) {
     return std::nullopt;
   }
   const auto days = static_cast<double>(
       DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) + kEpochToUnixDays);
-  const double time =
-      static_cast<double>(((p.hour * 60 + p.minute) * 60 + p.second) * 1000 + p.millisecond) /
-      static_cast<double>(kMsPerDay);
+  const double time = static_cast<double>(((p.hour * 60 + p.minute) * 60 + p.second) * 1000 + p.millisecond) /
+                      static_cast<double>(kMsPerDay);
   return Date{days >= 0 ? days + time : days - time};
 }
 
@@ -244,8 +245,8 @@ std::string DateTimeToText(Date value) {
   if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.millisecond == 0) {
     std::snprintf(text, sizeof text, "%02d.%02d.%04d", p.day, p.month, p.year);
   } else {
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour,
-                  p.minute, p.second);
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute,
+                  p.second);
   }
   return text;
 }

@@ -76,9 +76,7 @@ uint32_t SafeArray::Count(uint32_t dim) const {
   return bounds_[dim - 1].count;
 }
 
-int64_t SafeArray::UpperBound(uint32_t dim) const {
-  return static_cast<int64_t>(LowerBound(dim)) + Count(dim) - 1;
-}
+int64_t SafeArray::UpperBound(uint32_t dim) const { return static_cast<int64_t>(LowerBound(dim)) + Count(dim) - 1; }
 
 size_t SafeArray::ElementCount() const { return elements_ ? elements_->size() : 0; }
 
@@ -108,9 +106,7 @@ Variant& SafeArray::At(std::span<const int32_t> index) {
   return (*elements_)[Offset(index)];
 }
 
-const Variant& SafeArray::At(std::span<const int32_t> index) const {
-  return const_cast<SafeArray*>(this)->At(index);
-}
+const Variant& SafeArray::At(std::span<const int32_t> index) const { return const_cast<SafeArray*>(this)->At(index); }
 
 std::span<Variant> SafeArray::Elements() {
   if (!elements_) return {};

@@ -61,9 +61,7 @@ class AUTOMATION_API SafeArray {
   Variant& At(std::span<const int32_t> index);
   const Variant& At(std::span<const int32_t> index) const;
   Variant& At(std::initializer_list<int32_t> index) { return At(std::span(index.begin(), index.size())); }
-  const Variant& At(std::initializer_list<int32_t> index) const {
-    return At(std::span(index.begin(), index.size()));
-  }
+  const Variant& At(std::initializer_list<int32_t> index) const { return At(std::span(index.begin(), index.size())); }
   Variant& operator[](int32_t index) { return At({index}); }
   const Variant& operator[](int32_t index) const { return At({index}); }
 

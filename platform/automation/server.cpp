@@ -49,8 +49,10 @@ class ClassFactory final : public IClassFactory {
   }
 
   HRESULT LockServer(bool lock) override {
-    if (lock) server_.Lock();
-    else server_.Unlock();
+    if (lock)
+      server_.Lock();
+    else
+      server_.Unlock();
     return S_OK;
   }
 
@@ -65,9 +67,8 @@ class ClassFactory final : public IClassFactory {
 bool IsUserCommand(const char* cmdLine) {
   if (!cmdLine) return false;
   const std::string_view text(cmdLine);
-  return text.size() == 4 && std::equal(text.begin(), text.end(), "user", [](char a, char b) {
-           return FoldAscii(a) == b;
-         });
+  return text.size() == 4 &&
+         std::equal(text.begin(), text.end(), "user", [](char a, char b) { return FoldAscii(a) == b; });
 }
 
 }  // namespace

@@ -29,8 +29,7 @@ Variant::Variant(std::string text) : vt_(VT_BSTR), text_(std::move(text)) {}
 Variant::Variant(const char* text) : vt_(VT_BSTR), text_(text ? text : "") {}
 Variant::Variant(DispatchPtr object) : vt_(VT_DISPATCH), object_(std::move(object)) {}
 Variant::Variant(IDispatch* object) : Variant(DispatchPtr(object)) {}
-Variant::Variant(SafeArray array)
-    : vt_(kArrayOfVariants), array_(std::make_unique<SafeArray>(std::move(array))) {}
+Variant::Variant(SafeArray array) : vt_(kArrayOfVariants), array_(std::make_unique<SafeArray>(std::move(array))) {}
 Variant::Variant(VARTYPE vt, void* ref) noexcept : vt_(static_cast<VARTYPE>(vt | VT_BYREF)) { s_.ref = ref; }
 
 Variant Variant::Null() {
@@ -140,14 +139,10 @@ void* Variant::ValueStorage() const {
   auto* self = const_cast<Variant*>(this);
   switch (vt_) {
     case VT_BSTR:
-    case VT_LPSTR:
-      return &self->text_;
-    case VT_DISPATCH:
-      return &self->object_;
-    case kArrayOfVariants:
-      return self->array_.get();
-    default:
-      return &self->s_;
+    case VT_LPSTR: return &self->text_;
+    case VT_DISPATCH: return &self->object_;
+    case kArrayOfVariants: return self->array_.get();
+    default: return &self->s_;
   }
 }
 
@@ -166,19 +161,25 @@ bool Variant::IsText() const {
 
 bool Variant::IsInteger() const {
   switch (Kind()) {
-    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_I8: case VT_UI8:
-      return true;
-    default:
-      return false;
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8: return true;
+    default: return false;
   }
 }
 
 bool Variant::IsNumeric() const {
   switch (Kind()) {
-    case VT_BOOL: case VT_R4: case VT_R8: case VT_CY:
-      return true;
-    default:
-      return IsInteger();
+    case VT_BOOL:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY: return true;
+    default: return IsInteger();
   }
 }
 
@@ -230,7 +231,8 @@ bool operator==(const Variant& a, const Variant& b) {
   if (a.vt_ != b.vt_) return false;
   if (a.IsByRef()) return a.s_.ref == b.s_.ref;
   switch (a.vt_) {
-    case VT_EMPTY: case VT_NULL: return true;
+    case VT_EMPTY:
+    case VT_NULL: return true;
     case VT_I1: return a.s_.i1 == b.s_.i1;
     case VT_UI1: return a.s_.ui1 == b.s_.ui1;
     case VT_I2: return a.s_.i2 == b.s_.i2;
@@ -244,7 +246,8 @@ bool operator==(const Variant& a, const Variant& b) {
     case VT_CY: return a.s_.cy == b.s_.cy;
     case VT_DATE: return a.s_.date == b.s_.date;
     case VT_BOOL: return a.s_.boolean == b.s_.boolean;
-    case VT_BSTR: case VT_LPSTR: return a.text_ == b.text_;
+    case VT_BSTR:
+    case VT_LPSTR: return a.text_ == b.text_;
     case VT_DISPATCH: return a.object_ == b.object_;
     case kArrayOfVariants: return *a.array_ == *b.array_;
     default: return false;

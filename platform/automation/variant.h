@@ -52,8 +52,8 @@ class AUTOMATION_API Variant {
   Variant(IDispatch* object);
   // Any other pointer has no variant kind; refused rather than read as a boolean.
   template <class T>
-    requires(!std::is_convertible_v<T*, IDispatch*> && !std::is_same_v<std::remove_cv_t<T>, char>)
-  Variant(T*) = delete;
+  requires(!std::is_convertible_v<T*, IDispatch*> && !std::is_same_v<std::remove_cv_t<T>, char>) Variant(T*)
+  = delete;
   Variant(SafeArray array);
 
   static Variant Null();
@@ -77,7 +77,7 @@ class AUTOMATION_API Variant {
   static Variant ByRef(Currency& target);
   static Variant ByRef(Date& target);
   static Variant ByRef(VariantBool& target);
-  static Variant ByRef(std::string& target);  // text (VT_BSTR)
+  static Variant ByRef(std::string& target);      // text (VT_BSTR)
   static Variant ByRefAnsi(std::string& target);  // 8-bit string (VT_LPSTR)
   static Variant ByRef(DispatchPtr& target);
   static Variant ByRef(SafeArray& target);

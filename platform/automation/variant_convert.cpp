@@ -14,8 +14,8 @@ namespace {
 using Slot = Variant::Slot;
 
 [[noreturn]] void CannotConvert(VARTYPE from, VARTYPE to) {
-  throw ConversionError("Could not convert variant of type (" + VarTypeName(from) + ") into type (" +
-                        VarTypeName(to) + ")");
+  throw ConversionError("Could not convert variant of type (" + VarTypeName(from) + ") into type (" + VarTypeName(to) +
+                        ")");
 }
 
 [[noreturn]] void Overflow(VARTYPE from, VARTYPE to) {
@@ -170,8 +170,13 @@ std::string SlotToText(const Slot& slot) {
     case VT_CY: return CurrencyToText(Read<Currency>(slot));
     case VT_DATE: return DateTimeToText(Read<Date>(slot));
     case VT_UI8: return std::to_string(Read<uint64_t>(slot));
-    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_I8:
-      return std::to_string(SlotToInt64(slot, VT_BSTR));
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_I8: return std::to_string(SlotToInt64(slot, VT_BSTR));
     default: CannotConvert(slot.kind, VT_BSTR);
   }
 }

@@ -2,8 +2,7 @@
 
 namespace halcyra::files {
 
-Status AppendToFile(const Folder& folder, std::string_view name, std::string_view bytes, unsigned mode,
-                    bool* created) {
+Status AppendToFile(const Folder& folder, std::string_view name, std::string_view bytes, unsigned mode, bool* created) {
   File file;
   Status status = File::OpenForAppend(folder, name, mode, file);
   if (created) *created = status && file.facts().created;

@@ -16,13 +16,13 @@ namespace halcyra::files {
 enum class Problem {
   None,
   System,
-  NotRegular,         // a link, folder, FIFO or device stands at the name
-  TooLarge,           // longer than the reader's cap
-  ForeignOwner,       // owned by an account the trust rule does not accept
-  WritableByOthers,   // any local user may change it
+  NotRegular,        // a link, folder, FIFO or device stands at the name
+  TooLarge,          // longer than the reader's cap
+  ForeignOwner,      // owned by an account the trust rule does not accept
+  WritableByOthers,  // any local user may change it
   FolderForeignOwner,
   FolderWritableByOthers,
-  NameTaken,          // a new file was asked for and something is at the name
+  NameTaken,  // a new file was asked for and something is at the name
 };
 
 struct Status {

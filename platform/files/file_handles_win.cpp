@@ -171,7 +171,8 @@ Status File::CreateNew(const Folder& folder, std::string_view name, unsigned, Fi
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return {Problem::NameTaken, static_cast<int>(error)};
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+      return {Problem::NameTaken, static_cast<int>(error)};
     return Status::System(static_cast<int>(error));
   }
   out.facts_ = {0, true};
@@ -215,7 +216,8 @@ FolderAndName SplitPath(const std::string& path) {
   const size_t delimiter = path.find_last_of("\\/");
   if (delimiter == std::string::npos) return {".", path};
   // "C:\x" keeps its root: "C:\" is a folder, "C:" alone would be the drive's current folder.
-  if (delimiter == 0 || (delimiter == 2 && path[1] == ':')) return {path.substr(0, delimiter + 1), path.substr(delimiter + 1)};
+  if (delimiter == 0 || (delimiter == 2 && path[1] == ':'))
+    return {path.substr(0, delimiter + 1), path.substr(delimiter + 1)};
   return {path.substr(0, delimiter), path.substr(delimiter + 1)};
 }
 

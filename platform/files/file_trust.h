@@ -15,7 +15,7 @@ namespace halcyra::files {
 #ifdef _WIN32
 using AccountId = std::string;  // the security identifier in its text form, "S-1-5-..."
 #else
-using AccountId = uint32_t;     // the user id
+using AccountId = uint32_t;  // the user id
 #endif
 
 struct TrustRule {

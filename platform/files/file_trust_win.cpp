@@ -19,11 +19,11 @@ constexpr const char* kSystemOwners[] = {"S-1-5-18", "S-1-5-32-544",
 constexpr const char* kEveryone[] = {"S-1-1-0", "S-1-5-11", "S-1-5-32-545", "S-1-5-4", "S-1-5-7", "S-1-5-32-546"};
 constexpr const wchar_t* kSharingGroup = L"halcyra";
 
-constexpr ACCESS_MASK kFileChanges = FILE_WRITE_DATA | FILE_APPEND_DATA | WRITE_DAC | WRITE_OWNER | DELETE |
-                                     GENERIC_WRITE | GENERIC_ALL;
+constexpr ACCESS_MASK kFileChanges =
+    FILE_WRITE_DATA | FILE_APPEND_DATA | WRITE_DAC | WRITE_OWNER | DELETE | GENERIC_WRITE | GENERIC_ALL;
 // On a folder: adding files or subfolders, deleting what is inside, changing its list or owner.
-constexpr ACCESS_MASK kFolderChanges = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | WRITE_DAC |
-                                       WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+constexpr ACCESS_MASK kFolderChanges =
+    FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
 
 std::string SidText(PSID sid) {
   wchar_t* text = nullptr;

@@ -64,9 +64,9 @@ enum {
   AM_VT_I4 = 3,
   AM_VT_R4 = 4,
   AM_VT_R8 = 5,
-  AM_VT_CY = 6,     /* currency: a 64-bit integer of ten-thousandths */
-  AM_VT_DATE = 7,   /* days since 1899-12-30, the fraction being the time of day */
-  AM_VT_BSTR = 8,   /* text */
+  AM_VT_CY = 6,   /* currency: a 64-bit integer of ten-thousandths */
+  AM_VT_DATE = 7, /* days since 1899-12-30, the fraction being the time of day */
+  AM_VT_BSTR = 8, /* text */
   AM_VT_DISPATCH = 9,
   AM_VT_ERROR = 10,
   AM_VT_BOOL = 11,
@@ -117,8 +117,8 @@ AM_API am_hresult am_variant_copy(am_variant* target, const am_variant* source);
 
 AM_API am_hresult am_variant_set_empty(am_variant* variant);
 AM_API am_hresult am_variant_set_null(am_variant* variant);
-AM_API am_hresult am_variant_set_int32(am_variant* variant, int32_t value);  /* AM_VT_I4 */
-AM_API am_hresult am_variant_set_int64(am_variant* variant, int64_t value);  /* AM_VT_I8 */
+AM_API am_hresult am_variant_set_int32(am_variant* variant, int32_t value); /* AM_VT_I4 */
+AM_API am_hresult am_variant_set_int64(am_variant* variant, int64_t value); /* AM_VT_I8 */
 AM_API am_hresult am_variant_set_double(am_variant* variant, double value);
 AM_API am_hresult am_variant_set_currency(am_variant* variant, int64_t ten_thousandths);
 AM_API am_hresult am_variant_set_date(am_variant* variant, double days);

@@ -19,8 +19,7 @@ HRESULT CallbackObject::GetTypeInfo(uint32_t, LCID, ITypeInfo** typeInfo) {
   return E_NOTIMPL;
 }
 
-HRESULT CallbackObject::GetIDsOfNames(const Guid&, const char* const* names, uint32_t count, LCID,
-                                      DISPID* dispIds) {
+HRESULT CallbackObject::GetIDsOfNames(const Guid&, const char* const* names, uint32_t count, LCID, DISPID* dispIds) {
   if (!names || !dispIds || count == 0 || !names[0]) return E_INVALIDARG;
   int32_t id = -1;
   try {
@@ -34,8 +33,8 @@ HRESULT CallbackObject::GetIDsOfNames(const Guid&, const char* const* names, uin
   return count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
 }
 
-HRESULT CallbackObject::Invoke(DISPID dispId, const Guid&, LCID, uint16_t flags, DISPPARAMS* params,
-                               Variant* result, EXCEPINFO* excepInfo, uint32_t*) {
+HRESULT CallbackObject::Invoke(DISPID dispId, const Guid&, LCID, uint16_t flags, DISPPARAMS* params, Variant* result,
+                               EXCEPINFO* excepInfo, uint32_t*) {
   if (dispId < 0) return DISP_E_MEMBERNOTFOUND;
   if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
   if (!params || (params->cArgs > 0 && !params->rgvarg)) return E_INVALIDARG;

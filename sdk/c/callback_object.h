@@ -12,8 +12,7 @@ class CallbackObject : public DispatchObject {
 
   HRESULT GetTypeInfoCount(uint32_t* count) override;
   HRESULT GetTypeInfo(uint32_t index, LCID lcid, ITypeInfo** typeInfo) override;
-  HRESULT GetIDsOfNames(const Guid& iid, const char* const* names, uint32_t count, LCID lcid,
-                        DISPID* dispIds) override;
+  HRESULT GetIDsOfNames(const Guid& iid, const char* const* names, uint32_t count, LCID lcid, DISPID* dispIds) override;
   HRESULT Invoke(DISPID dispId, const Guid& iid, LCID lcid, uint16_t flags, DISPPARAMS* params, Variant* result,
                  EXCEPINFO* excepInfo, uint32_t* argErr) override;
   void BeforeDestroy() noexcept override;

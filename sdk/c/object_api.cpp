@@ -43,8 +43,7 @@ am_hresult am_object_share(am_object* object, am_object** copy) {
 
 void am_object_release(am_object* object) { delete object; }
 
-am_hresult am_call(am_object* object, const char* method, am_variant* const* args, size_t count,
-                   am_variant* result) {
+am_hresult am_call(am_object* object, const char* method, am_variant* const* args, size_t count, am_variant* result) {
   return Guarded([&] {
     automation::IDispatch& target = *Required(object, "object").object;
     const char* name = &Required(method, "method");

@@ -20,7 +20,8 @@ TEST(Guid, GeneratedIdentifiersAreFreshVersion4) {
   const Guid a = Guid::Generate();
   const Guid b = Guid::Generate();
   EXPECT_NE(a, b);
-  EXPECT_TRUE(std::regex_match(a.ToString(), std::regex(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})")));
+  EXPECT_TRUE(std::regex_match(
+      a.ToString(), std::regex(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})")));
   EXPECT_EQ(Guid::Parse(a.ToString()), a);
 }
 

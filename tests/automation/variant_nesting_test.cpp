@@ -48,7 +48,10 @@ const NestingCase kNestingCases[] = {
     {"SixtyFiveLevels", [](std::deque<Variant>&) { return NestedArrays(65); }, false},
     {"HundredThousandLevels", [](std::deque<Variant>&) { return NestedArrays(100000); }, false},
     {"ArrayWithoutElementStore",
-     [](std::deque<Variant>&) { return NestedArrays(64, Variant(SafeArray::WithoutElementStore({{9, 0}}))); }, false},
+     [](std::deque<Variant>&) {
+       return NestedArrays(64, Variant(SafeArray::WithoutElementStore({{9, 0}})));
+     },
+     false},
     {"ReferenceToADeepValue",
      [](std::deque<Variant>& storage) { return Variant::ByRef(storage.emplace_back(NestedArrays(65))); }, false},
     {"CycleThroughAnArray",
@@ -58,14 +61,22 @@ const NestingCase kNestingCases[] = {
      },
      false},
     {"WideWithinTheElementCount",
-     [](std::deque<Variant>&) { return Variant(SafeArray({{10, 0}, {100, -5}})); }, true},
-    {"WiderThanTheElementCount", [](std::deque<Variant>&) { return Variant(SafeArray({{1001, 0}})); }, false},
+     [](std::deque<Variant>&) {
+       return Variant(SafeArray({{10, 0}, {100, -5}}));
+     },
+     true},
+    {"WiderThanTheElementCount",
+     [](std::deque<Variant>&) {
+       return Variant(SafeArray({{1001, 0}}));
+     },
+     false},
     // Forty levels of two references each to the level below: 2^40 paths, counted until the
     // element count is spent instead of walked to the end.
     {"SharedLevelsCountedPerPath",
      [](std::deque<Variant>& storage) {
        Variant* below = &storage.emplace_back(int32_t{1});
-       for (int i = 0; i < 40; ++i) below = &storage.emplace_back(Variant::Array({Variant::ByRef(*below), Variant::ByRef(*below)}));
+       for (int i = 0; i < 40; ++i)
+         below = &storage.emplace_back(Variant::Array({Variant::ByRef(*below), Variant::ByRef(*below)}));
        return Variant::ByRef(*below);
      },
      false},

@@ -20,8 +20,8 @@ namespace halcyra {
 namespace {
 
 using test::AllocMeter;
-using testing::TempFolder;
 using ::testing::HasSubstr;
+using testing::TempFolder;
 
 // The heap a call adds at its peak, above what was held before it.
 size_t PeakHeapOf(const std::function<void()>& call) {
@@ -88,15 +88,14 @@ class CatalogOverItsLimits : public ::testing::TestWithParam<OversizeCase> {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CatalogOverItsLimits,
-    ::testing::Values(
-        OversizeCase{"FlatCategory", [] { return FlatCategory(kMaxCategoryNodes + 4); }, LoadCategory,
-                     "больше 200000 узлов XML", 1.5},
-        OversizeCase{"ProviderListOfAttributes", [] { return AttributeFlood(kMaxCatalogNodes + 1); },
-                     LoadProviderList, "больше " + std::to_string(kMaxCatalogNodes) + " узлов XML", 1.5},
-        OversizeCase{"TinyProviders", [] { return TinyProviders(kMaxProviders + 1); }, LoadProviderList,
-                     "больше 50000 операторов", 20},
-        OversizeCase{"TinyFields", [] { return TinyFields(kMaxFields + 1); }, LoadProviderList,
-                     "больше 200000 полей", 20}),
+    ::testing::Values(OversizeCase{"FlatCategory", [] { return FlatCategory(kMaxCategoryNodes + 4); }, LoadCategory,
+                                   "больше 200000 узлов XML", 1.5},
+                      OversizeCase{"ProviderListOfAttributes", [] { return AttributeFlood(kMaxCatalogNodes + 1); },
+                                   LoadProviderList, "больше " + std::to_string(kMaxCatalogNodes) + " узлов XML", 1.5},
+                      OversizeCase{"TinyProviders", [] { return TinyProviders(kMaxProviders + 1); }, LoadProviderList,
+                                   "больше 50000 операторов", 20},
+                      OversizeCase{"TinyFields", [] { return TinyFields(kMaxFields + 1); }, LoadProviderList,
+                                   "больше 200000 полей", 20}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(CatalogOverItsLimits, IsRefusedNamingTheFileBeforeItsModelIsBuilt) {

@@ -87,7 +87,12 @@ TEST_F(CatalogReader, ReadsEachValueFromItsOwnPlaceOnly) {
   EXPECT_EQ(f.FMask, "(XXX)XXX");
   EXPECT_EQ(f.FFormat, "8[1]");
   EXPECT_EQ(p.FFields[1].FId, "second");
-  EXPECT_EQ(p.FFields[1], [] { TField empty; empty.FId = "second"; empty.FRequired = true; return empty; }());
+  EXPECT_EQ(p.FFields[1], [] {
+    TField empty;
+    empty.FId = "second";
+    empty.FRequired = true;
+    return empty;
+  }());
   EXPECT_EQ(p.FCheckRequest.Url, "https://gw/check");
   EXPECT_EQ(p.FCheckRequest.RequestParams, (TParamsArray{{"ACCOUNT", "{phone}"}, {"KIND", "1"}}));
   EXPECT_EQ(p.FPaymentRequest.Url, "https://gw/pay");
@@ -260,8 +265,8 @@ TEST_F(CatalogReader, EverythingThatIsNotACatalogIsOneError) {
 
 TEST_F(CatalogReader, AFailureKeepsWhatWasReadBeforeIt) {
   TServiceProviders catalog;
-  std::string file = folder_.Write("operators.xml",
-                                   "<r><operator id='a'/><operator id='b'><tt_list>x</tt_list></operator></r>");
+  std::string file =
+      folder_.Write("operators.xml", "<r><operator id='a'/><operator id='b'><tt_list>x</tt_list></operator></r>");
   EXPECT_THROW(catalog.LoadFromFile(file), XmlStructureError);
   ASSERT_EQ(catalog.Count(), 1u);
   EXPECT_EQ(catalog[0].FId, "a");
@@ -277,11 +282,13 @@ TEST_F(CatalogReader, RootNameDoesNotMatterAndAnEmptyRootIsAnEmptyCatalog) {
 
 TEST_F(CatalogReader, ReadsUtf8WithBomAndDeclaredWindows1251) {
   TServiceProviders catalog;
-  catalog.LoadFromFile(folder_.Write("bom.xml", "\xEF\xBB\xBF<operators><operator id='1'><name>Связь</name></operator></operators>"));
+  catalog.LoadFromFile(
+      folder_.Write("bom.xml", "\xEF\xBB\xBF<operators><operator id='1'><name>Связь</name></operator></operators>"));
   EXPECT_EQ(catalog[0].FName, "Связь");
   catalog.LoadFromFile(folder_.Write(
-      "cp.xml", "<?xml version=\"1.0\" encoding=\"Windows-1251\"?><r><operator id='1'><name>\xD1\xE2\xFF\xE7\xFC</name>"
-                "</operator></r>"));
+      "cp.xml",
+      "<?xml version=\"1.0\" encoding=\"Windows-1251\"?><r><operator id='1'><name>\xD1\xE2\xFF\xE7\xFC</name>"
+      "</operator></r>"));
   EXPECT_EQ(catalog[0].FName, "Связь");
 }
 

@@ -52,7 +52,8 @@ TEST(GroupItem, MissingFileRaisesTheFileError) {
   } catch (const XmlStructureError&) {
     ADD_FAILURE() << "a missing file is not a structure error";
   } catch (const SystemError& e) {
-    EXPECT_EQ(std::string(e.what()), "Не удалось открыть файл «" + folder.File("category.xml") + "»: Файл или папка не найдены");
+    EXPECT_EQ(std::string(e.what()),
+              "Не удалось открыть файл «" + folder.File("category.xml") + "»: Файл или папка не найдены");
   }
 }
 

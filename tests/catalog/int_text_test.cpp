@@ -13,10 +13,22 @@ TEST(IntText, AcceptsOnlySignAndDigitsWithin32Bits) {
     const char* text;
     std::optional<int32_t> value;
   } cases[] = {
-      {"0", 0}, {"-0", 0}, {"+12", 12}, {"007", 7}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
-      {"2147483648", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt},
-      {"+-1", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"0x10", std::nullopt},
-      {"1.0", std::nullopt}, {"١", std::nullopt},
+      {"0", 0},
+      {"-0", 0},
+      {"+12", 12},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"-", std::nullopt},
+      {"+-1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1.0", std::nullopt},
+      {"١", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseInt32(c.text), c.value) << c.text;
 }

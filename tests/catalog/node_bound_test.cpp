@@ -29,17 +29,16 @@ class NodeBound : public ::testing::TestWithParam<BoundCase> {};
 
 TEST_P(NodeBound, CountsOpeningTagsAndAttributes) { EXPECT_EQ(XmlNodeBound(GetParam().bytes), GetParam().nodes); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, NodeBound,
-    ::testing::Values(BoundCase{"Empty", "", 0}, BoundCase{"LoneOpening", "<", 1}, BoundCase{"LoneClosing", "</", 0},
-                      BoundCase{"Element", "<a x='1'>t</a>", 2},
-                      // A closing tag whose '/' opens the next eight-byte word.
-                      BoundCase{"SlashAcrossTheWordEdge", "1234567</a><b/>", 1},
-                      BoundCase{"OpeningAtTheWordEnd", "1234567<b>", 1},
-                      BoundCase{"OpeningAsTheLastByteOfAWord", "abcdefghijklmno<", 1},
-                      BoundCase{"Cyrillic", "<имя значение=\"да\">ё</имя>", 2},
-                      BoundCase{"HighBytes", std::string("\xff\xfe=\x80<\x81/", 7), 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, NodeBound,
+                         ::testing::Values(BoundCase{"Empty", "", 0}, BoundCase{"LoneOpening", "<", 1},
+                                           BoundCase{"LoneClosing", "</", 0}, BoundCase{"Element", "<a x='1'>t</a>", 2},
+                                           // A closing tag whose '/' opens the next eight-byte word.
+                                           BoundCase{"SlashAcrossTheWordEdge", "1234567</a><b/>", 1},
+                                           BoundCase{"OpeningAtTheWordEnd", "1234567<b>", 1},
+                                           BoundCase{"OpeningAsTheLastByteOfAWord", "abcdefghijklmno<", 1},
+                                           BoundCase{"Cyrillic", "<имя значение=\"да\">ё</имя>", 2},
+                                           BoundCase{"HighBytes", std::string("\xff\xfe=\x80<\x81/", 7), 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NodeBoundAgainstBytes, AgreesOnRandomMarkupOfEveryLength) {
   std::mt19937 random(11);

@@ -41,7 +41,8 @@ TEST(FieldData, MaskThenFormat) {
       {"12", "", "[-1]", "Ошибка при форматировании поля\r\nPosition -1 is outside the value of 2 characters", true},
       {"12", "", "[3]", "Ошибка при форматировании поля\r\nPosition 3 is outside the value of 2 characters", true},
       {"12", "", "[99999999999]", "Ошибка при форматировании поля\r\n'99999999999' is not a valid integer value", true},
-      {"+7(916)", "+7(XXX)", kPhoneFormat, "Ошибка при форматировании поля\r\nPosition 4 is outside the value of 3 characters", true},
+      {"+7(916)", "+7(XXX)", kPhoneFormat,
+       "Ошибка при форматировании поля\r\nPosition 4 is outside the value of 3 characters", true},
   };
   for (const FormatCase& c : cases) {
     TField field;
@@ -82,26 +83,24 @@ TEST_P(MaskedValueTest, KeepsTheLayoutOrTheSignificantCharactersOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, MaskedValueTest,
-    ::testing::Values(
-        MaskCase{"LaidOut", "+7(916)123-45-67", kPhoneMask, "9161234567"},
-        MaskCase{"LaidOutShortOfTheLastPositions", "+7(916)123-45-6", kPhoneMask, "916123456"},
-        MaskCase{"LaidOutBeyondTheMask", "+7(916)123-45-6789", kPhoneMask, "9161234567"},
-        MaskCase{"OnlySignificant", "9161234567", kPhoneMask, "9161234567"},
-        MaskCase{"OnlySignificantUnderStars", "9161234567", "+7(***)***-**-**", "9161234567"},
-        MaskCase{"DigitDecorationLaidOut", "89161234567", "8XXXXXXXXXX", "9161234567"},
-        MaskCase{"DigitDecorationOnlySignificant", "9161234567", "8XXXXXXXXXX", "9161234567"},
-        MaskCase{"NoDecorationShorter", "12", "XXXX", "12"},
-        MaskCase{"NoDecorationLonger", "1234", "XX", "12"},
-        MaskCase{"Empty", "", kPhoneMask, ""},
-        MaskCase{"WideMarkLaidOut", "№Ив", "№XX", "Ив"},
-        MaskCase{"WideMarkOnlySignificant", "Ив", "№XX", "Ив"},
-        MaskCase{"TooFewDigits", "916123456", kPhoneMask, std::nullopt},
-        MaskCase{"TooManyDigits", "89161234567", kPhoneMask, std::nullopt},
-        MaskCase{"LastDecorationMissing", "+7(916)123-45", kPhoneMask, std::nullopt},
-        MaskCase{"AnotherLayout", "8(916)123-45-67", kPhoneMask, std::nullopt},
-        MaskCase{"MarksAmongTheDigits", "(916)12345", kPhoneMask, std::nullopt},
-        MaskCase{"ShiftedDecoration", "12", "-X", std::nullopt},
-        MaskCase{"WideMarkOutOfPlace", "И№", "№XX", std::nullopt}),
+    ::testing::Values(MaskCase{"LaidOut", "+7(916)123-45-67", kPhoneMask, "9161234567"},
+                      MaskCase{"LaidOutShortOfTheLastPositions", "+7(916)123-45-6", kPhoneMask, "916123456"},
+                      MaskCase{"LaidOutBeyondTheMask", "+7(916)123-45-6789", kPhoneMask, "9161234567"},
+                      MaskCase{"OnlySignificant", "9161234567", kPhoneMask, "9161234567"},
+                      MaskCase{"OnlySignificantUnderStars", "9161234567", "+7(***)***-**-**", "9161234567"},
+                      MaskCase{"DigitDecorationLaidOut", "89161234567", "8XXXXXXXXXX", "9161234567"},
+                      MaskCase{"DigitDecorationOnlySignificant", "9161234567", "8XXXXXXXXXX", "9161234567"},
+                      MaskCase{"NoDecorationShorter", "12", "XXXX", "12"},
+                      MaskCase{"NoDecorationLonger", "1234", "XX", "12"}, MaskCase{"Empty", "", kPhoneMask, ""},
+                      MaskCase{"WideMarkLaidOut", "№Ив", "№XX", "Ив"},
+                      MaskCase{"WideMarkOnlySignificant", "Ив", "№XX", "Ив"},
+                      MaskCase{"TooFewDigits", "916123456", kPhoneMask, std::nullopt},
+                      MaskCase{"TooManyDigits", "89161234567", kPhoneMask, std::nullopt},
+                      MaskCase{"LastDecorationMissing", "+7(916)123-45", kPhoneMask, std::nullopt},
+                      MaskCase{"AnotherLayout", "8(916)123-45-67", kPhoneMask, std::nullopt},
+                      MaskCase{"MarksAmongTheDigits", "(916)12345", kPhoneMask, std::nullopt},
+                      MaskCase{"ShiftedDecoration", "12", "-X", std::nullopt},
+                      MaskCase{"WideMarkOutOfPlace", "И№", "№XX", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldData, AValueTheMaskRefusesNamesTheFieldAndTheMask) {
@@ -121,7 +120,10 @@ TEST(FieldData, AValueTheMaskRefusesNamesTheFieldAndTheMask) {
 TEST(FieldData, MalformedUtf8CountsBytewise) {
   EXPECT_EQ(ApplyMask("\xFF\xD0z", "XXX"), "\xFF\xD0z");
   EXPECT_EQ(ApplyFormat("\xFF\xD0z", "[3][1]"), "z\xFF");
-  EXPECT_EQ(ApplyMask("a\xF0\x9F\x98\x80" "b", "_X_"), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(ApplyMask("a\xF0\x9F\x98\x80"
+                      "b",
+                      "_X_"),
+            "\xF0\x9F\x98\x80");
 }
 
 }  // namespace

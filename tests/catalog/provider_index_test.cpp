@@ -72,19 +72,24 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"AddedAfterDeletingItsDuplicate",
                   [](TServiceProviders& l) { l.Delete(0), l.Add(Provider("a", "a#2")); },
                   {"dup#1", "b", "dup#2", "c", "a#2"}},
-        IndexCase{"FilteredFirstDuplicateOut",
-                  [](TServiceProviders& l) { l.KeepOnly([](const TServiceProvider& p) { return p.FName != "dup#1"; }); },
-                  {"a", "b", "dup#2", "c"}},
+        IndexCase{
+            "FilteredFirstDuplicateOut",
+            [](TServiceProviders& l) { l.KeepOnly([](const TServiceProvider& p) { return p.FName != "dup#1"; }); },
+            {"a", "b", "dup#2", "c"}},
         IndexCase{"FilteredEveryOther",
                   [](TServiceProviders& l) {
-                    l.KeepOnly([](const TServiceProvider& p) { return p.FName == "a" || p.FName == "b" || p.FName == "c"; });
+                    l.KeepOnly(
+                        [](const TServiceProvider& p) { return p.FName == "a" || p.FName == "b" || p.FName == "c"; });
                   },
                   {"a", "b", "c"}},
-        IndexCase{"FilteredAllOut", [](TServiceProviders& l) { l.KeepOnly([](const TServiceProvider&) { return false; }); }, {}},
+        IndexCase{"FilteredAllOut",
+                  [](TServiceProviders& l) { l.KeepOnly([](const TServiceProvider&) { return false; }); },
+                  {}},
         IndexCase{"Cleared", [](TServiceProviders& l) { l.Clear(); }, {}},
-        IndexCase{"ClearedAndRefilled",
-                  [](TServiceProviders& l) { l.Clear(), l.Add(Provider("new", "new")), l.Add(Provider("new", "new#2")); },
-                  {"new", "new#2"}}),
+        IndexCase{
+            "ClearedAndRefilled",
+            [](TServiceProviders& l) { l.Clear(), l.Add(Provider("new", "new")), l.Add(Provider("new", "new#2")); },
+            {"new", "new#2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

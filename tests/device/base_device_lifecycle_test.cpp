@@ -12,10 +12,10 @@ using namespace automation;
 using LifecycleTest = DeviceFixture;
 
 TEST_F(LifecycleTest, CreationRunsTheHooksInOrderAndRegistersTenMethods) {
-  EXPECT_EQ(*journal, (std::vector<std::string>{"CreateDevice", "FillDeviceInfo", "RegisterMethods",
-                                                "RegisterSettings"}));
-  const char* names[] = {"Init",        "Open",        "Close",       "ShowSettingsDlg", "GetDeviceInfo",
-                         "Enable",      "Disable",     "GetSettings", "SetSettings",     "CheckHealth"};
+  EXPECT_EQ(*journal,
+            (std::vector<std::string>{"CreateDevice", "FillDeviceInfo", "RegisterMethods", "RegisterSettings"}));
+  const char* names[] = {"Init",   "Open",    "Close",       "ShowSettingsDlg", "GetDeviceInfo",
+                         "Enable", "Disable", "GetSettings", "SetSettings",     "CheckHealth"};
   ASSERT_EQ(device->Methods().size(), std::size(names));
   for (size_t i = 0; i < std::size(names); ++i) {
     EXPECT_EQ(IdOf(*device, names[i]), static_cast<DISPID>(i)) << names[i];
@@ -138,7 +138,8 @@ TEST_F(LifecycleTest, FailingDoInitReportsItsCodeAndKeepsTheState) {
     std::string text;
     std::string description;
   };
-  const Case cases[] = {{1020, "", "Неверные параметры устройства"}, {1020, "порт занят", "порт занят"},
+  const Case cases[] = {{1020, "", "Неверные параметры устройства"},
+                        {1020, "порт занят", "порт занят"},
                         {5000, "", "Неизвестная ошибка"}};
   for (const auto& c : cases) {
     device->initCode = c.code;
@@ -221,8 +222,7 @@ TEST_F(LifecycleTest, HostDroppingItsLastReferenceInsideInitFreesTheObjectAfterT
   };
   TestDevice& object = *device;
   std::string description;
-  const CallOutcome outcome =
-      Call(object, "Init", {Variant(DispatchPtr(manager)), Variant::ByRef(description)});
+  const CallOutcome outcome = Call(object, "Init", {Variant(DispatchPtr(manager)), Variant::ByRef(description)});
   EXPECT_FALSE(freedWhileInUse);
   EXPECT_EQ(outcome.hr, S_OK);
   EXPECT_EQ(outcome.result, Variant(true));
@@ -244,11 +244,11 @@ TEST_F(LifecycleTest, StateMachine) {
     TDeviceState state;
   };
   const Step steps[] = {
-      {"Enable", false, 0, true, dsEnabled},      {"Disable", false, 0, true, dsInited},
-      {"Enable", false, 1007, false, dsInited},   {"CheckHealth", false, 0, true, dsInited},
-      {"Enable", false, 0, true, dsEnabled},      {"CheckHealth", false, 0, true, dsEnabled},
-      {"Disable", false, 0, true, dsInited},      {"CheckHealth", false, 1007, false, dsInited},
-      {"", true, 0, true, dsEnabled},             {"", false, 0, true, dsInited},
+      {"Enable", false, 0, true, dsEnabled},    {"Disable", false, 0, true, dsInited},
+      {"Enable", false, 1007, false, dsInited}, {"CheckHealth", false, 0, true, dsInited},
+      {"Enable", false, 0, true, dsEnabled},    {"CheckHealth", false, 0, true, dsEnabled},
+      {"Disable", false, 0, true, dsInited},    {"CheckHealth", false, 1007, false, dsInited},
+      {"", true, 0, true, dsEnabled},           {"", false, 0, true, dsInited},
   };
   ASSERT_TRUE(InitWithManager());
   for (const auto& step : steps) {

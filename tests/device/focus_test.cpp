@@ -16,8 +16,7 @@ TEST_F(FocusTest, StoreDisablesAndRestoreReactivatesTheHostWindow) {
   device->StoreFocus();
   windows->foreground = 9;  // the driver's window came to the front
   device->RestoreFocus();
-  EXPECT_EQ(windows->journal,
-            (std::vector<std::string>{"disable 5", "enable 5", "foreground 5", "message 5 7"}));
+  EXPECT_EQ(windows->journal, (std::vector<std::string>{"disable 5", "enable 5", "foreground 5", "message 5 7"}));
   EXPECT_TRUE(device->FocusWindows().empty());
 }
 

@@ -130,7 +130,8 @@ struct RoundTripCase {
   friend void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class SecretSettingStoreRoundTripTest : public SecretSettingStoreTest, public ::testing::WithParamInterface<RoundTripCase> {};
+class SecretSettingStoreRoundTripTest : public SecretSettingStoreTest,
+                                        public ::testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(SecretSettingStoreRoundTripTest, GetSettingsGivesBackWhatTheHostSet) {
   SetSecret(GetParam().value);

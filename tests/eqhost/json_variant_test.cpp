@@ -102,8 +102,8 @@ TEST(JsonVariantTest, LargeUnsignedIntegersBecomeDoubles) {
 }
 
 TEST(JsonVariantTest, RefusesJsonWithoutAHostForm) {
-  for (const char* json : {R"({})", R"({"a":1})", R"({"2d":[[1],[2],3]})", R"({"2d":[[1,2],[3]]})",
-                           R"({"2d":[1,2]})", R"({"2d":[[1]],"x":1})", R"({"1d":[1]})", R"({"2d":"x"})"}) {
+  for (const char* json : {R"({})", R"({"a":1})", R"({"2d":[[1],[2],3]})", R"({"2d":[[1,2],[3]]})", R"({"2d":[1,2]})",
+                           R"({"2d":[[1]],"x":1})", R"({"1d":[1]})", R"({"2d":"x"})"}) {
     EXPECT_THROW(JsonToVariant(Json::parse(json)), JsonMappingError) << json;
   }
   std::string deep(200, '[');

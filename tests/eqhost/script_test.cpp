@@ -56,21 +56,21 @@ class ScriptTest : public ::testing::Test {
 
 TEST_F(ScriptTest, OneLinePerCallWithTheCallsOutcome) {
   int status = 0;
-  const auto lines = Run(
-      "# a comment, then a blank line\n"
-      "\n"
-      "Init\n"
-      "  Open \"kassa-1\"  \n"
-      "GetDeviceInfo\n"
-      "GetTemplates [\"79001234567\"]\n"
-      "AddTemplate [\"7900\", \"17\", \"Мама\", {\"2d\": [[\"ACCOUNT\"], [\"9001234567\"]]}]\n"
-      "GetServiceComission [\"17\", 12.5]\n"
-      "GetDeviceInfo [1,\n"
-      "NoSuchMethod\n"
-      "@answer \"text\"\n"
-      "@other 1\n"
-      "Close\n",
-      &status);
+  const auto lines =
+      Run("# a comment, then a blank line\n"
+          "\n"
+          "Init\n"
+          "  Open \"kassa-1\"  \n"
+          "GetDeviceInfo\n"
+          "GetTemplates [\"79001234567\"]\n"
+          "AddTemplate [\"7900\", \"17\", \"Мама\", {\"2d\": [[\"ACCOUNT\"], [\"9001234567\"]]}]\n"
+          "GetServiceComission [\"17\", 12.5]\n"
+          "GetDeviceInfo [1,\n"
+          "NoSuchMethod\n"
+          "@answer \"text\"\n"
+          "@other 1\n"
+          "Close\n",
+          &status);
   struct Expected {
     const char* call;
     bool ok;
@@ -144,10 +144,10 @@ TEST_F(ScriptTest, SettingsAreKeptPerDeviceAndHandedBackAsAHostDoes) {
 TEST_F(ScriptTest, EquipmentManagerAnswersPropertiesAndDialogsFromTheScript) {
   std::istringstream noInput;
   auto manager = CreateObject<EquipmentManager>(config_, report_, noInput, EquipmentManager::DialogMode::Script);
-  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-           {"ModelsFolder", config_.home + "/models/"},
-           {"DevicesFolder", config_.home + "/devices/"},
-           {"Language", "ru"}}) {
+  for (const auto& [name, value] :
+       std::vector<std::pair<std::string, std::string>>{{"ModelsFolder", config_.home + "/models/"},
+                                                        {"DevicesFolder", config_.home + "/devices/"},
+                                                        {"Language", "ru"}}) {
     std::string device = "d", property = name, answer;
     const Variant ok = CallMethod(*manager, "GetAppProperty",
                                   {Variant::ByRef(device), Variant::ByRef(property), Variant::ByRef(answer)});
@@ -161,12 +161,14 @@ TEST_F(ScriptTest, EquipmentManagerAnswersPropertiesAndDialogsFromTheScript) {
 
   int32_t timeOut = 0;
   const auto input = [&] {
-    return CallMethod(*manager, "InputDataDlg", {Variant("d"), Variant("Номер"), Variant("default"), Variant(""),
-                                                 Variant(""), Variant(false), Variant::ByRef(timeOut)});
+    return CallMethod(*manager, "InputDataDlg",
+                      {Variant("d"), Variant("Номер"), Variant("default"), Variant(""), Variant(""), Variant(false),
+                       Variant::ByRef(timeOut)});
   };
   const auto message = [&] {
-    return CallMethod(*manager, "MessageDlg", {Variant("d"), Variant("Текст"), Variant(int32_t{0}),
-                                               Variant(int32_t{0}), Variant::ByRef(timeOut)});
+    return CallMethod(
+        *manager, "MessageDlg",
+        {Variant("d"), Variant("Текст"), Variant(int32_t{0}), Variant(int32_t{0}), Variant::ByRef(timeOut)});
   };
   manager->QueueAnswer(Variant("typed"));
   manager->QueueAnswer(Variant(int32_t{2}));
@@ -177,8 +179,9 @@ TEST_F(ScriptTest, EquipmentManagerAnswersPropertiesAndDialogsFromTheScript) {
 
   Variant extra(int32_t{7});
   int32_t percent = 50, type = 1;
-  EXPECT_EQ(CallMethod(*manager, "DataEvent", {Variant("d"), Variant("Barcode"), Variant("123"), Variant::ByRef(extra)}),
-            Variant(true));
+  EXPECT_EQ(
+      CallMethod(*manager, "DataEvent", {Variant("d"), Variant("Barcode"), Variant("123"), Variant::ByRef(extra)}),
+      Variant(true));
   CallMethod(*manager, "TaskState", {Variant("d"), Variant::ByRef(percent), Variant("Загрузка")});
   CallMethod(*manager, "WriteLog", {Variant("d"), Variant("Name"), Variant("Text"), Variant::ByRef(type)});
   const std::string report = report_.str();
@@ -191,7 +194,9 @@ TEST_F(ScriptTest, EquipmentManagerAnswersPropertiesAndDialogsFromTheScript) {
 class EqhostProgramTest : public ScriptTest {
  protected:
   // Runs a shell command line; standard output captured.
-  static std::string Shell(const std::string& command, int* status) { return test_support::ShellOutput(command, status); }
+  static std::string Shell(const std::string& command, int* status) {
+    return test_support::ShellOutput(command, status);
+  }
 
   const std::string eqhost_ = EQHOST_BINARY;
 };
@@ -203,8 +208,10 @@ TEST_F(EqhostProgramTest, CommandsAndExitStatus) {
 
   EXPECT_NE(Shell(eqhost_ + " register " + module, &status).find("registered " + module), std::string::npos);
   EXPECT_EQ(status, 0);
-  EXPECT_NE(Shell(eqhost_ + " list", &status).find("oktalEq.Halcyrav41\t{87947D36-926C-4BDA-9D99-5E2AEC8483C1}\t"
-                                                   "Apartment\t" + module),
+  EXPECT_NE(Shell(eqhost_ + " list", &status)
+                .find("oktalEq.Halcyrav41\t{87947D36-926C-4BDA-9D99-5E2AEC8483C1}\t"
+                      "Apartment\t" +
+                      module),
             std::string::npos);
 
   const std::string out = Shell("printf 'Init\\nOpen \"k\"\\nGetDeviceInfo\\n' | " + eqhost_ + " script", &status);

@@ -78,9 +78,8 @@ TEST_F(SettingsStoreTest, AFileThatIsNoSettingsFileIsAnError) {
 TEST(SettingsTableTest, StoredValuesAreLaidOverTheDriversTable) {
   const Variant driverTable = GetSettingsOut(
       {{"DefaultTimeOut", Variant(int32_t{120})}, {"AccessPointCode", Variant("")}, {"LineLen", Variant(int32_t{42})}});
-  const SettingValues stored = {{"AccessPointCode", Variant("AP-9")},
-                                {"LineLen", Variant(int32_t{32})},
-                                {"Unknown", Variant("ignored")}};
+  const SettingValues stored = {
+      {"AccessPointCode", Variant("AP-9")}, {"LineLen", Variant(int32_t{32})}, {"Unknown", Variant("ignored")}};
   const Variant inData = SetSettingsInData(driverTable, stored);
   EXPECT_EQ(SettingsFromOutData(inData), (SettingValues{{"DefaultTimeOut", Variant(int32_t{120})},
                                                         {"AccessPointCode", Variant("AP-9")},

@@ -52,7 +52,9 @@ class EqhostToolsTest : public ::testing::Test {
   }
 
   // A shell command line; standard output (and with "2>&1" standard error) captured.
-  static std::string Shell(const std::string& command, int* status) { return test_support::ShellOutput(command, status); }
+  static std::string Shell(const std::string& command, int* status) {
+    return test_support::ShellOutput(command, status);
+  }
 
   TempFolder temp_;
   ScopedEnvironment registry_env_{kClassRegistryVariable, (temp_.path() / "classes.reg").string()};
@@ -128,7 +130,8 @@ TEST_F(EqhostToolsTest, MalformedInDataIsAnsweredWithTheShapeTheMethodTakes) {
 
 TEST_F(EqhostToolsTest, TheShellHelpsAndCompletesFromTheMethodNames) {
   const std::vector<std::string> methods = {"GetServiceCodes", "GetServiceParams", "AuthorizeService", "Close"};
-  EXPECT_EQ(LineEditor::Completions(methods, "getservice"), (std::vector<std::string>{"GetServiceCodes", "GetServiceParams"}));
+  EXPECT_EQ(LineEditor::Completions(methods, "getservice"),
+            (std::vector<std::string>{"GetServiceCodes", "GetServiceParams"}));
   EXPECT_EQ(LineEditor::Completions(methods, ""), methods);
   EXPECT_TRUE(LineEditor::Completions(methods, "Set").empty());
 
@@ -140,7 +143,8 @@ TEST_F(EqhostToolsTest, TheShellHelpsAndCompletesFromTheMethodNames) {
   std::istringstream in("help\nInit\nhelp GetServiceParams\nquit\nClose\n");
   std::ostringstream out, err, report;
   auto manager = CreateObject<EquipmentManager>(config_, report, in, EquipmentManager::DialogMode::Script);
-  ScriptSession session(CreateObjectByName("oktalEq.Halcyrav41"), manager, SettingsStore(config_.SettingsFolder()), out, 0);
+  ScriptSession session(CreateObjectByName("oktalEq.Halcyrav41"), manager, SettingsStore(config_.SettingsFolder()), out,
+                        0);
   EXPECT_EQ(RunShell(session, methods, ShellInput{in}, err), 0);
   EXPECT_EQ(out.str(), "{\"call\":\"Init\",\"ok\":true,\"out\":\"Нет ошибок\"}\n");
   EXPECT_NE(err.str().find(MethodHelp({"GetServiceParams"})), std::string::npos);
@@ -229,11 +233,16 @@ TEST_F(EqhostToolsTest, VersionNamesTheBuildTheModuleAndTheKernelInUse) {
   const std::string text = Shell("VESK_KERNEL=portable " + eqhost_ + " --version", &status);
   EXPECT_EQ(status, 0);
   const std::string folder = fs::path(DRIVER_MODULE).parent_path().string();
-  const std::regex expected("eqhost 4\\.1\\.0\n"
-                            "сборка: [^\n]+, [^\n]+\n"
-                            "драйвер: " + std::string(DRIVER_MODULE) + " \\(версия 4\\.1\\.0\\.[0-9]+\\)\n"
-                            "libvesk: " + folder + "/libvesk\\.so\n"
-                            "ядро арифметики: portable\n");
+  const std::regex expected(
+      "eqhost 4\\.1\\.0\n"
+      "сборка: [^\n]+, [^\n]+\n"
+      "драйвер: " +
+      std::string(DRIVER_MODULE) +
+      " \\(версия 4\\.1\\.0\\.[0-9]+\\)\n"
+      "libvesk: " +
+      folder +
+      "/libvesk\\.so\n"
+      "ядро арифметики: portable\n");
   EXPECT_TRUE(std::regex_match(text, expected)) << text;
 
   // The registered class shows its module's version too.

@@ -58,9 +58,8 @@ TEST_F(CatalogLockTest, HostsSharingTheDataFolderEachLoadACompleteFilteredCatalo
     response.set_content(catalog, "text/xml");
   });
   const std::string tree = TestCategoryTree();
-  CatalogHost().On(kCategoryPath, [tree](const SeenRequest&, httplib::Response& response) {
-    response.set_content(tree, "text/xml");
-  });
+  CatalogHost().On(kCategoryPath,
+                   [tree](const SeenRequest&, httplib::Response& response) { response.set_content(tree, "text/xml"); });
 
   // Each child takes its copy of the switched-on client; the servers go on in this process.
   std::vector<pid_t> children;
@@ -71,8 +70,7 @@ TEST_F(CatalogLockTest, HostsSharingTheDataFolderEachLoadACompleteFilteredCatalo
       int status = 9;
       try {
         status = RefreshRounds(*device);
-      } catch (...) {
-      }
+      } catch (...) {}
       _exit(status);
     }
     children.push_back(pid);

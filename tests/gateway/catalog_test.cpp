@@ -63,9 +63,7 @@ class WarningRecorder : public TBaseLogWriter {
 };
 
 void ServeFile(LoopbackServer& host, const std::string& path, const std::string& body) {
-  host.On(path, [body](const SeenRequest&, httplib::Response& response) {
-    response.set_content(body, "text/xml");
-  });
+  host.On(path, [body](const SeenRequest&, httplib::Response& response) { response.set_content(body, "text/xml"); });
 }
 
 std::vector<std::string> ProviderIds(const TServiceProviders& providers) {
@@ -109,8 +107,7 @@ TEST_F(CatalogTest, AnUpdateDownloadsBothFilesAndKeepsTheAllowedProviders) {
   saved.LoadFromFile(CatalogFile());
   EXPECT_THAT(ProviderIds(saved), ElementsAre("A", "B"));
   // The progress display followed both files in chunks of at most 1024 bytes.
-  EXPECT_THAT(progress.maxima, ElementsAre(std::string(kPublishedCatalog).size(),
-                                           TestCategoryTree().size()));
+  EXPECT_THAT(progress.maxima, ElementsAre(std::string(kPublishedCatalog).size(), TestCategoryTree().size()));
   EXPECT_EQ(progress.position, static_cast<int64_t>(TestCategoryTree().size()));
   EXPECT_LE(progress.largest_step, 1024);
   EXPECT_GE(progress.pumps, 2);
@@ -134,9 +131,8 @@ TEST_P(AccessTest, KeepsProvidersByNumberOrByList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AccessStrings, AccessTest,
-                         ::testing::Values(AccessCase{"00001", {"A"}}, AccessCase{"0000", {}},
-                                           AccessCase{"01", {"B"}}, AccessCase{"", {}},
-                                           AccessCase{"00102", {"C"}},
+                         ::testing::Values(AccessCase{"00001", {"A"}}, AccessCase{"0000", {}}, AccessCase{"01", {"B"}},
+                                           AccessCase{"", {}}, AccessCase{"00102", {"C"}},
                                            AccessCase{"11111", {"A", "B", "C"}}));
 
 TEST_F(CatalogTest, APresentCatalogIsLoadedWithoutDownloadOrFilter) {
@@ -186,9 +182,7 @@ TEST_P(BrokenDownloadTest, FailsAndKeepsTheLastGoodCatalog) {
   ASSERT_TRUE(device->LoadProviders(true, nullptr));
   std::string good = ReadFile(CatalogFile());
   auto answer = GetParam().answer;
-  CatalogHost().On(kProviderListPath, [answer](const SeenRequest&, httplib::Response& response) {
-    answer(response);
-  });
+  CatalogHost().On(kProviderListPath, [answer](const SeenRequest&, httplib::Response& response) { answer(response); });
   EXPECT_FALSE(device->LoadProviders(true, nullptr));
   EXPECT_THAT(device->LastResultDescription(), StartsWith(GetParam().text_start));
   EXPECT_EQ(ReadFile(CatalogFile()), good);
@@ -201,33 +195,36 @@ TEST_P(BrokenDownloadTest, FailsAndKeepsTheLastGoodCatalog) {
   EXPECT_EQ(files, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, BrokenDownloadTest,
-    ::testing::Values(
-        BrokenCase{"WithoutContentLength",
-                   [](auto& r) {
-                     r.set_chunked_content_provider("text/xml", [](size_t offset, httplib::DataSink& sink) {
-                       if (offset == 0) sink.write("<operators/>", 12);
-                       else sink.done();
-                       return true;
-                     });
-                   },
-                   "System Error.  Code: 12150.\r\nЗапрошенный заголовок не найден"},
-        BrokenCase{"NotFound",
-                   [](auto& r) {
-                     r.status = 404;
-                     r.set_content("<html>Not Found</html>", "text/html");
-                   },
-                   "Ошибка загрузки https://"},
-        BrokenCase{"CutShort",
-                   [](auto& r) {
-                     r.set_content_provider(5000, "text/xml", [](size_t offset, size_t, httplib::DataSink& sink) {
-                       if (offset == 0) sink.write(kPublishedCatalog, 100);
-                       return offset == 0;
-                     });
-                   },
-                   "System Error.  Code: 18."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, BrokenDownloadTest,
+                         ::testing::Values(BrokenCase{"WithoutContentLength",
+                                                      [](auto& r) {
+                                                        r.set_chunked_content_provider(
+                                                            "text/xml", [](size_t offset, httplib::DataSink& sink) {
+                                                              if (offset == 0)
+                                                                sink.write("<operators/>", 12);
+                                                              else
+                                                                sink.done();
+                                                              return true;
+                                                            });
+                                                      },
+                                                      "System Error.  Code: 12150.\r\nЗапрошенный заголовок не найден"},
+                                           BrokenCase{"NotFound",
+                                                      [](auto& r) {
+                                                        r.status = 404;
+                                                        r.set_content("<html>Not Found</html>", "text/html");
+                                                      },
+                                                      "Ошибка загрузки https://"},
+                                           BrokenCase{"CutShort",
+                                                      [](auto& r) {
+                                                        r.set_content_provider(
+                                                            5000, "text/xml",
+                                                            [](size_t offset, size_t, httplib::DataSink& sink) {
+                                                              if (offset == 0) sink.write(kPublishedCatalog, 100);
+                                                              return offset == 0;
+                                                            });
+                                                      },
+                                                      "System Error.  Code: 18."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CatalogTest, AnErrorPageServedAsTheCatalogFailsTheLoad) {
   EnableWithAccess("11111");
@@ -304,17 +301,17 @@ TEST_P(DrippedCatalogTest, EndsAndKeepsNoFile) {
   EXPECT_FALSE(std::filesystem::exists(CatalogFile()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, DrippedCatalogTest,
-    ::testing::Values(DripCase{"TooSlow",
-                               {{"HALCYRA_HTTP_MIN_SPEED", "100"}, {"HALCYRA_HTTP_RECEIVE_TIMEOUT", "1"}},
-                               "HALCYRA_HTTP_MIN_SPEED"},
-                      DripCase{"PastTheDeadline",
-                               {{"HALCYRA_HTTP_MIN_SPEED", "1"},
-                                {"HALCYRA_HTTP_CONNECT_TIMEOUT", "1"},
-                                {"HALCYRA_CATALOG_TOTAL_TIMEOUT", "1"}},
-                               "HALCYRA_CATALOG_TOTAL_TIMEOUT"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, DrippedCatalogTest,
+                         ::testing::Values(DripCase{"TooSlow",
+                                                    {{"HALCYRA_HTTP_MIN_SPEED", "100"},
+                                                     {"HALCYRA_HTTP_RECEIVE_TIMEOUT", "1"}},
+                                                    "HALCYRA_HTTP_MIN_SPEED"},
+                                           DripCase{"PastTheDeadline",
+                                                    {{"HALCYRA_HTTP_MIN_SPEED", "1"},
+                                                     {"HALCYRA_HTTP_CONNECT_TIMEOUT", "1"},
+                                                     {"HALCYRA_CATALOG_TOTAL_TIMEOUT", "1"}},
+                                                    "HALCYRA_CATALOG_TOTAL_TIMEOUT"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The settings window stays responsive while the catalog host thinks, not only between chunks.
 TEST_F(CatalogTest, TheProgressDisplayIsPumpedWhileTheHostThinks) {
@@ -408,8 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            "Файл % не является обычным файлом"},
         SpoiledCatalogCase{"CatalogIsAFifo", "operators.xml", false, nullptr, "Файл % не является обычным файлом"},
-        SpoiledCatalogCase{"CategoryTreeIsAFifo", "category.xml", false, nullptr,
-                           "Файл % не является обычным файлом"}),
+        SpoiledCatalogCase{"CategoryTreeIsAFifo", "category.xml", false, nullptr, "Файл % не является обычным файлом"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

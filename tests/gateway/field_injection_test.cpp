@@ -54,7 +54,8 @@ std::vector<InjectionCase> InjectionCases() {
       {"PaymentParameter",
        [](TDevice& device) {
          std::string transaction;
-         return device.Payment("101", TMoney{10000}, TMoney{10000}, {{"NUMBER", "\t9161234567"}}, kSession, transaction);
+         return device.Payment("101", TMoney{10000}, TMoney{10000}, {{"NUMBER", "\t9161234567"}}, kSession,
+                               transaction);
        },
        "NUMBER"},
       {"PaymentSession",
@@ -76,8 +77,7 @@ std::vector<InjectionCase> InjectionCases() {
       {"TemplateFieldKey", AddTemplate("79161234567", "202", "Мой", {{"ACC\nOUNT", "1"}}), "ACC OUNT"},
       {"DeletedTemplate", [](TDevice& device) { return device.DeleteTemplate("79161234567", "T-1\r\nCMD=ADD"); },
        "CARD_NUMBER"},
-      {"DeletingPhone", [](TDevice& device) { return device.DeleteTemplate("7916\x1b", "T-1"); },
-       "CARDHOLDER_PHONE"},
+      {"DeletingPhone", [](TDevice& device) { return device.DeleteTemplate("7916\x1b", "T-1"); }, "CARDHOLDER_PHONE"},
       {"ListedPhone",
        [](TDevice& device) {
          TTemplatesArray list;
@@ -112,8 +112,7 @@ class FieldInjectionTest : public GatewayTest, public ::testing::WithParamInterf
 TEST_P(FieldInjectionTest, IsRefusedNamingTheFieldAndNothingIsSent) {
   const size_t sent = Gateway().Seen().size();
   EXPECT_FALSE(GetParam().call(*device));
-  EXPECT_EQ(device->LastResultDescription(),
-            "Значение поля «" + GetParam().field + "» содержит управляющие символы");
+  EXPECT_EQ(device->LastResultDescription(), "Значение поля «" + GetParam().field + "» содержит управляющие символы");
   EXPECT_EQ(Gateway().Seen().size(), sent);
 }
 

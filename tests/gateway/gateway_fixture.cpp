@@ -45,19 +45,22 @@ std::string TestCatalog(const std::string& base) {
     </fields>
     <processor>
       <request name="check">
-        <url>)" + base + R"(/check</url>
+        <url>)" +
+         base + R"(/check</url>
         <request_property name="NUMBER" value="{NUMBER}"/>
         <request_property name="PHONE" value="7{NUMBER}"/>
         <request_property name="ABSENT" value="{NOT_GIVEN}"/>
         <request_property name="PAY_TYPE" value="1"/>
       </request>
       <request name="payment">
-        <url>)" + base + R"(/payment</url>
+        <url>)" +
+         base + R"(/payment</url>
         <request_property name="NUMBER" value="{NUMBER}"/>
         <request_property name="PAY_TYPE" value="1"/>
       </request>
       <request name="status">
-        <url>)" + base + R"(/status</url>
+        <url>)" +
+         base + R"(/status</url>
         <request_property name="NUMBER" value="{NUMBER}"/>
       </request>
     </processor>
@@ -76,7 +79,8 @@ std::string TestCatalog(const std::string& base) {
     </fields>
     <processor>
       <request name="check">
-        <url>)" + base + R"(/check</url>
+        <url>)" +
+         base + R"(/check</url>
         <request_property name="ACCOUNT" value="{ACCOUNT}"/>
       </request>
     </processor>
@@ -175,9 +179,7 @@ std::unique_ptr<TDevice> GatewayTest::NewDevice() {
   return made;
 }
 
-void GatewayTest::EnableDevice() {
-  ASSERT_TRUE(device->Enable()) << device->LastResultDescription();
-}
+void GatewayTest::EnableDevice() { ASSERT_TRUE(device->Enable()) << device->LastResultDescription(); }
 
 void GatewayTest::LoadTestCatalog() {
   WriteFile(DataFolder() + "operators.xml", TestCatalog(GatewayBase()));

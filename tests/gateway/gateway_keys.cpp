@@ -34,8 +34,8 @@ CryptKeyHandle OpenSecret(const char* name) {
 CryptKeyHandle OpenPublic(const char* name, uint32_t serial) {
   const std::string text = KeyFileText(name);
   CryptKeyHandle key{};
-  if (Crypt_OpenPublicKey(CRYPT_ENGINE_SOFTWARE, text.data(), static_cast<int>(text.size()), serial, &key,
-                          nullptr) != CRYPT_OK) {
+  if (Crypt_OpenPublicKey(CRYPT_ENGINE_SOFTWARE, text.data(), static_cast<int>(text.size()), serial, &key, nullptr) !=
+      CRYPT_OK) {
     throw std::runtime_error(std::string("test public key ") + name);
   }
   return key;
@@ -62,10 +62,8 @@ const GatewayKeys& Keys() {
 void WriteKeyFiles(const std::string& folder) {
   const GatewayKeys& keys = Keys();
   AnsiText passphrase = ToAnsi(kPassphrase);
-  if (Crypt_ExportSecretKeyToFile((folder + "secret.key").c_str(), passphrase.c_str(),
-                                  &keys.pointSecret) <= 0 ||
-      Crypt_ExportPublicKeyToFile((folder + "pubkeys.key").c_str(), &keys.gatewayPublic,
-                                  nullptr) <= 0) {
+  if (Crypt_ExportSecretKeyToFile((folder + "secret.key").c_str(), passphrase.c_str(), &keys.pointSecret) <= 0 ||
+      Crypt_ExportPublicKeyToFile((folder + "pubkeys.key").c_str(), &keys.gatewayPublic, nullptr) <= 0) {
     throw std::runtime_error("test key files");
   }
 }
@@ -81,8 +79,7 @@ std::string Sign(const std::string& text, const CryptKeyHandle& secretKey) {
 std::string VerifiedText(const std::string& document) {
   const char* text = nullptr;
   int length = 0;
-  int result = Crypt_Verify(document.data(), static_cast<int>(document.size()), &text, &length,
-                            &Keys().pointPublic);
+  int result = Crypt_Verify(document.data(), static_cast<int>(document.size()), &text, &length, &Keys().pointPublic);
   if (result != CRYPT_OK) throw std::runtime_error("request verification: " + std::to_string(result));
   return std::string(text, static_cast<size_t>(length));
 }

@@ -39,9 +39,7 @@ LoopbackServer::LoopbackServer(X509* certificate, EVP_PKEY* key) {
   } else {
     server_ = std::make_unique<httplib::SSLServer>(certificate, key);
   }
-  auto serve = [this](const httplib::Request& request, httplib::Response& response) {
-    Serve(request, response);
-  };
+  auto serve = [this](const httplib::Request& request, httplib::Response& response) { Serve(request, response); };
   server_->Get(".*", serve);
   server_->Post(".*", serve);
   port_ = server_->bind_to_any_port("127.0.0.1");
@@ -108,15 +106,11 @@ std::string SignedReplyBy(const std::vector<std::string>& lines, const void* sec
   return Sign(ToAnsi(text).bytes(), *static_cast<const CryptKeyHandle*>(secretKey));
 }
 
-std::string SignedReply(const std::vector<std::string>& lines) {
-  return SignedReplyBy(lines, &Keys().gatewaySecret);
-}
+std::string SignedReply(const std::vector<std::string>& lines) { return SignedReplyBy(lines, &Keys().gatewaySecret); }
 
 Handler Answer(const std::vector<std::string>& lines) {
   std::string reply = SignedReply(lines);
-  return [reply](const SeenRequest&, httplib::Response& response) {
-    response.set_content(reply, "text/plain");
-  };
+  return [reply](const SeenRequest&, httplib::Response& response) { response.set_content(reply, "text/plain"); };
 }
 
 std::string RequestMessage(const SeenRequest& request) {

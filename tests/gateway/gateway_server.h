@@ -16,7 +16,7 @@ namespace halcyra::test {
 struct SeenRequest {
   std::string method;
   std::string path;
-  std::string body;  // raw bytes
+  std::string body;                            // raw bytes
   std::map<std::string, std::string> headers;  // names lower-cased
 };
 

@@ -19,7 +19,8 @@ class KeyOpenCounter {
   KeyOpenCounter() {
     real_ = Vesk();
     VeskEntryPoints counting = real_;
-    counting.Crypt_OpenSecretKeyFromFile = [](int engine, const char* path, const char* passphrase, CryptKeyHandle* key) {
+    counting.Crypt_OpenSecretKeyFromFile = [](int engine, const char* path, const char* passphrase,
+                                              CryptKeyHandle* key) {
       ++secret_opens;
       return real_.Crypt_OpenSecretKeyFromFile(engine, path, passphrase, key);
     };
@@ -55,7 +56,7 @@ void PointPublicKey(const std::string& to) {
 
 struct KeyFileCase {
   const char* name;
-  const char* file;                                            // replaced between replies; null: none
+  const char* file;  // replaced between replies; null: none
   std::function<void(const std::string& old, const std::string& to)> replacement;
   int secret_opens;
   int public_opens;

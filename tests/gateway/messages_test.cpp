@@ -21,7 +21,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-
 class MessagesTest : public GatewayTest {};
 
 TEST_F(MessagesTest, ConsecutiveMessagesCarryDifferentSessions) {
@@ -57,9 +56,8 @@ TEST_F(MessagesTest, ReplyFieldsAreTheLinesBetweenBeginAndEnd) {
   // The document's header stands before its "BEGIN", the signature block after its "END".
   std::string reply = SignedReply({"ERROR=0", "SESSION=0000012345", "X=a=b"});
   ASSERT_LT(reply.find("00002002"), reply.find("BEGIN\r\n"));
-  Gateway().On("/probe", [reply](const SeenRequest&, httplib::Response& response) {
-    response.set_content(reply, "text/plain");
-  });
+  Gateway().On("/probe",
+               [reply](const SeenRequest&, httplib::Response& response) { response.set_content(reply, "text/plain"); });
   device->Clear();
   ASSERT_TRUE(device->SendMessage(GatewayBase() + "/probe", true)) << device->LastResultDescription();
   EXPECT_THAT(device->ReplyFields().Lines(), ElementsAre("ERROR=0", "SESSION=0000012345", "X=a=b"));
@@ -88,27 +86,43 @@ std::vector<ReplyCase> ReplyCases() {
   return {
       {"NoErrorAndNoText", [](auto& r) { SetSigned(r, {"ERROR=0"}); }, true, "Ошибок нет"},
       {"ErrorWithPercentEncodedText",
-       [](auto& r) { SetSigned(r, {"ERROR=23", "ERRMSG=" + Cp1251Escaped("Абонент не найден")}); },
+       [](auto& r) {
+         SetSigned(r, {"ERROR=23", "ERRMSG=" + Cp1251Escaped("Абонент не найден")});
+       },
        false, "Абонент не найден"},
-      {"TextEndingInAPlainLetter", [](auto& r) { SetSigned(r, {"ERROR=30", "ERRMSG=%41+b"}); },
+      {"TextEndingInAPlainLetter",
+       [](auto& r) {
+         SetSigned(r, {"ERROR=30", "ERRMSG=%41+b"});
+       },
        false, "A b"},
       {"NoErrorField", [](auto& r) { SetSigned(r, {"SESSION=1"}); }, false, "Низвестная ошибка"},
       {"ErrorNotANumber", [](auto& r) { SetSigned(r, {"ERROR=zero"}); }, false, "Низвестная ошибка"},
       {"ErrorCodeWithText", [](auto& r) { SetSigned(r, {"ERROR=31"}); }, false,
        "Превышено количество одновременно обрабатываемых запросов (Халкира)"},
-      {"ErrorCodeWithoutText", [](auto& r) { SetSigned(r, {"ERROR=14"}); }, false,
-       "Низвестная ошибка"},
-      {"BadEscapeInText", [](auto& r) { SetSigned(r, {"ERROR=5", "ERRMSG=50%+off"}); }, false,
-       kBadEscapeText},
-      {"EscapeCutShort", [](auto& r) { SetSigned(r, {"ERROR=5", "ERRMSG=abc%4"}); }, false,
-       kBadEscapeText},
+      {"ErrorCodeWithoutText", [](auto& r) { SetSigned(r, {"ERROR=14"}); }, false, "Низвестная ошибка"},
+      {"BadEscapeInText",
+       [](auto& r) {
+         SetSigned(r, {"ERROR=5", "ERRMSG=50%+off"});
+       },
+       false, kBadEscapeText},
+      {"EscapeCutShort",
+       [](auto& r) {
+         SetSigned(r, {"ERROR=5", "ERRMSG=abc%4"});
+       },
+       false, kBadEscapeText},
       {"LineBreaksAndTabsInTextBecomeSpaces",
-       [](auto& r) { SetSigned(r, {"ERROR=23", "ERRMSG=a%0D%0Ab%09c%7F%00d"}); }, false, "a  b c  d"},
+       [](auto& r) {
+         SetSigned(r, {"ERROR=23", "ERRMSG=a%0D%0Ab%09c%7F%00d"});
+       },
+       false, "a  b c  d"},
       {"RawControlByteInTextBecomesASpace",
-       [](auto& r) { SetSigned(r, {"ERROR=23", std::string("ERRMSG=x\x1by\x7fz")}); }, false, "x y z"},
+       [](auto& r) {
+         SetSigned(r, {"ERROR=23", std::string("ERRMSG=x\x1by\x7fz")});
+       },
+       false, "x y z"},
       {"SignedByAnotherKey",
-       [](auto& r) { r.set_content(SignedReplyBy({"ERROR=0"}, &Keys().strangerSecret), "text/plain"); },
-       false, "Подпись не соответствует содержимому документа"},
+       [](auto& r) { r.set_content(SignedReplyBy({"ERROR=0"}, &Keys().strangerSecret), "text/plain"); }, false,
+       "Подпись не соответствует содержимому документа"},
       {"ChangedAfterSigning",
        [](auto& r) {
          std::string reply = SignedReply({"ERROR=7"});
@@ -118,14 +132,18 @@ std::vector<ReplyCase> ReplyCases() {
        false, "Подпись не соответствует содержимому документа"},
       {"UnsignedBody", [](auto& r) { r.set_content(ReplyBody({"ERROR=0"}), "text/plain"); }, false,
        "Неверный формат документа"},
-      {"NoBegin", [](auto& r) { r.set_content("<html>Service unavailable</html>", "text/html"); },
-       false, "List index out of bounds (0)"},
-      {"EmptyBody", [](auto& r) { r.set_content("", "text/plain"); }, false,
+      {"NoBegin", [](auto& r) { r.set_content("<html>Service unavailable</html>", "text/html"); }, false,
        "List index out of bounds (0)"},
+      {"EmptyBody", [](auto& r) { r.set_content("", "text/plain"); }, false, "List index out of bounds (0)"},
       {"NoEnd", [](auto& r) { r.set_content("BEGIN\r\nERROR=0\r\n", "text/plain"); }, false,
        "List index out of bounds (-1)"},
       {"BinaryGarbage",
-       [](auto& r) { r.set_content(std::string("\0\x98\xff" "BEGIN\x01", 9), "text/plain"); },
+       [](auto& r) {
+         r.set_content(std::string("\0\x98\xff"
+                                   "BEGIN\x01",
+                                   9),
+                       "text/plain");
+       },
        false, "List index out of bounds (0)"},
       {"ServerError",
        [](auto& r) {
@@ -153,9 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest, ::testing::ValuesIn(ReplyCases()),
 TEST_F(MessagesTest, LinesBeforeTheSignedDocumentAreRefused) {
   EnableDevice();
   std::string reply = ReplyBody({"ERROR=0", "SESSION=1111111111"}) + SignedReply({"ERROR=7"});
-  Gateway().On("/probe", [reply](const SeenRequest&, httplib::Response& response) {
-    response.set_content(reply, "text/plain");
-  });
+  Gateway().On("/probe",
+               [reply](const SeenRequest&, httplib::Response& response) { response.set_content(reply, "text/plain"); });
   device->Clear();
   EXPECT_FALSE(device->SendMessage(GatewayBase() + "/probe", true));
   EXPECT_EQ(device->LastResultDescription(), "Неверный формат документа");
@@ -163,11 +180,9 @@ TEST_F(MessagesTest, LinesBeforeTheSignedDocumentAreRefused) {
 
 TEST_F(MessagesTest, LinesAfterTheSignedDocumentAreNotRead) {
   EnableDevice();
-  std::string reply = SignedReply({"ERROR=0", "SESSION=2222222222"}) + "\r\n" +
-                      ReplyBody({"TRANSID=666", "RESULT=7"});
-  Gateway().On("/probe", [reply](const SeenRequest&, httplib::Response& response) {
-    response.set_content(reply, "text/plain");
-  });
+  std::string reply = SignedReply({"ERROR=0", "SESSION=2222222222"}) + "\r\n" + ReplyBody({"TRANSID=666", "RESULT=7"});
+  Gateway().On("/probe",
+               [reply](const SeenRequest&, httplib::Response& response) { response.set_content(reply, "text/plain"); });
   device->Clear();
   ASSERT_TRUE(device->SendMessage(GatewayBase() + "/probe", true)) << device->LastResultDescription();
   EXPECT_THAT(device->ReplyFields().Lines(), ElementsAre("ERROR=0", "SESSION=2222222222"));
@@ -315,7 +330,6 @@ TEST_F(MessagesTest, SwitchOffWipesThePassphrase) {
   EXPECT_EQ(device->LastResultDescription(), "Не заполнены параметры драйвера");
 }
 
-
 TEST_F(MessagesTest, DebugDumpsLandInTheDataFolder) {
   device->SetLogEnabled(true);
   const mode_t oldMask = ::umask(0);
@@ -353,19 +367,18 @@ TEST_P(UntrustedKeyTest, IsRefusedAndNothingIsSent) {
   EXPECT_TRUE(SeenAt(kPointInfoPath).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KeyFiles, UntrustedKeyTest,
-    ::testing::Values(
-        UntrustedKeyCase{"PublicKeysWritableByOthers", "pubkeys.key", false,
-                         [](const std::string& f) { ::chmod(f.c_str(), 0666); },
-                         " доступен для изменения другим пользователям"},
-        UntrustedKeyCase{"SecretKeyWritableByOthers", "secret.key", false,
-                         [](const std::string& f) { ::chmod(f.c_str(), 0606); },
-                         " доступен для изменения другим пользователям"},
-        UntrustedKeyCase{"PublicKeysOfAnotherUser", "pubkeys.key", true,
-                         [](const std::string& f) { (void)::chown(f.c_str(), 4242421, -1); },
-                         " принадлежит пользователю, которому драйвер не доверяет"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KeyFiles, UntrustedKeyTest,
+                         ::testing::Values(UntrustedKeyCase{"PublicKeysWritableByOthers", "pubkeys.key", false,
+                                                            [](const std::string& f) { ::chmod(f.c_str(), 0666); },
+                                                            " доступен для изменения другим пользователям"},
+                                           UntrustedKeyCase{"SecretKeyWritableByOthers", "secret.key", false,
+                                                            [](const std::string& f) { ::chmod(f.c_str(), 0606); },
+                                                            " доступен для изменения другим пользователям"},
+                                           UntrustedKeyCase{
+                                               "PublicKeysOfAnotherUser", "pubkeys.key", true,
+                                               [](const std::string& f) { (void)::chown(f.c_str(), 4242421, -1); },
+                                               " принадлежит пользователю, которому драйвер не доверяет"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace halcyra::test

@@ -14,7 +14,6 @@ namespace {
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
-
 class PaymentsTest : public GatewayTest {
  protected:
   void SetUp() override {

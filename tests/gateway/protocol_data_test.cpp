@@ -74,8 +74,8 @@ class ProtocolDataTest : public GatewayTest, public ::testing::WithParamInterfac
     }
     if (verb == "check") {
       std::string session = "stale";
-      const bool ok = device->CheckPayment(c.Argument("provider"), Money(c, "sum"), Money(c, "sum-all"), Params(c),
-                                           session);
+      const bool ok =
+          device->CheckPayment(c.Argument("provider"), Money(c, "sum"), Money(c, "sum-all"), Params(c), session);
       out["session"] = session;
       return ok;
     }
@@ -94,7 +94,8 @@ class ProtocolDataTest : public GatewayTest, public ::testing::WithParamInterfac
     }
     if (verb == "add-template") {
       std::string id = "stale";
-      const bool ok = device->AddTemplate(c.Argument("phone"), c.Argument("provider"), c.Argument("name"), Params(c), id);
+      const bool ok =
+          device->AddTemplate(c.Argument("phone"), c.Argument("provider"), c.Argument("name"), Params(c), id);
       out["id"] = id;
       return ok;
     }

@@ -12,10 +12,9 @@ using ::testing::HasSubstr;
 
 TEST_F(GatewayTest, PointInformationFillsEveryField) {
   EnableDevice();
-  EXPECT_EQ(device->PointInfo(),
-            (TPointInfo{"77", "ООО \"Платежный агент\"", "г. Москва, ул. Тверская, д. 1",
-                        "8-800-100-20-30", "7701234567", "Д-15/2024", "512", "Касса №3",
-                        "г. Тверь, пр. Победы, д. 7", "1111111111", "9", "Иванова А. П."}));
+  EXPECT_EQ(device->PointInfo(), (TPointInfo{"77", "ООО \"Платежный агент\"", "г. Москва, ул. Тверская, д. 1",
+                                             "8-800-100-20-30", "7701234567", "Д-15/2024", "512", "Касса №3",
+                                             "г. Тверь, пр. Победы, д. 7", "1111111111", "9", "Иванова А. П."}));
   std::string name, address;
   EXPECT_TRUE(device->GetPointInfo(name, address));
   EXPECT_EQ(name, "Касса №3");
@@ -67,7 +66,9 @@ TEST_F(ReceiptsTest, TheShippedTemplatePrintsTheSale) {
       "Пункт приема: Касса №3\r\n"
       "Адрес пункта: г. Тверь, пр. Победы, д. 7\r\n"
       "Кассир: Иванова А. П.\r\n"
-      "Дата и время: " + date + "\r\n"
+      "Дата и время: " +
+      date +
+      "\r\n"
       "\r\n"
       "Получатель: МобиТел\r\n"
       "Номер сессии: 0000054321\r\n"

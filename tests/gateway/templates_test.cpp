@@ -10,7 +10,6 @@
 namespace halcyra::test {
 namespace {
 
-
 class TemplatesTest : public GatewayTest {
  protected:
   void SetUp() override {

@@ -56,12 +56,10 @@ TEST(SessionNumber, IsTheLinearCongruentialDrawAsTenDigits) {
   // state' = state × 134775813 + 1; value = upper 32 bits of range × state'.
   TSessionGenerator generator(0);
   EXPECT_EQ(generator.Random(2147483647u), 0u);  // state 1
-  EXPECT_EQ(generator.Random(2147483647u),
-            static_cast<uint32_t>((2147483647ull * 134775814u) >> 32));
+  EXPECT_EQ(generator.Random(2147483647u), static_cast<uint32_t>((2147483647ull * 134775814u) >> 32));
   TSessionGenerator other(7);
   uint32_t state = 7u * 134775813u + 1u;
-  EXPECT_EQ(other.NextSession(),
-            TSessionGenerator::SessionText(static_cast<uint32_t>((2147483647ull * state) >> 32)));
+  EXPECT_EQ(other.NextSession(), TSessionGenerator::SessionText(static_cast<uint32_t>((2147483647ull * state) >> 32)));
 }
 
 TEST(GatewayTexts, ErrorCodesAndPaymentStates) {
@@ -77,9 +75,18 @@ TEST(GatewayTexts, ErrorCodesAndPaymentStates) {
 }
 
 TEST(AmountText, ShortestDecimalForm) {
-  struct Case { int64_t amount; const char* text; };
-  for (Case c : {Case{1000000, "100"}, {1005000, "100.5"}, {125, "0.0125"}, {0, "0"},
-                 {1500000, "150"}, {1525000, "152.5"}, {1, "0.0001"}, {-1005000, "-100.5"},
+  struct Case {
+    int64_t amount;
+    const char* text;
+  };
+  for (Case c : {Case{1000000, "100"},
+                 {1005000, "100.5"},
+                 {125, "0.0125"},
+                 {0, "0"},
+                 {1500000, "150"},
+                 {1525000, "152.5"},
+                 {1, "0.0001"},
+                 {-1005000, "-100.5"},
                  {INT64_MIN, "-922337203685477.5808"}}) {
     EXPECT_EQ(AmountText(TMoney{c.amount}), c.text) << c.amount;
   }
@@ -87,9 +94,18 @@ TEST(AmountText, ShortestDecimalForm) {
 
 TEST(RequestProperty, PlaceholdersAreFilledFromTheParameters) {
   TParamsArray params = {{"NUMBER", "9161234567"}, {"NUMBER", "second"}, {"A}", "odd"}};
-  struct Case { const char* pattern; const char* value; };
-  for (Case c : {Case{"{NUMBER}", "9161234567"}, {"7{NUMBER}", "79161234567"}, {"{MISSING}", ""},
-                 {"1", "1"}, {"x}y", "x}y"}, {"a{NUMBER", "a"}, {"{}", ""}, {"{{NUMBER}}", "}"},
+  struct Case {
+    const char* pattern;
+    const char* value;
+  };
+  for (Case c : {Case{"{NUMBER}", "9161234567"},
+                 {"7{NUMBER}", "79161234567"},
+                 {"{MISSING}", ""},
+                 {"1", "1"},
+                 {"x}y", "x}y"},
+                 {"a{NUMBER", "a"},
+                 {"{}", ""},
+                 {"{{NUMBER}}", "}"},
                  {"{NUMBER}-{NUMBER}", "9161234567-9161234567"}}) {
     EXPECT_EQ(ExpandRequestProperty(c.pattern, params), c.value) << c.pattern;
   }
@@ -128,10 +144,10 @@ TEST(TemplateList, ReadsAJsonArrayOfTemplates) {
 }
 
 TEST(TemplateList, AnythingButAnArrayOfTemplatesIsAJsonError) {
-  for (const char* bad : {R"({"ID":"1"})", "[1]", "not json", "[{\"ID\":\"1\"}]",
-                          R"([{"PROVIDER_ID":1.5}])", R"([{"PROVIDER_ID":"12a"}])",
-                          R"([{"PROVIDER_ID":18446744073709551615}])", "[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]",
-                          R"([{"PROVIDER_ID":1,"ID":{"x":1}}])", "[{\"PROVIDER_ID\":1}"}) {
+  for (const char* bad : {R"({"ID":"1"})", "[1]", "not json", "[{\"ID\":\"1\"}]", R"([{"PROVIDER_ID":1.5}])",
+                          R"([{"PROVIDER_ID":"12a"}])", R"([{"PROVIDER_ID":18446744073709551615}])",
+                          "[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]", R"([{"PROVIDER_ID":1,"ID":{"x":1}}])",
+                          "[{\"PROVIDER_ID\":1}"}) {
     try {
       ParseTemplateList(bad);
       ADD_FAILURE() << bad;
@@ -146,9 +162,11 @@ TEST(PointInformation, ReadsDealerPointAndUser) {
   ASSERT_EQ(ReadPointInfo(R"(<r><dealer id="7"><name>Агент</name><address>Москва</address>
     <phone>8-800</phone><inn>77</inn><contract>Д-1</contract></dealer>
     <point id="5"><name>Касса</name><address>Тверь</address><access_string>0101</access_string></point>
-    <user id="9"><name>Иванова</name></user></r>)", info), PointInfoXml::Read);
-  EXPECT_EQ(info, (TPointInfo{"7", "Агент", "Москва", "8-800", "77", "Д-1", "5", "Касса", "Тверь",
-                              "0101", "9", "Иванова"}));
+    <user id="9"><name>Иванова</name></user></r>)",
+                          info),
+            PointInfoXml::Read);
+  EXPECT_EQ(info,
+            (TPointInfo{"7", "Агент", "Москва", "8-800", "77", "Д-1", "5", "Касса", "Тверь", "0101", "9", "Иванова"}));
   TPointInfo sparse;
   ASSERT_EQ(ReadPointInfo("<r><dealer/><point/><user/></r>", sparse), PointInfoXml::Read);
   EXPECT_EQ(sparse, TPointInfo{});
@@ -179,7 +197,11 @@ TEST(ReceiptLine, VariablesBetweenPercentSigns) {
 }
 
 TEST(ReceiptWrap, BreaksAfterTheLastBreakCharacterThatFits) {
-  struct Case { const char* text; int width; const char* wrapped; };
+  struct Case {
+    const char* text;
+    int width;
+    const char* wrapped;
+  };
   for (Case c : {
            Case{"aaaaa bbbbb", 10, "aaaaa \r\nbbbbb"},
            {"aaaaa bbbbb", 11, "aaaaa bbbbb"},

@@ -21,7 +21,7 @@ inline constexpr uint32_t kPointSerial = 310001;
 inline constexpr uint32_t kGatewaySerial = 910001;
 
 struct HttpResult {
-  int status = -1;  // -1: no HTTP answer at all
+  int status = -1;    // -1: no HTTP answer at all
   std::string error;  // the client's error when there was no answer
   std::string body;
   std::string content_length;     // header value, empty when absent
@@ -30,7 +30,7 @@ struct HttpResult {
 
 struct Reply {
   HttpResult http;
-  int verified = 1;  // Crypt_Verify's result with the gateway's key (1: not tried)
+  int verified = 1;      // Crypt_Verify's result with the gateway's key (1: not tried)
   MessageFields fields;  // lines between BEGIN and END, UTF-8
   bool has_begin = false;
   bool has_end = false;

@@ -60,7 +60,8 @@ class EmulatorTest : public ::testing::Test {
     EXPECT_TRUE(emulator_->Alive());
   }
 
-  static Reply Send(const std::string& path, const MessageFields& more, const std::string& session = EmulatorProcess::NewSession()) {
+  static Reply Send(const std::string& path, const MessageFields& more,
+                    const std::string& session = EmulatorProcess::NewSession()) {
     return emulator_->Post(path, emulator_->Message(session, more));
   }
   static std::string CheckedSession(const MessageFields& more) {
@@ -236,8 +237,8 @@ TEST_F(EmulatorTest, RequestSignedWithAnotherKeyIsAnsweredWithError6) {
     std::lock_guard lock(VeskLock());
     ASSERT_EQ(Crypt_OpenSecretKeyFromFile(CRYPT_ENGINE_SOFTWARE, (dir + "/impostor.key").c_str(), "", &impostor), 0);
   }
-  const Reply reply = emulator_->Post(kCheck, emulator_->Message(EmulatorProcess::NewSession(), TopUp("100", "100", "9161234567")),
-                                      &impostor);
+  const Reply reply = emulator_->Post(
+      kCheck, emulator_->Message(EmulatorProcess::NewSession(), TopUp("100", "100", "9161234567")), &impostor);
   {
     std::lock_guard lock(VeskLock());
     Crypt_CloseKey(&impostor);
@@ -280,8 +281,11 @@ TEST_F(EmulatorTest, MalformedBodiesAreAnsweredNeverCrashIt) {
 
 TEST_F(EmulatorTest, TemplatesAreKeptPerPhone) {
   const std::string phone = "9161234567";
-  const Reply added = Send(kTemplates, {{"CMD", "ADD"}, {"CARD_NUMBER", "NEW"}, {"PROVIDER_ID", "201"},
-                                        {"TEMPLATE_NAME", "Свет на даче"}, {"CARDHOLDER_PHONE", phone},
+  const Reply added = Send(kTemplates, {{"CMD", "ADD"},
+                                        {"CARD_NUMBER", "NEW"},
+                                        {"PROVIDER_ID", "201"},
+                                        {"TEMPLATE_NAME", "Свет на даче"},
+                                        {"CARDHOLDER_PHONE", phone},
                                         {"FIELDS", "ACCOUNT:12345678|TARIFF:2"}});
   EXPECT_EQ(added.verified, 0);
   ASSERT_EQ(added.Field("ERROR"), "0");
@@ -297,20 +301,35 @@ TEST_F(EmulatorTest, TemplatesAreKeptPerPhone) {
   EXPECT_EQ(list[0]["TEMPLATE_NAME"], "Свет на даче");
   EXPECT_EQ(list[0]["FIELDS"], "ACCOUNT:12345678|TARIFF:2");
 
-  EXPECT_EQ(Send(kTemplates, {{"CMD", "DELETE_CARD"}, {"CARD_NUMBER", id}, {"CARDHOLDER_PHONE", phone}}).Field("ERROR"), "0");
-  EXPECT_EQ(Send(kTemplates, {{"CMD", "DELETE_CARD"}, {"CARD_NUMBER", id}, {"CARDHOLDER_PHONE", phone}}).Field("ERROR"), "51");
+  EXPECT_EQ(Send(kTemplates, {{"CMD", "DELETE_CARD"}, {"CARD_NUMBER", id}, {"CARDHOLDER_PHONE", phone}}).Field("ERROR"),
+            "0");
+  EXPECT_EQ(Send(kTemplates, {{"CMD", "DELETE_CARD"}, {"CARD_NUMBER", id}, {"CARDHOLDER_PHONE", phone}}).Field("ERROR"),
+            "51");
   EXPECT_EQ(nlohmann::json::parse(
-                Send(kTemplates, {{"CMD", "GET_TEMPLATES_BY_CARDHOLDER_PHONE"}, {"CARDHOLDER_PHONE", phone}}).Field("PAY_TEMPLATES"))
+                Send(kTemplates, {{"CMD", "GET_TEMPLATES_BY_CARDHOLDER_PHONE"}, {"CARDHOLDER_PHONE", phone}})
+                    .Field("PAY_TEMPLATES"))
                 .size(),
             0u);
   // An unknown provider, a template without fields (accepted), an unknown command, a bad phone.
-  EXPECT_EQ(Send(kTemplates, {{"CMD", "ADD"}, {"CARD_NUMBER", "NEW"}, {"PROVIDER_ID", "999"}, {"TEMPLATE_NAME", "x"},
-                              {"CARDHOLDER_PHONE", phone}}).Field("ERROR"), "164");
-  EXPECT_EQ(Send(kTemplates, {{"CMD", "ADD"}, {"CARD_NUMBER", "NEW"}, {"PROVIDER_ID", "101"}, {"TEMPLATE_NAME", "x"},
-                              {"CARDHOLDER_PHONE", phone}}).Field("ERROR"), "0");
+  EXPECT_EQ(Send(kTemplates, {{"CMD", "ADD"},
+                              {"CARD_NUMBER", "NEW"},
+                              {"PROVIDER_ID", "999"},
+                              {"TEMPLATE_NAME", "x"},
+                              {"CARDHOLDER_PHONE", phone}})
+                .Field("ERROR"),
+            "164");
+  EXPECT_EQ(Send(kTemplates, {{"CMD", "ADD"},
+                              {"CARD_NUMBER", "NEW"},
+                              {"PROVIDER_ID", "101"},
+                              {"TEMPLATE_NAME", "x"},
+                              {"CARDHOLDER_PHONE", phone}})
+                .Field("ERROR"),
+            "0");
   EXPECT_EQ(Send(kTemplates, {{"CMD", "LIST"}}).Field("ERROR"), "10");
   EXPECT_EQ(Send("/cgi-bin/halcychange/index_ru_demo.cgi",
-                 {{"CMD", "GET_TEMPLATES_BY_CARDHOLDER_PHONE"}, {"CARDHOLDER_PHONE", "12"}}).Field("ERROR"), "8");
+                 {{"CMD", "GET_TEMPLATES_BY_CARDHOLDER_PHONE"}, {"CARDHOLDER_PHONE", "12"}})
+                .Field("ERROR"),
+            "8");
 }
 
 TEST_F(EmulatorTest, PointInformationIsAnXmlReplyOnBothPaths) {
@@ -327,16 +346,19 @@ TEST_F(EmulatorTest, PointInformationIsAnXmlReplyOnBothPaths) {
   fields[1].value = "1";
   EXPECT_EQ(emulator_->Post(kPointInfo, fields).Field("ERROR"), "3");
   // Replaced at run time through the control interface.
-  ASSERT_EQ(emulator_->Control("PUT", "/control/point-info",
-                               "<r><dealer id='1'/><point id='2'><access_string>1</access_string></point><user id='3'/></r>")
+  ASSERT_EQ(emulator_
+                ->Control("PUT", "/control/point-info",
+                          "<r><dealer id='1'/><point id='2'><access_string>1</access_string></point><user id='3'/></r>")
                 .status,
             200);
   EXPECT_THAT(Send(kPointInfo, {}).http.body, HasSubstr("<access_string>1</access_string>"));
   EXPECT_EQ(emulator_->Control("PUT", "/control/point-info", "<r/>").status, 400);
-  ASSERT_EQ(emulator_->Control("PUT", "/control/point-info",
-                               "<r><dealer id='1'/><point id='2'><access_string>111110</access_string></point><user id='3'/></r>")
-                .status,
-            200);
+  ASSERT_EQ(
+      emulator_
+          ->Control("PUT", "/control/point-info",
+                    "<r><dealer id='1'/><point id='2'><access_string>111110</access_string></point><user id='3'/></r>")
+          .status,
+      200);
 }
 
 TEST_F(EmulatorTest, CatalogHostServesBothFilesWithLength) {
@@ -384,7 +406,7 @@ TEST_F(EmulatorTest, SlowReplyOutlastsTheClientsTimeout) {
   EXPECT_EQ(slow.http.error, "Read");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   std::this_thread::sleep_for(std::chrono::seconds(2));  // let the slow reply go
-  EXPECT_EQ(Send(kPointInfo, {}).verified, 0);  // the count was one
+  EXPECT_EQ(Send(kPointInfo, {}).verified, 0);           // the count was one
 }
 
 TEST_F(EmulatorTest, TransportFaults) {
@@ -496,8 +518,8 @@ TEST_F(EmulatorTest, LogHoldsEachRequestsFieldsInOrderAndItsVerification) {
   EXPECT_EQ(found["provider"], "101");
   EXPECT_EQ(found["verification"], "ok");
   EXPECT_EQ(found["error"], 0);
-  const std::vector<std::string> names = {"SD", "AP", "OP", "DATE", "SESSION", "ACCEPT_KEYS", "AMOUNT", "AMOUNT_ALL",
-                                          "NUMBER", "PAY_TOOL"};
+  const std::vector<std::string> names = {"SD",          "AP",     "OP",         "DATE",   "SESSION",
+                                          "ACCEPT_KEYS", "AMOUNT", "AMOUNT_ALL", "NUMBER", "PAY_TOOL"};
   ASSERT_EQ(found["fields"].size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(found["fields"][i][0], names[i]);
 }
@@ -519,18 +541,19 @@ int RunProgram(const std::string& args, std::string* output = nullptr) {
 TEST(EmulatorProgramTest, HelpExplainsOptionsFaultsAndControl) {
   std::string help;
   EXPECT_EQ(RunProgram("--help", &help), 0);
-  for (const char* text : {"--point-public-key", "--ready-file", "--fault", "refuse", "untrusted", "not-found",
-                           "/control/fault", "HALCYRA_CA_BUNDLE", "--settle-seconds", "--print-env", "--version",
-                           "unauthenticated", "127.0.0.1 only"}) {
+  for (const char* text :
+       {"--point-public-key", "--ready-file", "--fault", "refuse", "untrusted", "not-found", "/control/fault",
+        "HALCYRA_CA_BUNDLE", "--settle-seconds", "--print-env", "--version", "unauthenticated", "127.0.0.1 only"}) {
     EXPECT_THAT(help, HasSubstr(text));
   }
 }
 
 TEST(EmulatorProgramTest, WrongCommandLinesExitWith2) {
-  for (const char* args : {"", "--sd 1 --ap 2 --op 3", "--bogus", "--sd 1 --ap 2 --op 3 --point-public-key x --fault explode",
-                           "--sd 1 --ap 2 --op 3 --point-public-key x --https-port 70000",
-                           "--sd 1 --ap 2 --op 3 --point-public-key x --host example.org",
-                           "--sd 1 --ap 2 --op 3 --point-public-key x --gateway-secret-key y"}) {
+  for (const char* args :
+       {"", "--sd 1 --ap 2 --op 3", "--bogus", "--sd 1 --ap 2 --op 3 --point-public-key x --fault explode",
+        "--sd 1 --ap 2 --op 3 --point-public-key x --https-port 70000",
+        "--sd 1 --ap 2 --op 3 --point-public-key x --host example.org",
+        "--sd 1 --ap 2 --op 3 --point-public-key x --gateway-secret-key y"}) {
     std::string output;
     EXPECT_EQ(RunProgram(args, &output), 2) << args;
     EXPECT_THAT(output, HasSubstr("gateway-emulator:")) << args;
@@ -599,9 +622,10 @@ TEST(EmulatorProgramTest, PrintEnvRunsOnInTheBackgroundAndStopRemovesItsFolder) 
   const std::string dir = folder.path().string();
   MakeKeyFiles(kPointSerial, "POINT", 512, dir + "/point.key", "", dir + "/point-public.key");
   std::string lines;
-  ASSERT_EQ(RunProgram("--print-env --sd 1 --ap 2 --op 3 --key-bits 512 --point-public-key " + dir + "/point-public.key",
-                       &lines),
-            0)
+  ASSERT_EQ(
+      RunProgram("--print-env --sd 1 --ap 2 --op 3 --key-bits 512 --point-public-key " + dir + "/point-public.key",
+                 &lines),
+      0)
       << lines;
   for (const char* name : {"HALCYRA_CA_BUNDLE", "HALCYRA_POINT_INFO_HOST", "HALCYRA_TEMPLATE_HOST", "HALCYRA_DEMO_HOST",
                            "HALCYRA_CATALOG_HOST", "GATEWAY_EMULATOR_PID", "GATEWAY_EMULATOR_CONTROL",

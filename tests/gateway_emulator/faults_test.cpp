@@ -17,7 +17,8 @@ TEST(ParseFaultTest, ReadsNameScopeCountAndValue) {
       {"refuse", FaultKind::refuse, Scope::gateway, -1, ""},
       {"error=21", FaultKind::error, Scope::gateway, -1, "21"},
       {"error@payment*1=21", FaultKind::error, Scope::payment, 1, "21"},
-      {"errmsg=Платеж отклонен: лимит @ 5*2=x", FaultKind::errmsg, Scope::gateway, -1, "Платеж отклонен: лимит @ 5*2=x"},
+      {"errmsg=Платеж отклонен: лимит @ 5*2=x", FaultKind::errmsg, Scope::gateway, -1,
+       "Платеж отклонен: лимит @ 5*2=x"},
       {"slow@point-info=3", FaultKind::slow, Scope::point_info, -1, "3"},
       {"not-found", FaultKind::not_found, Scope::catalog, -1, ""},
       {"no-content-length*2", FaultKind::no_content_length, Scope::catalog, 2, ""},
@@ -76,9 +77,9 @@ TEST(FaultBoardTest, ScopeAllReachesTheCatalogAndGatewayDoesNot) {
 
 TEST(FaultHelpTest, NamesEveryFault) {
   const std::string help = FaultHelp();
-  for (const char* name : {"refuse", "untrusted", "slow", "http-status", "truncate", "garbage", "no-begin", "no-end",
-                           "bad-signature", "other-key", "error=VALUE", "errmsg=VALUE", "errmsg-raw=VALUE",
-                           "no-content-length", "not-found"}) {
+  for (const char* name :
+       {"refuse", "untrusted", "slow", "http-status", "truncate", "garbage", "no-begin", "no-end", "bad-signature",
+        "other-key", "error=VALUE", "errmsg=VALUE", "errmsg-raw=VALUE", "no-content-length", "not-found"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
 }

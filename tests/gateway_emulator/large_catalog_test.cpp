@@ -18,7 +18,8 @@ const std::string kOrigin = "https://127.0.0.1:4433";
 
 std::string ProviderXml(size_t n) {
   const std::string id = std::to_string(100000 + n);
-  std::string xml = "<operator id=\"" + id + "\"><name>Оператор " + id + "</name><cid>1</cid><tt_list>2,3</tt_list>"
+  std::string xml = "<operator id=\"" + id + "\"><name>Оператор " + id +
+                    "</name><cid>1</cid><tt_list>2,3</tt_list>"
                     "<fields><field id=\"ACCOUNT\" type=\"number\" min_size=\"6\" max_size=\"12\" required=\"true\">"
                     "<name>Счёт</name><mask></mask><format></format></field></fields><processor>";
   for (const char* kind : {"check", "payment", "status"}) {
@@ -62,8 +63,9 @@ TEST(ReplaceAllTest, ReplacesEveryOccurrenceOnce) {
     const char* to;
     const char* expected;
   } const cases[] = {
-      {"a-b-c", "-", "--", "a--b--c"}, {"xx", "x", "xx", "xxxx"}, {"abc", "", "z", "abc"},
-      {"", "a", "b", ""},              {"aaa", "aa", "b", "ba"},  {"origin/x origin", "origin", "o", "o/x o"},
+      {"a-b-c", "-", "--", "a--b--c"}, {"xx", "x", "xx", "xxxx"},
+      {"abc", "", "z", "abc"},         {"", "a", "b", ""},
+      {"aaa", "aa", "b", "ba"},        {"origin/x origin", "origin", "o", "o/x o"},
   };
   for (const auto& c : cases) EXPECT_EQ(ReplaceAll(c.text, c.from, c.to), c.expected) << c.text;
 }

@@ -57,8 +57,7 @@ class GatewayIntegrationTest : public ::testing::Test {
     CryptKeyHandle secret{}, pub{};
     AnsiText passphrase = ToAnsi(kPassphrase);
     std::string data = TDevice::DataFolder();
-    if (Crypt_Initialize() < 0 ||
-        Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, kPointSerial, "Point", &secret, &pub, 512) < 0 ||
+    if (Crypt_Initialize() < 0 || Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, kPointSerial, "Point", &secret, &pub, 512) < 0 ||
         Crypt_ExportSecretKeyToFile((data + "secret.key").c_str(), passphrase.c_str(), &secret) <= 0 ||
         Crypt_ExportPublicKeyToFile((folder_->path() / "point-public.key").c_str(), &pub, nullptr) <= 0) {
       throw std::runtime_error("point keys");
@@ -190,17 +189,20 @@ TEST_F(GatewayIntegrationTest, ANewKeyFileOrPassphraseSignsTheNextMessage) {
   };
 
   std::string session;
-  ASSERT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session)) << device.LastResultDescription();
+  ASSERT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session))
+      << device.LastResultDescription();
   replace_with(other);
   EXPECT_FALSE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session));
   replace_with(original);
-  EXPECT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session)) << device.LastResultDescription();
+  EXPECT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session))
+      << device.LastResultDescription();
 
   device.SetSecretKeyPassphrase(SecretBytes(ToAnsi("не тот пароль").bytes()));
   EXPECT_FALSE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session));
   EXPECT_NE(device.LastResultDescription(), "");
   device.SetSecretKeyPassphrase(SecretBytes(ToAnsi(kPassphrase).bytes()));
-  EXPECT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session)) << device.LastResultDescription();
+  EXPECT_TRUE(device.CheckPayment("101", TMoney{1000000}, TMoney{1000000}, kPhone, session))
+      << device.LastResultDescription();
 }
 
 // A reply that does not come ends the exchange at the receive time-out, not when the reply
@@ -228,8 +230,7 @@ struct FaultCase {
 // The case's own name in test listings, instead of its raw bytes.
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.fault; }
 
-class EmulatorFaultTest : public GatewayIntegrationTest,
-                          public ::testing::WithParamInterface<FaultCase> {};
+class EmulatorFaultTest : public GatewayIntegrationTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(EmulatorFaultTest, TheCheckFailsWithTheMatchingText) {
   emulator_->Fault(GetParam().fault);
@@ -247,17 +248,18 @@ TEST_P(EmulatorFaultTest, TheCheckFailsWithTheMatchingText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, EmulatorFaultTest,
-    ::testing::Values(FaultCase{"http-status=503", "Сервис временно недоступен (код ответа HTTP=503)"},
-                      FaultCase{"no-begin", "List index out of bounds (0)"},
-                      FaultCase{"no-end", "List index out of bounds (-1)"},
-                      FaultCase{"bad-signature", "Подпись не соответствует содержимому документа"},
-                      FaultCase{"other-key", "Подпись не соответствует содержимому документа"},
-                      FaultCase{"error=21", "Недостаточно средств для проведения платежа"},
-                      FaultCase{"errmsg=Абонент временно недоступен", "Абонент временно недоступен"},
-                      FaultCase{"truncate", "Ответ сервера получен не полностью (код ошибки=18)"},
-                      FaultCase{"garbage", "List index out of bounds (0)"},
-                      FaultCase{"refuse", "Не удалось подключиться к серверу (соединение отклонено или сервер недоступен) (код ошибки=7)"},
-                      FaultCase{"untrusted", "Сертификат сервера не заверен доверенным центром сертификации (код ошибки=60)"}));
+    ::testing::Values(
+        FaultCase{"http-status=503", "Сервис временно недоступен (код ответа HTTP=503)"},
+        FaultCase{"no-begin", "List index out of bounds (0)"}, FaultCase{"no-end", "List index out of bounds (-1)"},
+        FaultCase{"bad-signature", "Подпись не соответствует содержимому документа"},
+        FaultCase{"other-key", "Подпись не соответствует содержимому документа"},
+        FaultCase{"error=21", "Недостаточно средств для проведения платежа"},
+        FaultCase{"errmsg=Абонент временно недоступен", "Абонент временно недоступен"},
+        FaultCase{"truncate", "Ответ сервера получен не полностью (код ошибки=18)"},
+        FaultCase{"garbage", "List index out of bounds (0)"},
+        FaultCase{"refuse",
+                  "Не удалось подключиться к серверу (соединение отклонено или сервер недоступен) (код ошибки=7)"},
+        FaultCase{"untrusted", "Сертификат сервера не заверен доверенным центром сертификации (код ошибки=60)"}));
 
 struct CatalogFaultCase {
   const char* fault;
@@ -267,8 +269,7 @@ struct CatalogFaultCase {
 // The case's own name in test listings, instead of its raw bytes.
 void PrintTo(const CatalogFaultCase& c, std::ostream* os) { *os << c.fault; }
 
-class CatalogFaultTest : public GatewayIntegrationTest,
-                         public ::testing::WithParamInterface<CatalogFaultCase> {};
+class CatalogFaultTest : public GatewayIntegrationTest, public ::testing::WithParamInterface<CatalogFaultCase> {};
 
 TEST_P(CatalogFaultTest, TheRefreshFailsAndKeepsTheCatalog) {
   std::string before = ReadFile(TDevice::DataFile(kCatalogFileName));
@@ -281,9 +282,9 @@ TEST_P(CatalogFaultTest, TheRefreshFailsAndKeepsTheCatalog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CatalogFaultTest,
-    ::testing::Values(
-        CatalogFaultCase{"no-content-length", "System Error.  Code: 12150.\r\nЗапрошенный заголовок не найден"},
-        CatalogFaultCase{"not-found", "Ошибка загрузки https://"}),
+    ::testing::Values(CatalogFaultCase{"no-content-length",
+                                       "System Error.  Code: 12150.\r\nЗапрошенный заголовок не найден"},
+                      CatalogFaultCase{"not-found", "Ошибка загрузки https://"}),
     [](const auto& info) {
       std::string name = info.param.fault;
       for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -31,9 +31,8 @@ class TestObject : public TBaseObject {
       description = "своя ошибка";
       return 3001;
     });
-    AddSpecificMethod("Raise", [](Variant&, Variant&, int32_t, std::string&) -> int32_t {
-      throw DriverError("сбой M");
-    });
+    AddSpecificMethod("Raise",
+                      [](Variant&, Variant&, int32_t, std::string&) -> int32_t { throw DriverError("сбой M"); });
     AddSpecificMethod("WithExtData", [this](Variant&, Variant&, int32_t, std::string&) {
       ExtData() = "extra";
       return 1004;
@@ -149,11 +148,12 @@ TEST_F(BaseObjectTest, TimeOutMustBeOfAnIntegerKind) {
     HRESULT hr;
   };
   const Case cases[] = {
-      {Variant(int16_t{15}), S_OK},  {Variant(15), S_OK},           {Variant(uint8_t{15}), S_OK},
-      {Variant(int64_t{15}), S_OK},  {Variant(uint32_t{15}), S_OK}, {Variant(true), S_OK},
-      {Variant(30.0), E_INVALIDARG}, {Variant(30.0f), E_INVALIDARG}, {Variant("30"), E_INVALIDARG},
-      {Variant(), E_INVALIDARG},     {Variant::Null(), E_INVALIDARG},
-      {Variant(Currency{300000}), E_INVALIDARG},
+      {Variant(int16_t{15}), S_OK},    {Variant(15), S_OK},
+      {Variant(uint8_t{15}), S_OK},    {Variant(int64_t{15}), S_OK},
+      {Variant(uint32_t{15}), S_OK},   {Variant(true), S_OK},
+      {Variant(30.0), E_INVALIDARG},   {Variant(30.0f), E_INVALIDARG},
+      {Variant("30"), E_INVALIDARG},   {Variant(), E_INVALIDARG},
+      {Variant::Null(), E_INVALIDARG}, {Variant(Currency{300000}), E_INVALIDARG},
   };
   for (const auto& c : cases) {
     object->calls = 0;
@@ -247,11 +247,11 @@ TEST_F(BaseObjectTest, WriteBackConvertsToEveryTypedReference) {
   uint8_t ui1 = 11;
   DispatchPtr dispatch(object.get());
   std::string text;
-  const auto outcome = Call(*object, "Init",
-                            {Variant::ByRef(i2), Variant::ByRef(text), Variant::ByRef(ui2), Variant::ByRef(i4),
-                             Variant::ByRef(ui4), Variant::ByRef(r4), Variant::ByRef(r8), Variant::ByRef(cy),
-                             Variant::ByRef(date), Variant::ByRef(boolean), Variant::ByRef(ui1),
-                             Variant::ByRef(dispatch)});
+  const auto outcome =
+      Call(*object, "Init",
+           {Variant::ByRef(i2), Variant::ByRef(text), Variant::ByRef(ui2), Variant::ByRef(i4), Variant::ByRef(ui4),
+            Variant::ByRef(r4), Variant::ByRef(r8), Variant::ByRef(cy), Variant::ByRef(date), Variant::ByRef(boolean),
+            Variant::ByRef(ui1), Variant::ByRef(dispatch)});
   ASSERT_EQ(outcome.hr, S_OK) << outcome.error.bstrDescription;
   EXPECT_EQ(text, "Нет ошибок");
   EXPECT_EQ(i2, 7);
@@ -326,8 +326,8 @@ TEST_F(BaseObjectTest, OneArgumentThatCannotBeWrittenSparesTheOthers) {
   int64_t first = 0;
   std::string description;
   SafeArray array = SafeArray::Vector({1});
-  const auto outcome = Call(*object, "Init", {Variant::ByRef(first), Variant::ByRef(description),
-                                              Variant::ByRef(array)});
+  const auto outcome =
+      Call(*object, "Init", {Variant::ByRef(first), Variant::ByRef(description), Variant::ByRef(array)});
   EXPECT_EQ(outcome.hr, DISP_E_EXCEPTION);
   EXPECT_EQ(outcome.error.bstrDescription, "Ошибка входных параметров команды");
   EXPECT_EQ(description, "Нет ошибок");
@@ -455,7 +455,8 @@ TEST_F(BaseObjectTest, FailedPublicCallWritesExactlyTwoTraceLines) {
   const auto lines = LogLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], prefix + "> Unsupported: \tInData: [('a\\nb'; 2)]");
-  EXPECT_EQ(lines[1], prefix + "< Unsupported: \tResult=False; OutData: [(1003; 'Команда не поддерживается устройством')]");
+  EXPECT_EQ(lines[1],
+            prefix + "< Unsupported: \tResult=False; OutData: [(1003; 'Команда не поддерживается устройством')]");
   EXPECT_EQ(LogFiles().front().filename(), "Debug_2024.03.05.log");
 }
 
@@ -526,8 +527,8 @@ TEST_F(BaseObjectTest, UnwritableDebugLogFolderLeavesHostCallsAlone) {
 
 TEST_F(BaseObjectTest, ValuesTheLogCannotRenderLeaveHostCallsAlone) {
   Variant object_value = Variant(DispatchPtr(object.get()));
-  const Variant inData = Variant::Array({Variant(Date{1e10}), Variant(Date{std::nan("")}),
-                                         Variant::ByRef(object_value)});
+  const Variant inData =
+      Variant::Array({Variant(Date{1e10}), Variant(Date{std::nan("")}), Variant::ByRef(object_value)});
   Variant out;
   const auto outcome = Call(*object, "GetDeviceInfo", {inData, Variant::ByRef(out), 0});
   EXPECT_EQ(outcome.hr, S_OK) << outcome.error.bstrDescription;
@@ -595,22 +596,22 @@ TEST_P(ArgumentNestingTest, PrivateCallRaises1004WithoutRunningTheHandler) {
 
 INSTANTIATE_TEST_SUITE_P(
     Depths, ArgumentNestingTest,
-    ::testing::Values(NestingCase{"SixtyFourLevels", [](Variant&) { return automation::test::NestedArrays(64); }, false},
-                      NestingCase{"SixtyFiveLevels", [](Variant&) { return automation::test::NestedArrays(65); }, true},
-                      NestingCase{"HundredThousandLevels",
-                                  [](Variant&) { return automation::test::NestedArrays(100000); }, true},
-                      NestingCase{"ByReference",
-                                  [](Variant& storage) {
-                                    storage = automation::test::NestedArrays(100000);
-                                    return Variant::ByRef(storage);
-                                  },
-                                  true},
-                      NestingCase{"CycleThroughAnArray",
-                                  [](Variant& storage) {
-                                    automation::test::MakeArrayCycle(storage);
-                                    return Variant::ByRef(storage);
-                                  },
-                                  true}),
+    ::testing::Values(
+        NestingCase{"SixtyFourLevels", [](Variant&) { return automation::test::NestedArrays(64); }, false},
+        NestingCase{"SixtyFiveLevels", [](Variant&) { return automation::test::NestedArrays(65); }, true},
+        NestingCase{"HundredThousandLevels", [](Variant&) { return automation::test::NestedArrays(100000); }, true},
+        NestingCase{"ByReference",
+                    [](Variant& storage) {
+                      storage = automation::test::NestedArrays(100000);
+                      return Variant::ByRef(storage);
+                    },
+                    true},
+        NestingCase{"CycleThroughAnArray",
+                    [](Variant& storage) {
+                      automation::test::MakeArrayCycle(storage);
+                      return Variant::ByRef(storage);
+                    },
+                    true}),
     [](const ::testing::TestParamInfo<NestingCase>& info) { return info.param.name; });
 
 // The object belongs to the thread that created it: every entry point refuses another thread

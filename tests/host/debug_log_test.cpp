@@ -42,10 +42,11 @@ TEST_F(DebugLogTest, LineFormatOfNormalAndRawLines) {
   const std::string file = LogFolder() + "Debug_2024.12.31.log";
   EXPECT_EQ(ReadFile(file),
             "2024.12.31 23:59:59.999 Inst.: {ID}\tdriver ver.: \t4.1.27\r\n"
-            "2024.12.31 23:59:59.999 Inst.: {ID}\t" + std::string(40, ' ') + "\r\n"
-            "2024.12.31 23:59:59.999 Inst.: {ID}\t: \t\r\n");
+            "2024.12.31 23:59:59.999 Inst.: {ID}\t" +
+                std::string(40, ' ') +
+                "\r\n"
+                "2024.12.31 23:59:59.999 Inst.: {ID}\t: \t\r\n");
 }
-
 
 TEST_F(DebugLogTest, FolderIsNamedAfterTheModuleAndOpenToItsGroupOnly) {
   const mode_t oldMask = ::umask(0);  // the creator's umask decides nothing
@@ -80,8 +81,8 @@ class DebugLogRetention : public DebugLogTest, public testing::WithParamInterfac
 
 TEST_P(DebugLogRetention, OldDayFilesGoWhenANewDayBegins) {
   const RetentionCase& c = GetParam();
-  test::ScopedEnvironment retention(kLogRetentionVariable, c.retention ? std::optional<std::string>(c.retention)
-                                                                        : std::nullopt);
+  test::ScopedEnvironment retention(kLogRetentionVariable,
+                                    c.retention ? std::optional<std::string>(c.retention) : std::nullopt);
   std::filesystem::create_directories(LogFolder());
   for (const auto* names : {&c.removed, &c.kept}) {
     for (const std::string& name : *names) std::ofstream(LogFolder() + name) << "old\r\n";
@@ -93,14 +94,14 @@ TEST_P(DebugLogRetention, OldDayFilesGoWhenANewDayBegins) {
 
 INSTANTIATE_TEST_SUITE_P(
     DebugLog, DebugLogRetention,
-    testing::Values(
-        RetentionCase{"NinetyDaysByDefault",
-                      nullptr,
-                      {"Debug_2024.10.01.log", "Debug_2023.12.31.log"},
-                      {"Debug_2024.10.02.log", "Debug_2024.12.30.log", "Debug_2025.01.01.log", "notes.txt",
-                       "Debug_2024.13.01.log", "Debug_2024-01-01.log", "2024-01-01.log"}},
-        RetentionCase{"SetByTheVariable", "1", {"Debug_2024.12.29.log"}, {"Debug_2024.12.30.log"}},
-        RetentionCase{"ANonsenseValueKeepsTheDefault", "-5", {"Debug_2024.10.01.log"}, {"Debug_2024.12.29.log"}}),
+    testing::Values(RetentionCase{"NinetyDaysByDefault",
+                                  nullptr,
+                                  {"Debug_2024.10.01.log", "Debug_2023.12.31.log"},
+                                  {"Debug_2024.10.02.log", "Debug_2024.12.30.log", "Debug_2025.01.01.log", "notes.txt",
+                                   "Debug_2024.13.01.log", "Debug_2024-01-01.log", "2024-01-01.log"}},
+                    RetentionCase{"SetByTheVariable", "1", {"Debug_2024.12.29.log"}, {"Debug_2024.12.30.log"}},
+                    RetentionCase{
+                        "ANonsenseValueKeepsTheDefault", "-5", {"Debug_2024.10.01.log"}, {"Debug_2024.12.29.log"}}),
     [](const testing::TestParamInfo<RetentionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DebugLogTest, AnExistingDayFileRemovesNothing) {
@@ -158,7 +159,8 @@ TEST_F(DebugLogTest, ProcessesAppendingTogetherNeverSplitALine) {
       int status = 0;
       try {
         TDebugLog child_log([this] { return now; });
-        for (int i = 0; i < kLines; ++i) child_log.WriteLine("{P" + std::to_string(p) + "}", std::to_string(i), payload, false);
+        for (int i = 0; i < kLines; ++i)
+          child_log.WriteLine("{P" + std::to_string(p) + "}", std::to_string(i), payload, false);
       } catch (...) {
         status = 1;
       }
@@ -222,8 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
     DebugLog, DebugLogPreparation,
     testing::Values(PreparationCase{"SameDay", [](DebugLogPreparation&) {}, 1},
                     PreparationCase{"NextDay", [](DebugLogPreparation& t) { t.now += hours{24}; }, 2},
-                    PreparationCase{"FolderRemoved",
-                                    [](DebugLogPreparation&) { std::filesystem::remove_all(TDebugLog::DebugLogFolder()); }, 2},
+                    PreparationCase{
+                        "FolderRemoved",
+                        [](DebugLogPreparation&) { std::filesystem::remove_all(TDebugLog::DebugLogFolder()); }, 2},
                     PreparationCase{"DataRootMoved",
                                     [](DebugLogPreparation& t) {
                                       t.other_root.emplace();

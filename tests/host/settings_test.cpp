@@ -110,19 +110,19 @@ Variant OneItemArray() {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SettingBadValueTest,
-    ::testing::Values(
-        BadValueCase{"IntFromText", "DefaultTimeOut", Variant("abc"), kReadInt,
-                     "Неверное значение параметра \"Таймаут\": ожидается целое число"},
-        BadValueCase{"IntOverflow", "DefaultTimeOut", Variant(1e20), kReadInt,
-                     "Неверное значение параметра \"Таймаут\": ожидается целое число"},
-        BadValueCase{"BoolFromText", "Flag", Variant("да"), kReadBool,
-                     "Неверное значение параметра \"Флаг\": ожидается логическое значение (True или False)"},
-        BadValueCase{"DblFromText", "Text", Variant("x1"), kReadDbl,
-                     "Неверное значение параметра \"Текст\": ожидается число"},
-        BadValueCase{"CurrFromText", "Text", Variant("x1"), kReadCurr,
-                     "Неверное значение параметра \"Текст\": ожидается число"},
-        BadValueCase{"StrFromArray", "Text", OneItemArray(), kReadStr,
-                     "Неверное значение параметра \"Текст\": ожидается текст"}),
+    ::testing::Values(BadValueCase{"IntFromText", "DefaultTimeOut", Variant("abc"), kReadInt,
+                                   "Неверное значение параметра \"Таймаут\": ожидается целое число"},
+                      BadValueCase{"IntOverflow", "DefaultTimeOut", Variant(1e20), kReadInt,
+                                   "Неверное значение параметра \"Таймаут\": ожидается целое число"},
+                      BadValueCase{
+                          "BoolFromText", "Flag", Variant("да"), kReadBool,
+                          "Неверное значение параметра \"Флаг\": ожидается логическое значение (True или False)"},
+                      BadValueCase{"DblFromText", "Text", Variant("x1"), kReadDbl,
+                                   "Неверное значение параметра \"Текст\": ожидается число"},
+                      BadValueCase{"CurrFromText", "Text", Variant("x1"), kReadCurr,
+                                   "Неверное значение параметра \"Текст\": ожидается число"},
+                      BadValueCase{"StrFromArray", "Text", OneItemArray(), kReadStr,
+                                   "Неверное значение параметра \"Текст\": ожидается текст"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsText, TypeNamesAndTextToValue) {

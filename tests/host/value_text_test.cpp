@@ -102,7 +102,8 @@ TEST(VariantToLogText, UnrenderableValuesSayWhatTheyAre) {
       {Variant(Date{std::nan("")}), "<invalid date NAN>"},
       {Variant::ByRef(object), "$00000000"},
       {Variant::ByRef(badDate), "<invalid date 10000000000>"},
-      {Variant::Array({Variant::ByRef(object), Variant(Date{1e10}), 1}), "[($00000000; <invalid date 10000000000>; 1)]"},
+      {Variant::Array({Variant::ByRef(object), Variant(Date{1e10}), 1}),
+       "[($00000000; <invalid date 10000000000>; 1)]"},
       {Variant::ByRef(cycleA), "<references nest too deep>"},
       {Variant::Array({Variant::ByRef(cycleA)}), "[(<references nest too deep>)]"},
   };

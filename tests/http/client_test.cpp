@@ -33,11 +33,15 @@ struct SentRequest {
 class ScriptedTransport : public HttpTransport {
  public:
   TransportOutcome Exchange(const TransportRequest& request, BodySink& sink) override {
-    sent = SentRequest{request.secure,       request.host,
-                       request.port,         request.object,
-                       request.method,       request.header_lines,
+    sent = SentRequest{request.secure,
+                       request.host,
+                       request.port,
+                       request.object,
+                       request.method,
+                       request.header_lines,
                        std::string(request.body->begin(), request.body->end()),
-                       request.proxy_user,   request.proxy_password};
+                       request.proxy_user,
+                       request.proxy_password};
     sink.Begin(outcome.status_code, static_cast<int64_t>(body.size()));
     sink.Append(reinterpret_cast<const uint8_t*>(body.data()), body.size());
     return outcome;
@@ -77,8 +81,8 @@ struct PortCase {
 };
 
 TEST_F(ClientTest, PortFollowsRequestElseChannel) {
-  for (auto [port, ssl, connected] : {PortCase{0, true, 443}, PortCase{0, false, 80},
-                                      PortCase{8080, true, 8080}, PortCase{8443, false, 8443}}) {
+  for (auto [port, ssl, connected] :
+       {PortCase{0, true, 443}, PortCase{0, false, 80}, PortCase{8080, true, 8080}, PortCase{8443, false, 8443}}) {
     client->SetPort(port);
     client->SendRequest(ssl);
     EXPECT_EQ(script->sent.port, connected) << port << ssl;
@@ -95,8 +99,7 @@ TEST_F(ClientTest, ObjectNameHeadersAndVerb) {
   EXPECT_EQ(script->sent.host, "gw.example");
   EXPECT_EQ(script->sent.method, "POST");
   EXPECT_EQ(script->sent.object, "/cgi-bin/pay/index.cgi?a=1%202");  // the URI's own query is not sent
-  EXPECT_THAT(script->sent.header_lines, ::testing::ElementsAre("X-Extra: yes",
-                                                                "Host: gw.example:8443"));
+  EXPECT_THAT(script->sent.header_lines, ::testing::ElementsAre("X-Extra: yes", "Host: gw.example:8443"));
 }
 
 TEST_F(ClientTest, BasicAuthorizationAndProxyCredentialsOnlyWhenUsersSet) {
@@ -109,16 +112,15 @@ TEST_F(ClientTest, BasicAuthorizationAndProxyCredentialsOnlyWhenUsersSet) {
   client->SetProxyUser("proxy");
   client->SetProxyPassword("proxy secret");
   client->SendRequest(true);
-  EXPECT_THAT(script->sent.header_lines,
-              ::testing::Contains("Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="));
+  EXPECT_THAT(script->sent.header_lines, ::testing::Contains("Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="));
   EXPECT_EQ(script->sent.proxy_user, "proxy");
   EXPECT_EQ(script->sent.proxy_password, "proxy secret");
   EXPECT_EQ(client->GetHeader("Authorization"), "");  // credentials do not outlive the exchange
 }
 
 TEST(BasicAuthorization, CharactersAreLatin1BytesUnlessBeyondIt) {
-  EXPECT_EQ(BasicAuthorization("\xC3\xA9", "x"), "Basic 6Tp4");               // é:x as Latin-1
-  EXPECT_EQ(BasicAuthorization("\xD0\x96", "x"), "Basic 0JY6eA==");           // Ж:x as UTF-8
+  EXPECT_EQ(BasicAuthorization("\xC3\xA9", "x"), "Basic 6Tp4");      // é:x as Latin-1
+  EXPECT_EQ(BasicAuthorization("\xD0\x96", "x"), "Basic 0JY6eA==");  // Ж:x as UTF-8
 }
 
 TEST(BasicAuthorization, EveryLengthModuloThreePadsAsBase64Does) {
@@ -127,9 +129,9 @@ TEST(BasicAuthorization, EveryLengthModuloThreePadsAsBase64Does) {
     const char* password;
     const char* value;
   };
-  for (const Case& c : {Case{"", "", "Basic Og=="}, Case{"fo", "o", "Basic Zm86bw=="},
-                        Case{"fo", "ob", "Basic Zm86b2I="}, Case{"foo", "ba", "Basic Zm9vOmJh"},
-                        Case{"\xC3\xBF\xC3\xBE", "\x7F", "Basic //46fw=="}}) {
+  for (const Case& c :
+       {Case{"", "", "Basic Og=="}, Case{"fo", "o", "Basic Zm86bw=="}, Case{"fo", "ob", "Basic Zm86b2I="},
+        Case{"foo", "ba", "Basic Zm9vOmJh"}, Case{"\xC3\xBF\xC3\xBE", "\x7F", "Basic //46fw=="}}) {
     EXPECT_EQ(BasicAuthorization(c.user, c.password), c.value) << c.user << ":" << c.password;
   }
 }
@@ -158,16 +160,14 @@ TEST_F(ClientTest, TransportFailureCarriesLibraryTextAndCode) {
   script->body = "partial";
   client->StreamBody() = {'x'};
   std::string reply = "stale";
-  EXPECT_EQ(ErrorOf([&] { client->SendRequest(reply, false); }),
-            "Failed to connect: refused (код ошибки=7)");
+  EXPECT_EQ(ErrorOf([&] { client->SendRequest(reply, false); }), "Failed to connect: refused (код ошибки=7)");
   EXPECT_EQ(client->HTTPResponse().StatusCode(), -1);
   EXPECT_EQ(reply, "partial");
   EXPECT_TRUE(client->StreamBody().empty());
 }
 
 TEST_F(ClientTest, StatusOutsideSuccessFailsWithRussianStatusTextAfterReadingBody) {
-  script->outcome = {.status_code = 404,
-                     .raw_headers = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n\r\n"};
+  script->outcome = {.status_code = 404, .raw_headers = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n\r\n"};
   script->body = "no such page";
   std::string reply;
   EXPECT_EQ(ErrorOf([&] { client->SendRequest("q", reply, true); }),
@@ -182,8 +182,7 @@ TEST_F(ClientTest, BadBodyReplacesFailureAndWritesNoDumps) {
   std::filesystem::create_directories(folder);
   client->SetLogEnabled(true);
   client->SetLogDirectory(folder.string());
-  script->outcome = {.status_code = 500,
-                     .raw_headers = "HTTP/1.1 500 Oops\r\nContent-Type: application/json\r\n\r\n"};
+  script->outcome = {.status_code = 500, .raw_headers = "HTTP/1.1 500 Oops\r\nContent-Type: application/json\r\n\r\n"};
   script->body = "{broken";
   std::string text = ErrorOf([&] { client->SendRequest(true); });
   EXPECT_THAT(text, ::testing::StartsWith("Некорректный ответ сервера\r\n"));

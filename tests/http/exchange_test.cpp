@@ -69,8 +69,7 @@ class SilentListener {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(socket_, 4) != 0 ||
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(socket_, 4) != 0 ||
         ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
       throw std::runtime_error("cannot open a silent listener");
     }
@@ -107,8 +106,7 @@ class ExchangeTest : public ::testing::Test {
     // Loopback traffic never goes through a proxy the environment may name.
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-    auto https = std::make_unique<httplib::SSLServer>(certificate.certificate.get(),
-                                                      certificate.key.get());
+    auto https = std::make_unique<httplib::SSLServer>(certificate.certificate.get(), certificate.key.get());
     auto http = std::make_unique<httplib::Server>();
     // Small answers otherwise wait for the peer's delayed acknowledgement.
     https->set_tcp_nodelay(true);
@@ -142,7 +140,10 @@ class ExchangeTest : public ::testing::Test {
       response.set_content("no such page", "text/plain");
     });
     server.Get("/octet", [](const httplib::Request& request, httplib::Response& response) {
-      response.set_content(std::string("\x01\x02" "ab", 4), request.get_param_value("type").c_str());
+      response.set_content(std::string("\x01\x02"
+                                       "ab",
+                                       4),
+                           request.get_param_value("type").c_str());
     });
     server.Get("/big", [](const httplib::Request& request, httplib::Response& response) {
       if (request.has_param("chunked")) {
@@ -240,8 +241,7 @@ struct OctetCase {
 };
 
 TEST_F(ExchangeTest, OctetStreamStaysBytesUnlessTypeHasParameters) {
-  for (auto [type, text] : {OctetCase{"application/octet-stream", false},
-                            OctetCase{"APPLICATION/Octet-Stream", false},
+  for (auto [type, text] : {OctetCase{"application/octet-stream", false}, OctetCase{"APPLICATION/Octet-Stream", false},
                             OctetCase{"application/octet-stream; x=y", true}}) {
     client.Clear();
     client.SetURI(HttpsUrl("/octet"));
@@ -249,7 +249,10 @@ TEST_F(ExchangeTest, OctetStreamStaysBytesUnlessTypeHasParameters) {
     client.SendRequest(true);
     const THttpResponse& response = client.HTTPResponse();
     EXPECT_EQ(response.StreamBody(), (ByteStream{1, 2, 'a', 'b'})) << type;
-    EXPECT_EQ(response.StringBody(), text ? std::string("\x01\x02" "ab") : "") << type;
+    EXPECT_EQ(response.StringBody(), text ? std::string("\x01\x02"
+                                                        "ab")
+                                          : "")
+        << type;
   }
 }
 
@@ -315,8 +318,7 @@ struct RefusedCertificateCase {
 // The case's own name in test listings, instead of its raw bytes.
 void PrintTo(const RefusedCertificateCase& c, std::ostream* os) { *os << c.name; }
 
-class RefusedCertificateTest : public ExchangeTest,
-                               public ::testing::WithParamInterface<RefusedCertificateCase> {};
+class RefusedCertificateTest : public ExchangeTest, public ::testing::WithParamInterface<RefusedCertificateCase> {};
 
 TEST_P(RefusedCertificateTest, TheTextSaysWhatIsWrongWithIt) {
   auto identity = emulator::TlsIdentity::MakeSelfSigned("127.0.0.1");
@@ -359,11 +361,12 @@ void StartTomorrow(X509* certificate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RefusedCertificateTest,
-    ::testing::Values(
-        RefusedCertificateCase{"AnotherName", NameAnotherHost, "Сертификат сервера выдан на другое имя (код ошибки=60)"},
-        RefusedCertificateCase{"Expired", Expire, "Срок действия сертификата сервера истёк (код ошибки=60)"},
-        RefusedCertificateCase{"NotYetValid", StartTomorrow,
-                               "Срок действия сертификата сервера ещё не начался (код ошибки=60)"}),
+    ::testing::Values(RefusedCertificateCase{"AnotherName", NameAnotherHost,
+                                             "Сертификат сервера выдан на другое имя (код ошибки=60)"},
+                      RefusedCertificateCase{"Expired", Expire,
+                                             "Срок действия сертификата сервера истёк (код ошибки=60)"},
+                      RefusedCertificateCase{"NotYetValid", StartTomorrow,
+                                             "Срок действия сертификата сервера ещё не начался (код ошибки=60)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExchangeTest, SilentServerTimesOut) {
@@ -374,8 +377,7 @@ TEST_F(ExchangeTest, SilentServerTimesOut) {
   client.SetTransport(settings);
   for (bool secure : {false, true}) {
     client.SetURI(Url(secure, silent.port(), "/echo"));
-    EXPECT_EQ(ErrorOf([&] { client.SendRequest(secure); }),
-              "Истекло время ожидания ответа сервера (код ошибки=28)")
+    EXPECT_EQ(ErrorOf([&] { client.SendRequest(secure); }), "Истекло время ожидания ответа сервера (код ошибки=28)")
         << secure;
   }
 }
@@ -415,8 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, DripTest,
     ::testing::Values(DripCase{"TooSlow", false, 100, std::chrono::seconds(60), "HALCYRA_HTTP_MIN_SPEED"},
                       DripCase{"TooSlowOverHttps", true, 100, std::chrono::seconds(60), "HALCYRA_HTTP_MIN_SPEED"},
-                      DripCase{"PastTheDeadline", false, 1, std::chrono::milliseconds(700),
-                               "не завершился за 1.2 с"}),
+                      DripCase{"PastTheDeadline", false, 1, std::chrono::milliseconds(700), "не завершился за 1.2 с"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExchangeTest, TrustStoreIsReadOncePerProcess) {
@@ -470,9 +471,9 @@ struct BundleCase {
 
 TEST_F(ExchangeTest, ExtraBundleAloneIsTrustedWhenTheSystemBundleIsMissingOrUnreadable) {
   std::ofstream(*folder_ / "garbage.crt") << "not a certificate\n";
-  for (auto [name, system, extra] : {BundleCase{"missing system", "no-such.crt", "ca.pem"},
-                                     BundleCase{"garbage system", "garbage.crt", "ca.pem"},
-                                     BundleCase{"system only", "ca.pem", ""}}) {
+  for (auto [name, system, extra] :
+       {BundleCase{"missing system", "no-such.crt", "ca.pem"}, BundleCase{"garbage system", "garbage.crt", "ca.pem"},
+        BundleCase{"system only", "ca.pem", ""}}) {
     TransportSettings settings = client.Transport();
     settings.system_ca_bundle = (*folder_ / system).string();
     settings.extra_ca_bundle = *extra != '\0' ? (*folder_ / extra).string() : "";
@@ -564,11 +565,9 @@ struct BackendCase {
 };
 
 TEST(TlsBackend, OnlyOpenSslCanTakeTheSharedTrustStore) {
-  for (auto [version, accepted] : {BackendCase{"OpenSSL/3.0.19", true},
-                                   BackendCase{"OpenSSL/1.1.1w", false},
-                                   BackendCase{"GnuTLS/3.7.9", false},
-                                   BackendCase{"mbedTLS/2.28.3", false},
-                                   BackendCase{"", false}}) {
+  for (auto [version, accepted] :
+       {BackendCase{"OpenSSL/3.0.19", true}, BackendCase{"OpenSSL/1.1.1w", false}, BackendCase{"GnuTLS/3.7.9", false},
+        BackendCase{"mbedTLS/2.28.3", false}, BackendCase{"", false}}) {
     std::string problem = TlsBackendProblem(version);
     EXPECT_EQ(problem.empty(), accepted) << version;
     if (accepted) continue;
@@ -613,7 +612,8 @@ TEST(TransportSettingsTest, EnvironmentOverridesDefaults) {
   EXPECT_EQ(download.receive_chunk, 1024u);
   setenv("HALCYRA_CATALOG_TOTAL_TIMEOUT", "600", 1);
   EXPECT_EQ(TransportSettings::ForDownloads(1).transfer_budget, std::chrono::seconds(600));
-  for (const char* variable : {"HALCYRA_HTTP_TOTAL_TIMEOUT", "HALCYRA_HTTP_MIN_SPEED", "HALCYRA_CATALOG_TOTAL_TIMEOUT"}) {
+  for (const char* variable :
+       {"HALCYRA_HTTP_TOTAL_TIMEOUT", "HALCYRA_HTTP_MIN_SPEED", "HALCYRA_CATALOG_TOTAL_TIMEOUT"}) {
     unsetenv(variable);
   }
 }

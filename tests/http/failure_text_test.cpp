@@ -21,9 +21,7 @@ bool HasEnglish(std::string text) {
       text.erase(at, std::string(name).size());
     }
   }
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  });
+  return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 struct CurlCase {
@@ -88,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         CurlCase{"TrustFileUnreadable", CURLE_SSL_CACERT_BADFILE, 0,
                  "Не удалось прочитать файл доверенных сертификатов (код ошибки=77)"},
         CurlCase{"NoMemory", CURLE_OUT_OF_MEMORY, 0, "Недостаточно памяти для обмена с сервером (код ошибки=27)"},
-        CurlCase{"NotBuiltIn", CURLE_NOT_BUILT_IN, 0,
-                 "Библиотека HTTP собрана без нужной возможности (код ошибки=4)"},
+        CurlCase{"NotBuiltIn", CURLE_NOT_BUILT_IN, 0, "Библиотека HTTP собрана без нужной возможности (код ошибки=4)"},
         CurlCase{"NoInit", CURLE_FAILED_INIT, 0, "Не удалось подготовить соединение с сервером (код ошибки=2)"},
         CurlCase{"BadUrl", CURLE_URL_MALFORMAT, 0, "Неверный адрес сервера (код ошибки=3)"},
         CurlCase{"ClientCertificateAsked", CURLE_SSL_CLIENTCERT, 0,

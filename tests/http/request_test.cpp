@@ -55,15 +55,14 @@ TEST_P(UriParts, ParseAndRebuild) {
   EXPECT_EQ(request.URI(), c.uri);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, UriParts,
-    ::testing::Values(
-        UriCase{"https://gw.example/cgi-bin/get_point_info/get_point_info.cgi/pi", "https",
-                "gw.example", 0, "/cgi-bin/get_point_info/get_point_info.cgi/", "pi"},
-        UriCase{"http://u:p@127.0.0.1:8080/a/b.cgi?x=1&y=2#frag", "http", "127.0.0.1", 8080,
-                "/a/", "b.cgi"},
-        UriCase{"https://h/", "https", "h", 0, "/", ""},
-        UriCase{"http://[::1]:81/dir/", "http", "[::1]", 81, "/dir/", ""}));
+INSTANTIATE_TEST_SUITE_P(Table, UriParts,
+                         ::testing::Values(UriCase{"https://gw.example/cgi-bin/get_point_info/get_point_info.cgi/pi",
+                                                   "https", "gw.example", 0,
+                                                   "/cgi-bin/get_point_info/get_point_info.cgi/", "pi"},
+                                           UriCase{"http://u:p@127.0.0.1:8080/a/b.cgi?x=1&y=2#frag", "http",
+                                                   "127.0.0.1", 8080, "/a/", "b.cgi"},
+                                           UriCase{"https://h/", "https", "h", 0, "/", ""},
+                                           UriCase{"http://[::1]:81/dir/", "http", "[::1]", 81, "/dir/", ""}));
 
 TEST(Uri, EmptyTextEmptiesEveryPartAndBadTextFails) {
   THttpRequest request;
@@ -71,8 +70,7 @@ TEST(Uri, EmptyTextEmptiesEveryPartAndBadTextFails) {
   request.SetURI("");
   EXPECT_EQ(request.Host(), "");
   EXPECT_EQ(request.URI(), "");
-  for (const char* bad : {"no scheme here", "http://a:b:80/", "http://h:99999/", "http://[::1/",
-                          "http://h/\x01"}) {
+  for (const char* bad : {"no scheme here", "http://a:b:80/", "http://h:99999/", "http://[::1/", "http://h/\x01"}) {
     EXPECT_THROW(request.SetURI(bad), HttpError) << bad;
   }
 }
@@ -93,8 +91,7 @@ TEST(ParamsText, EncodesPairsAndKeepsEquals) {
   request.SetParam("a", "1 2");
   request.SetParam("b", "x=y&z+#");
   request.SetParam("имя", "é");
-  EXPECT_EQ(request.ParamsText(),
-            "?a=1%202&b=x=y%26z%2B%23&%D0%B8%D0%BC%D1%8F=%C3%A9");
+  EXPECT_EQ(request.ParamsText(), "?a=1%202&b=x=y%26z%2B%23&%D0%B8%D0%BC%D1%8F=%C3%A9");
 }
 
 TEST(Boundary, SixteenUpperHexDigitsNewOnEveryClear) {

@@ -102,12 +102,11 @@ TEST_P(Body, KeepsLinesWithoutLeadingEmptyOnesOrFinalBreak) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Body,
-    ::testing::Values(
-        BodyCase{"LeadingEmptyLines", "HTTP/1.1 200 OK\r\n\r\n\r\n\r\nline\r\n", "line"},
-        BodyCase{"InnerEmptyLineKept", "HTTP/1.1 200 OK\r\n\r\na\r\n\r\nb", "a\r\n\r\nb"},
-        BodyCase{"BareBreaks", "HTTP/1.1 200 OK\n\na\rb\n", "a\r\nb"},
-        BodyCase{"NoBody", "HTTP/1.1 200 OK\r\nA: b\r\n", ""},
-        BodyCase{"EmptyBody", "HTTP/1.1 200 OK\r\n\r\n", ""}),
+    ::testing::Values(BodyCase{"LeadingEmptyLines", "HTTP/1.1 200 OK\r\n\r\n\r\n\r\nline\r\n", "line"},
+                      BodyCase{"InnerEmptyLineKept", "HTTP/1.1 200 OK\r\n\r\na\r\n\r\nb", "a\r\n\r\nb"},
+                      BodyCase{"BareBreaks", "HTTP/1.1 200 OK\n\na\rb\n", "a\r\nb"},
+                      BodyCase{"NoBody", "HTTP/1.1 200 OK\r\nA: b\r\n", ""},
+                      BodyCase{"EmptyBody", "HTTP/1.1 200 OK\r\n\r\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextLines, BlockAppendIsTheLineByLineJoin) {
@@ -188,16 +187,15 @@ class BrokenPart : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BrokenPart, IsBadAnswer) {
   THttpResponse response;
-  std::string text =
-      std::string("HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed\r\n\r\n") + GetParam();
+  std::string text = std::string("HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed\r\n\r\n") + GetParam();
   EXPECT_EQ(FailureText(response, text), kBadServerAnswer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenPart,
-                         ::testing::Values("--b",                        // delimiter is last
-                                           "--b\r\nContent-Type:x\r\n",  // no blank after ':'
+                         ::testing::Values("--b",                             // delimiter is last
+                                           "--b\r\nContent-Type:x\r\n",       // no blank after ':'
                                            "--b\r\ncontent-type: x\r\n\r\n",  // letter case
-                                           "--b\r\nContent-Type: x"));  // type line is last
+                                           "--b\r\nContent-Type: x"));        // type line is last
 
 TEST(NestedHttp, InnerMessageReplacesStatusAndBodyOverOuterHeaders) {
   THttpResponse response;
@@ -228,8 +226,8 @@ TEST(NestedHttp, EndlessNestingIsBadAnswerNotACrash) {
 
 TEST(Json, BadJsonGivesParserMessageAfterBadAnswer) {
   THttpResponse response;
-  std::string text = FailureText(
-      response, "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n\r\n{\"a\":");
+  std::string text =
+      FailureText(response, "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n\r\n{\"a\":");
   EXPECT_THAT(text, StartsWith(std::string(kBadServerAnswer) + "\r\n"));
   EXPECT_GT(text.size(), std::string(kBadServerAnswer).size() + 2);
   EXPECT_EQ(response.StatusCode(), 200);  // what was set before the failure stays
@@ -284,11 +282,10 @@ struct BinaryCase {
 };
 
 TEST(BinaryContentType, WholeValueLetterCaseAside) {
-  for (auto [type, binary] : {BinaryCase{"application/octet-stream", true},
-                              BinaryCase{"Application/Octet-Stream", true},
-                              BinaryCase{"application/octet-stream; charset=x", false},
-                              BinaryCase{"application/octet-streams", false},
-                              BinaryCase{"", false}}) {
+  for (auto [type, binary] :
+       {BinaryCase{"application/octet-stream", true}, BinaryCase{"Application/Octet-Stream", true},
+        BinaryCase{"application/octet-stream; charset=x", false}, BinaryCase{"application/octet-streams", false},
+        BinaryCase{"", false}}) {
     EXPECT_EQ(IsBinaryContentType(type), binary) << type;
   }
 }
@@ -328,13 +325,15 @@ std::string Nested(int depth, const std::string& inner = "") {
   return std::string(depth, '[') + inner + std::string(depth, ']');
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Depths, JsonDepthTest,
-    ::testing::Values(JsonDepthCase{"AtTheLimit", Nested(512), true},
-                      JsonDepthCase{"OneLevelMore", Nested(513), false},
-                      JsonDepthCase{"FarDeeper", Nested(100000), false},
-                      JsonDepthCase{"BracketsInAStringDoNotCount", Nested(2, "\"" + std::string(600, '[') + "\""), true}),
-    [](const ::testing::TestParamInfo<JsonDepthCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Depths, JsonDepthTest,
+                         ::testing::Values(JsonDepthCase{"AtTheLimit", Nested(512), true},
+                                           JsonDepthCase{"OneLevelMore", Nested(513), false},
+                                           JsonDepthCase{"FarDeeper", Nested(100000), false},
+                                           JsonDepthCase{"BracketsInAStringDoNotCount",
+                                                         Nested(2, "\"" + std::string(600, '[') + "\""), true}),
+                         [](const ::testing::TestParamInfo<JsonDepthCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace halcyra

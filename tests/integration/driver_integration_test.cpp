@@ -98,8 +98,8 @@ TEST_F(DriverIntegrationTest, AFullSale) {
   const Json agent = driver.Call("GetAgentInfo");
   EXPECT_TRUE(agent["ok"]) << agent.dump();
 
-  const Json added = driver.Call("AddTemplate", R"([")" + std::string(kCardholder) + R"(", "101", "Мой", {"2d": [["PHONE"], [")" +
-                                                    kPhone + "\"]]}]");
+  const Json added = driver.Call("AddTemplate", R"([")" + std::string(kCardholder) +
+                                                    R"(", "101", "Мой", {"2d": [["PHONE"], [")" + kPhone + "\"]]}]");
   ASSERT_TRUE(added["ok"]) << added.dump();
   const Json listed = driver.Call("GetTemplates", R"([")" + std::string(kCardholder) + "\"]");
   ASSERT_TRUE(listed["ok"]) << listed.dump();
@@ -149,7 +149,8 @@ TEST_F(DriverIntegrationTest, EdgeCasesOfTheOperations) {
   const Json notArray = driver.Call("AuthorizeService", R"(["101", 0, 10, 10, "PHONE"])");
   EXPECT_EQ(notArray["out"][0], 1004);
   // A value the field's format cannot take: 1001 with the format's text, nothing sent.
-  const Json badFormat = driver.Call("AuthorizeService", R"(["102", 0, 10, 10, {"2d": [["PHONE"], ["(916) 123-45-6"]]}])");
+  const Json badFormat =
+      driver.Call("AuthorizeService", R"(["102", 0, 10, 10, {"2d": [["PHONE"], ["(916) 123-45-6"]]}])");
   EXPECT_EQ(badFormat["out"][0], 1001);
   EXPECT_THAT(badFormat["out"][1].get<std::string>(), StartsWith("Ошибка при форматировании поля"));
   // A failed check: 1001 with the check's text, no payment sent.
@@ -324,18 +325,19 @@ TEST_P(DriverFaultTest, TheSaleFailsWith1001AndTheDeviceStaysUsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DriverFaultTest,
-    ::testing::Values(FaultCase{"http-status=503", "Сервис временно недоступен (код ответа HTTP=503)"},
-                      FaultCase{"no-begin", "List index out of bounds (0)"},
-                      FaultCase{"no-end", "List index out of bounds (-1)"},
-                      FaultCase{"bad-signature", "Подпись не соответствует содержимому документа"},
-                      FaultCase{"other-key", "Подпись не соответствует содержимому документа"},
-                      FaultCase{"error=21", "Недостаточно средств для проведения платежа"},
-                      FaultCase{"errmsg=Абонент временно недоступен", "Абонент временно недоступен"},
-                      FaultCase{"truncate", "Ответ сервера получен не полностью (код ошибки=18)"},
-                      FaultCase{"garbage", "List index out of bounds (0)"},
-                      FaultCase{"slow=12", "Истекло время ожидания ответа сервера (код ошибки=28)"},
-                      FaultCase{"refuse", "Не удалось подключиться к серверу (соединение отклонено или сервер недоступен) (код ошибки=7)"},
-                      FaultCase{"untrusted", "Сертификат сервера не заверен доверенным центром сертификации (код ошибки=60)"}));
+    ::testing::Values(
+        FaultCase{"http-status=503", "Сервис временно недоступен (код ответа HTTP=503)"},
+        FaultCase{"no-begin", "List index out of bounds (0)"}, FaultCase{"no-end", "List index out of bounds (-1)"},
+        FaultCase{"bad-signature", "Подпись не соответствует содержимому документа"},
+        FaultCase{"other-key", "Подпись не соответствует содержимому документа"},
+        FaultCase{"error=21", "Недостаточно средств для проведения платежа"},
+        FaultCase{"errmsg=Абонент временно недоступен", "Абонент временно недоступен"},
+        FaultCase{"truncate", "Ответ сервера получен не полностью (код ошибки=18)"},
+        FaultCase{"garbage", "List index out of bounds (0)"},
+        FaultCase{"slow=12", "Истекло время ожидания ответа сервера (код ошибки=28)"},
+        FaultCase{"refuse",
+                  "Не удалось подключиться к серверу (соединение отклонено или сервер недоступен) (код ошибки=7)"},
+        FaultCase{"untrusted", "Сертификат сервера не заверен доверенным центром сертификации (код ошибки=60)"}));
 
 TEST_F(DriverIntegrationTest, TwoDriverObjectsInOneProcess) {
   Driver first(folder_->path() / "home");

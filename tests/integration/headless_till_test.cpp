@@ -72,8 +72,8 @@ TEST_F(HeadlessTillTest, AHostSellsWithoutLoadingAWindowToolkit) {
   ASSERT_EQ(QtLibrariesLoaded(), "") << "this test's own process must not link Qt";
   Driver driver(folder_->path() / "home");
   driver.Prepare(point_->GatewaySerial(), "kassa-1");
-  const Json sale = driver.Call(
-      "AuthorizeService", R"(["101", 0, 100, 100, {"2d": [["PHONE"], ["+7(916)123-45-67"]]}])");
+  const Json sale =
+      driver.Call("AuthorizeService", R"(["101", 0, 100, 100, {"2d": [["PHONE"], ["+7(916)123-45-67"]]}])");
   ASSERT_TRUE(sale["ok"]) << sale.dump();
   EXPECT_THAT(sale["out"][3].get<std::string>(), HasSubstr("Получатель: МобиТел"));
 
@@ -93,7 +93,7 @@ TEST_F(HeadlessTillTest, AHostSellsWithoutLoadingAWindowToolkit) {
 struct SettingsModuleCase {
   const char* name;
   bool withSettingsModule;
-  bool writableByOthers;  // the module file is open to every user
+  bool writableByOthers;    // the module file is open to every user
   const char* environment;  // for env(1), after DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset
   bool windowReported;      // IsSettingsDlgExist
   const char* refusal;      // in the answer of "ShowSettingsDlg"
@@ -107,8 +107,9 @@ TEST_P(SettingsModuleTest, DecidesWhatTheHostGets) {
   const SettingsModuleCase& c = GetParam();
   test::TempFolder folder;
   const fs::path module = CopyDriver(folder.path() / "module", c.withSettingsModule);
-  if (c.writableByOthers) fs::permissions(folder.path() / "module" / "st_halcyrav41_settings.so",
-                                          fs::perms::others_write, fs::perm_options::add);
+  if (c.writableByOthers)
+    fs::permissions(folder.path() / "module" / "st_halcyrav41_settings.so", fs::perms::others_write,
+                    fs::perm_options::add);
   const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM AUTOMATION_CLASS_REGISTRY='" +
                           (folder.path() / "classes.reg").string() + "' HALCYRA_DATA_ROOT='" +
                           (folder.path() / "data").string() + "' EQHOST_HOME='" + (folder.path() / "home").string() +

@@ -70,8 +70,15 @@ class Emulator : public halcyra::test::RunningEmulator {
 
  private:
   static std::vector<std::string> Args(const fs::path& folder, const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {"--sd", "15", "--ap", "512", "--op", "9", "--point-public-key",
-                                     (folder / "point-public.key").string(), "--log",
+    std::vector<std::string> args = {"--sd",
+                                     "15",
+                                     "--ap",
+                                     "512",
+                                     "--op",
+                                     "9",
+                                     "--point-public-key",
+                                     (folder / "point-public.key").string(),
+                                     "--log",
                                      (folder / "requests.jsonl").string()};
     if (std::find(extra.begin(), extra.end(), "--gateway-secret-key") == extra.end()) {
       args.insert(args.end(), {"--key-bits", "512"});
@@ -130,8 +137,8 @@ class Driver {
     driver_ = automation::CreateObjectByName("oktalEq.Halcyrav41");
     auto manager = automation::CreateObject<eqhost::EquipmentManager>(config_, events_, input_,
                                                                       eqhost::EquipmentManager::DialogMode::Script);
-    session_ = std::make_unique<eqhost::ScriptSession>(driver_, manager, eqhost::SettingsStore(config_.SettingsFolder()),
-                                                       events_, 0);
+    session_ = std::make_unique<eqhost::ScriptSession>(driver_, manager,
+                                                       eqhost::SettingsStore(config_.SettingsFolder()), events_, 0);
   }
   // The driver object itself, for a host that hands it values the session's JSON would copy.
   automation::IDispatch& Object() { return *driver_; }

@@ -63,10 +63,10 @@ void WipeTexts(automation::Variant& value) {
 automation::Variant SettingsInData() {
   const std::string hex = Environment("SECRET_PROBE_SCRAMBLED");
   const std::string masked = HexBytes(hex, 0, hex.size());
-  const Json settings = {{"2d",
-                          {{"AccessPointCode", "SubDealerCode", "OperatorCode", "SecretKeyPassphrase", "OpenKeySerial"},
-                           {"512", "15", "9", std::string(masked.size(), '#'),
-                            std::stoi(Environment("SECRET_PROBE_GATEWAY_SERIAL"))}}}};
+  const Json settings = {
+      {"2d",
+       {{"AccessPointCode", "SubDealerCode", "OperatorCode", "SecretKeyPassphrase", "OpenKeySerial"},
+        {"512", "15", "9", std::string(masked.size(), '#'), std::stoi(Environment("SECRET_PROBE_GATEWAY_SERIAL"))}}}};
   automation::Variant inData = eqhost::JsonToVariant(Json::array({settings}));
   auto& cell = const_cast<std::string&>(*halcyra::TextInPlace(inData.AsArray().At({0}).AsArray().At({1, 3})));
   for (size_t i = 0; i < masked.size(); ++i) {
@@ -81,16 +81,16 @@ bool ExchangeSettings(integration::Driver& driver, std::ofstream& out) {
   automation::Variant inData = SettingsInData();
   automation::Variant outData;
   const char* failed = nullptr;
-  if (!automation::CallMethod(driver.Object(), "SetSettings",
-                              {automation::Variant::ByRef(inData), automation::Variant::ByRef(outData),
-                               automation::Variant(int32_t{0})})
+  if (!automation::CallMethod(
+           driver.Object(), "SetSettings",
+           {automation::Variant::ByRef(inData), automation::Variant::ByRef(outData), automation::Variant(int32_t{0})})
            .ToBool()) {
     failed = "SetSettings";
   }
   WipeTexts(inData);
-  if (!failed && !automation::CallMethod(driver.Object(), "GetSettings",
-                                         {automation::Variant(), automation::Variant::ByRef(outData),
-                                          automation::Variant(int32_t{0})})
+  if (!failed && !automation::CallMethod(
+                      driver.Object(), "GetSettings",
+                      {automation::Variant(), automation::Variant::ByRef(outData), automation::Variant(int32_t{0})})
                       .ToBool()) {
     failed = "GetSettings";
   }
@@ -102,7 +102,10 @@ bool ExchangeSettings(integration::Driver& driver, std::ofstream& out) {
 void Report(std::ofstream& out, const std::string& phase, const std::vector<std::string>& needles) {
   for (size_t i = 0; i < needles.size(); ++i) {
     const halcyra::test::Sightings found = halcyra::test::FindMasked(needles[i], secret_probe::kProbeMask);
-    out << Json{{"phase", phase}, {"needle", i}, {"dumped", found.dumped}, {"notDumped", found.notDumped},
+    out << Json{{"phase", phase},
+                {"needle", i},
+                {"dumped", found.dumped},
+                {"notDumped", found.notDumped},
                 {"in", found.dumpedIn}}
                .dump()
         << std::endl;
@@ -127,8 +130,7 @@ int main() {
         return 1;
       }
       Report(out, "exchanged", needles);
-      if (!Ok(driver.Call("Enable"), out) ||
-          !Ok(driver.Call("AuthorizeService", secret_probe::kSaleInData), out)) {
+      if (!Ok(driver.Call("Enable"), out) || !Ok(driver.Call("AuthorizeService", secret_probe::kSaleInData), out)) {
         return 1;
       }
       Report(out, "enabled", needles);

@@ -78,8 +78,8 @@ class TokenSaleTest : public ::testing::Test {
     const fs::path& root = folder_->path();
     const fs::path tokens = root / "tokens";
     fs::create_directories(tokens);
-    std::ofstream(root / "softhsm2.conf") << "directories.tokendir = " << tokens.string()
-                                          << "\nobjectstore.backend = file\nlog.level = ERROR\n";
+    std::ofstream(root / "softhsm2.conf")
+        << "directories.tokendir = " << tokens.string() << "\nobjectstore.backend = file\nlog.level = ERROR\n";
     const std::vector<std::pair<const char*, std::string>> environment = {
         {"HALCYRA_DATA_ROOT", (root / "data").string()},
         {"AUTOMATION_CLASS_REGISTRY", (root / "classes.reg").string()},
@@ -120,8 +120,8 @@ class TokenSaleTest : public ::testing::Test {
     for (const auto& [name, value] : emulator_->ready()["environment"].items()) {
       env_.push_back(std::make_unique<test::ScopedEnvironment>(name, value.get<std::string>()));
     }
-    vesk({"token", "import", emulator_->ready()["gateway_public_key"].get<std::string>(), "--pin-env",
-          "VESK_TEST_PIN"});
+    vesk(
+        {"token", "import", emulator_->ready()["gateway_public_key"].get<std::string>(), "--pin-env", "VESK_TEST_PIN"});
     const automation::ServerModule module(kBin + "/st_halcyrav41.so");
     if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
   }

@@ -41,7 +41,9 @@ class CheckedKeyImportTest : public ::testing::Test {
   TKeyImportResult Import(const TKeyCheckSettings& check) const {
     return ImportCheckedKeyFiles(source.string(), data.string(), check);
   }
-  bool Untouched() const { return FileText(data / "secret.key") == "old secret" && FileText(data / "pubkeys.key") == "old public"; }
+  bool Untouched() const {
+    return FileText(data / "secret.key") == "old secret" && FileText(data / "pubkeys.key") == "old public";
+  }
 
  public:
   TempFolder temp;
@@ -66,7 +68,8 @@ TEST_F(CheckedKeyImportTest, CopiesKeysThatOpenAndSaysWhichAndWhere) {
     const TKeyImportResult result = Import(Check(c.passphrase, c.serial));
     ASSERT_TRUE(result.Ok) << result.Error;
     EXPECT_EQ(result.Report, std::string(c.secretLine) + " → " + (data / "secret.key").string() +
-                                 "\nоткрытый ключ шлюза № 2002 («Gateway») → " + (data / "pubkeys.key").string() + "\n");
+                                 "\nоткрытый ключ шлюза № 2002 («Gateway») → " + (data / "pubkeys.key").string() +
+                                 "\n");
     EXPECT_EQ(FileText(data / "secret.key"), FileText(source / "secret.key"));
     EXPECT_EQ(FileText(data / "pubkeys.key"), FileText(source / "pubkeys.key"));
     EXPECT_EQ(FileMode(data / "secret.key"), 0600u);
@@ -82,25 +85,38 @@ TEST_F(CheckedKeyImportTest, KeysThatDoNotOpenReplaceNothing) {
     std::function<std::string(const CheckedKeyImportTest&)> error;
     bool withoutLibrary = false;
   };
-  const auto in = [](const char* file) { return [file](const CheckedKeyImportTest& t) { return (t.source / file).string(); }; };
+  const auto in = [](const char* file) {
+    return [file](const CheckedKeyImportTest& t) { return (t.source / file).string(); };
+  };
   const Case cases[] = {
       {"a wrong passphrase", [](auto&) {}, "не тот", kGatewaySerial,
-       [in](const auto& t) { return "Ключ из файла «" + in("secret.key")(t) + "» не открывается: Неверная кодовая фраза закрытого ключа"; }},
+       [in](const auto& t) {
+         return "Ключ из файла «" + in("secret.key")(t) + "» не открывается: Неверная кодовая фраза закрытого ключа";
+       }},
       {"no key of the gateway's serial", [](auto&) {}, kPassphrase, 4242,
-       [in](const auto& t) { return "В файле «" + in("pubkeys.key")(t) + "» нет открытого ключа шлюза с номером 4242"; }},
+       [in](const auto& t) {
+         return "В файле «" + in("pubkeys.key")(t) + "» нет открытого ключа шлюза с номером 4242";
+       }},
       {"the files swapped",
        [](auto& t) {
          const std::string secret = FileText(t.source / "secret.key");
          WriteFileText(t.source / "secret.key", FileText(t.source / "pubkeys.key"));
          WriteFileText(t.source / "pubkeys.key", secret);
        },
-       kPassphrase, 0, [in](const auto& t) { return "Ключ из файла «" + in("secret.key")(t) + "» не открывается: Неверный тип документа"; }},
+       kPassphrase, 0,
+       [in](const auto& t) {
+         return "Ключ из файла «" + in("secret.key")(t) + "» не открывается: Неверный тип документа";
+       }},
       // The copy alone would have replaced the secret key before failing on the second file.
       {"no pubkeys.key", [](auto& t) { fs::remove(t.source / "pubkeys.key"); }, kPassphrase, 0,
-       [in](const auto& t) { return "Не удалось прочитать файл ключа «" + in("pubkeys.key")(t) + "»: Файл или папка не найдены"; }},
-      {"no signing library", [](auto&) {}, kPassphrase, 0, [](const auto& t) {
+       [in](const auto& t) {
+         return "Не удалось прочитать файл ключа «" + in("pubkeys.key")(t) + "»: Файл или папка не найдены";
+       }},
+      {"no signing library", [](auto&) {}, kPassphrase, 0,
+       [](const auto& t) {
          return std::string("Библиотека libvesk.dll не обнаружена (") + (t.temp.path() / "libvesk.so").string() + ")";
-       }, true},
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,8 +149,9 @@ TEST_F(CheckedKeyImportTest, TheCheckLeavesTheLibraryToItsOtherUsers) {
   // A switched-on driver object keeps signing: the library's engines are still there.
   const std::string keys = FileText(data / "pubkeys.key");
   CryptKeyHandle key{};
-  EXPECT_EQ(Vesk().Crypt_OpenPublicKey(CRYPT_ENGINE_SOFTWARE, keys.data(), static_cast<int>(keys.size()), 0, &key, nullptr),
-            CRYPT_OK);
+  EXPECT_EQ(
+      Vesk().Crypt_OpenPublicKey(CRYPT_ENGINE_SOFTWARE, keys.data(), static_cast<int>(keys.size()), 0, &key, nullptr),
+      CRYPT_OK);
   Vesk().Crypt_CloseKey(&key);
   LeaveCryptUsers();
 }

@@ -33,8 +33,8 @@ class KernelSetting : public testing::TestWithParam<KernelSettingCase> {
 
   std::string KernelInUse() {
     char name[64] = {};
-    const int length = Crypt_Ctrl_Args(CRYPT_ENGINE_SOFTWARE, CRYPT_CTRL_KERNEL_NAME,
-                                       reinterpret_cast<intptr_t>(name), sizeof name, 0);
+    const int length = Crypt_Ctrl_Args(CRYPT_ENGINE_SOFTWARE, CRYPT_CTRL_KERNEL_NAME, reinterpret_cast<intptr_t>(name),
+                                       sizeof name, 0);
     return length < 0 ? "error " + std::to_string(length) : std::string(name, size_t(length));
   }
 
@@ -60,23 +60,24 @@ TEST_P(KernelSetting, AvailableKernelIsUsedOtherwiseInitializeRefuses) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, KernelSetting,
-    testing::Values(KernelSettingCase{"portable", "portable", mp::MontKernel::Portable},
-                    KernelSettingCase{"portable32", "portable32", mp::MontKernel::Portable32},
-                    KernelSettingCase{"adx", "adx", mp::MontKernel::Adx},
-                    KernelSettingCase{"ifma", "ifma", mp::MontKernel::Ifma},
-                    KernelSettingCase{"capitals", "ADX", std::nullopt},
-                    KernelSettingCase{"empty", "", std::nullopt},
-                    KernelSettingCase{"unknown", "avx2", std::nullopt}),
-    [](const testing::TestParamInfo<KernelSettingCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, KernelSetting,
+                         testing::Values(KernelSettingCase{"portable", "portable", mp::MontKernel::Portable},
+                                         KernelSettingCase{"portable32", "portable32", mp::MontKernel::Portable32},
+                                         KernelSettingCase{"adx", "adx", mp::MontKernel::Adx},
+                                         KernelSettingCase{"ifma", "ifma", mp::MontKernel::Ifma},
+                                         KernelSettingCase{"capitals", "ADX", std::nullopt},
+                                         KernelSettingCase{"empty", "", std::nullopt},
+                                         KernelSettingCase{"unknown", "avx2", std::nullopt}),
+                         [](const testing::TestParamInfo<KernelSettingCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 TEST(KernelName, TooSmallOrMissingBufferIsRefused) {
   ASSERT_EQ(Crypt_Initialize(), CRYPT_OK);
   char name[2];
-  EXPECT_EQ(Crypt_Ctrl_Args(CRYPT_ENGINE_SOFTWARE, CRYPT_CTRL_KERNEL_NAME, reinterpret_cast<intptr_t>(name),
-                            sizeof name, 0),
-            CRYPT_ERR_MEMORY);
+  EXPECT_EQ(
+      Crypt_Ctrl_Args(CRYPT_ENGINE_SOFTWARE, CRYPT_CTRL_KERNEL_NAME, reinterpret_cast<intptr_t>(name), sizeof name, 0),
+      CRYPT_ERR_MEMORY);
   EXPECT_EQ(Crypt_Ctrl_Args(CRYPT_ENGINE_SOFTWARE, CRYPT_CTRL_KERNEL_NAME, 0, 64, 0), CRYPT_ERR_ARGS);
   Crypt_Done();
 }

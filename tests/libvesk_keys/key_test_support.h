@@ -8,10 +8,10 @@ namespace vesk::test {
 
 // Two 512-bit pairs made once per process on engine 0: an owner and an issuer who certifies.
 struct TestKeys {
-    CryptKeyHandle ownerSecret{};
-    CryptKeyHandle ownerPublic{};
-    CryptKeyHandle issuerSecret{};
-    CryptKeyHandle issuerPublic{};
+  CryptKeyHandle ownerSecret{};
+  CryptKeyHandle ownerPublic{};
+  CryptKeyHandle issuerSecret{};
+  CryptKeyHandle issuerPublic{};
 };
 inline constexpr uint32_t kOwnerSerial = 1001;
 inline constexpr uint32_t kIssuerSerial = 2002;
@@ -21,15 +21,15 @@ const TestKeys& Keys();
 
 // A fresh folder, removed with everything in it when the object goes.
 class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string Path(const std::string& name) const { return path_ + "/" + name; }
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
 
-private:
-    std::string path_;
+ private:
+  std::string path_;
 };
 
 std::string ReadBytes(const std::string& path);

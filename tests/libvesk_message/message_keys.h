@@ -17,24 +17,24 @@ namespace vesk::test {
 using Bytes = std::vector<uint8_t>;
 
 struct EvpKeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 };
 
 // A key pair from Crypt_GenKey2 and the same key in OpenSSL. Made once per size per test
 // program; the library stays initialised for the program's life.
 struct MessageKeys {
-    MessageKeys() = default;
-    ~MessageKeys() {
-        Crypt_CloseKey(&secret);
-        Crypt_CloseKey(&open);
-    }
-    MessageKeys(const MessageKeys&) = delete;
-    MessageKeys& operator=(const MessageKeys&) = delete;
+  MessageKeys() = default;
+  ~MessageKeys() {
+    Crypt_CloseKey(&secret);
+    Crypt_CloseKey(&open);
+  }
+  MessageKeys(const MessageKeys&) = delete;
+  MessageKeys& operator=(const MessageKeys&) = delete;
 
-    CryptKeyHandle secret{};
-    CryptKeyHandle open{};
-    std::unique_ptr<EVP_PKEY, EvpKeyFree> openssl;
-    size_t blockBytes = 0;  // k: the modulus length in bytes
+  CryptKeyHandle secret{};
+  CryptKeyHandle open{};
+  std::unique_ptr<EVP_PKEY, EvpKeyFree> openssl;
+  size_t blockBytes = 0;  // k: the modulus length in bytes
 };
 
 const MessageKeys& KeysOfSize(int bits);

@@ -12,18 +12,18 @@ inline constexpr char kUserPin[] = "4321";
 // A SoftHSM2 token of its own for this process: a private configuration and token folder,
 // initialised with kTokenLabel and kUserPin (also the security officer's PIN).
 class SoftHsmToken {
-public:
-    SoftHsmToken();
-    ~SoftHsmToken();
-    SoftHsmToken(const SoftHsmToken&) = delete;
-    SoftHsmToken& operator=(const SoftHsmToken&) = delete;
+ public:
+  SoftHsmToken();
+  ~SoftHsmToken();
+  SoftHsmToken(const SoftHsmToken&) = delete;
+  SoftHsmToken& operator=(const SoftHsmToken&) = delete;
 
-    bool ready() const { return ready_; }
-    const std::string& folder() const { return folder_; }
+  bool ready() const { return ready_; }
+  const std::string& folder() const { return folder_; }
 
-private:
-    std::string folder_;
-    bool ready_ = false;
+ private:
+  std::string folder_;
+  bool ready_ = false;
 };
 
 // Points a token engine at its module (SoftHSM2, or the forwarding module for engine 5) for

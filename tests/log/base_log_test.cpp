@@ -96,7 +96,7 @@ TEST_F(BaseLogTest, LineHasItsColumnsAndNothingIsCut) {
 
 TEST_F(BaseLogTest, StepDeltaIndentsTheMessageColumn) {
   Start();
-  LogMessage("Enter", "", 4);   // indents the lines after it
+  LogMessage("Enter", "", 4);  // indents the lines after it
   LogMessage("Inside", "");
   LogMessage("Leave", "", -4);  // takes effect on its own line
   const auto lines = Lines();
@@ -173,8 +173,8 @@ TEST_F(BaseLogTest, DayFilesAreGroupFilesKeptForTheRetentionPeriod) {
   Start();
   LogMessage("Day", "one");
   ::umask(oldMask);
-  EXPECT_EQ(test::DailyFiles(Folder()), (std::vector<std::string>{"2026-12-01.log", "2026-12-30.log",
-                                                                   "2026-12-31.log", "notes.txt"}));
+  EXPECT_EQ(test::DailyFiles(Folder()),
+            (std::vector<std::string>{"2026-12-01.log", "2026-12-30.log", "2026-12-31.log", "notes.txt"}));
   struct stat info {};
   ASSERT_EQ(::stat((Folder() + "2026-12-31.log").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0660u);
@@ -354,7 +354,8 @@ class PlantedObjects {
  public:
   explicit PlantedObjects(const PlantedCase& c) {
     for (const char* base : c.bases) {
-      for (int slot = 0; slot < c.slots; ++slot) Plant(BoardObjectName(TMutexNamer::GetMutexForThisInstance(base), slot), c.planter);
+      for (int slot = 0; slot < c.slots; ++slot)
+        Plant(BoardObjectName(TMutexNamer::GetMutexForThisInstance(base), slot), c.planter);
     }
   }
   ~PlantedObjects() {
@@ -384,7 +385,8 @@ const std::vector<const char*> kAllBoardObjects = {kHostMutexBase, kCacheMutexBa
 class PlantedBoardTest : public BaseLogTest, public ::testing::WithParamInterface<PlantedCase> {};
 
 TEST_P(PlantedBoardTest, LogStillGoesIntoTheHostFolder) {
-  if (GetParam().planter == Planter::AnotherUser && ::geteuid() != 0) GTEST_SKIP() << "needs root to plant as another user";
+  if (GetParam().planter == Planter::AnotherUser && ::geteuid() != 0)
+    GTEST_SKIP() << "needs root to plant as another user";
   PlantedObjects planted(GetParam());
   Start();
   EXPECT_TRUE(IsLogHost());

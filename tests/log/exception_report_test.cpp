@@ -61,8 +61,7 @@ TEST_F(ExceptionReportTest, CaughtExceptionIsReportedWithItsLines) {
     thread = CurrentThreadId();
     try {
       Raise("Нет связи с сервером");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
   }).join();
   const auto report = Report("Нет связи с сервером");
   ASSERT_GE(report.size(), 8u);
@@ -85,8 +84,7 @@ TEST_F(ExceptionReportTest, ObjectsThatAreNoStandardExceptionAreNamedByClass) {
   Start();
   try {
     throw NotAnException{7};
-  } catch (const NotAnException&) {
-  }
+  } catch (const NotAnException&) {}
   EXPECT_FALSE(Report("Exception of class halcyra::(anonymous namespace)::NotAnException").empty());
 }
 
@@ -94,8 +92,7 @@ TEST_F(ExceptionReportTest, ClosedConnectionIsNotReported) {
   Start();
   try {
     throw EIdConnClosedGracefully("closed");
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   EXPECT_TRUE(Report("closed").empty());
   EXPECT_TRUE(LinesWith(Lines(), "EDS: ").empty());
 }
@@ -104,14 +101,12 @@ TEST_F(ExceptionReportTest, NothingIsReportedBeforeTheStartInformationNorAfterSt
   StartLogSystem();
   try {
     Raise("before");
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   WriteStartInfo();
   StopLogSystem();
   try {
     Raise("after");
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   EXPECT_TRUE(LinesWith(Lines(), "EDS: ").empty());
 }
 

@@ -26,9 +26,9 @@ std::chrono::system_clock::time_point LocalTime(int year, int month, int day, in
 
 TestClock::TestClock() {
   Set(LocalTime(2026, 3, 5, 7, 8, 9, 45));
-  SetLogClock(LogClock{[this] { return std::chrono::system_clock::time_point(
-                                         std::chrono::system_clock::duration(now_.load())); },
-                       [this] { return tick_.load(); }});
+  SetLogClock(LogClock{
+      [this] { return std::chrono::system_clock::time_point(std::chrono::system_clock::duration(now_.load())); },
+      [this] { return tick_.load(); }});
 }
 
 TestClock::~TestClock() { SetLogClock({}); }
@@ -58,7 +58,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 std::vector<std::string> DailyFiles(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

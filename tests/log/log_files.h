@@ -20,7 +20,7 @@ std::chrono::system_clock::time_point LocalTime(int year, int month, int day, in
 // The module's clock, set by the test.
 class TestClock {
  public:
-  TestClock();  // installs itself as the log's clock
+  TestClock();   // installs itself as the log's clock
   ~TestClock();  // puts the system's back
   void Set(std::chrono::system_clock::time_point time) { now_ = time.time_since_epoch().count(); }
   void SetTick(uint32_t tick) { tick_ = tick; }

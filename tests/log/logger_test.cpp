@@ -13,7 +13,7 @@ class RecordingWriter : public TBaseLogWriter {
 };
 
 TEST(Logger, LevelsFilterAtTheLoggerAndAtEachWriter) {
-  TBaseLogger logger;  // llInfo
+  TBaseLogger logger;                                // llInfo
   auto debug = std::make_shared<RecordingWriter>();  // llDebug
   auto errors = std::make_shared<RecordingWriter>(llError);
   logger.AddWriter(debug);

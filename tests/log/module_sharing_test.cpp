@@ -73,8 +73,7 @@ TEST(ModuleSharing, SecondModuleWritesIntoTheHostsFolder) {
     EXPECT_EQ(two.throwAndCatch("Ошибка в модуле"), 1);
     try {
       throw std::runtime_error("executable");
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     two.stop();
     one.stop();
   }

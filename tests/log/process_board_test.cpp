@@ -45,7 +45,8 @@ TEST(ProcessBoard, RecordIsCutAtItsLimitAndNeverInsideACharacter) {
   struct Case {
     std::string folder, expected;
   } cases[] = {
-      {"/var/lib/halcyra/OktalEquipment/LOGs/st_halcyrav41_pos1_3.log", "/var/lib/halcyra/OktalEquipment/LOGs/st_halcyrav41_pos1_3.log"},
+      {"/var/lib/halcyra/OktalEquipment/LOGs/st_halcyrav41_pos1_3.log",
+       "/var/lib/halcyra/OktalEquipment/LOGs/st_halcyrav41_pos1_3.log"},
       {std::string(300, 'a'), std::string(259, 'a')},
       // "я" takes two bytes: the 259th byte would be its first half.
       {std::string(258, 'a') + "я", std::string(258, 'a')},

@@ -70,9 +70,9 @@ TEST(RegistryFileTest, RefusesTextsTheFileCannotHold) {
     const char* name;
     const char* data;
   };
-  const Case cases[] = {{"", "@", "v"},          {"A]", "@", "v"},         {"A\nB", "@", "v"},
-                        {"A", "", "v"},          {"A", "N=1", "v"},        {"A", "@", "line\nbreak"},
-                        {"A", "@", "trailing "}, {" A", "@", "v"},         {"A", "N\r", "v"}};
+  const Case cases[] = {{"", "@", "v"},          {"A]", "@", "v"},  {"A\nB", "@", "v"},
+                        {"A", "", "v"},          {"A", "N=1", "v"}, {"A", "@", "line\nbreak"},
+                        {"A", "@", "trailing "}, {" A", "@", "v"},  {"A", "N\r", "v"}};
   for (const Case& c : cases) {
     RegistryFile file;
     EXPECT_THROW(file.SetValue(c.key, c.name, c.data), std::invalid_argument) << c.key << "|" << c.name;

@@ -192,7 +192,8 @@ TEST_P(PassphraseLayoutTest, ThePassphraseAppliedIsThePassphraseMasked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PassphraseLayoutTest,
-                         ::testing::Values(TableLayout{"FieldsFromZero", 0, 0}, TableLayout{"FieldsFromMinusOne", -1, 0},
+                         ::testing::Values(TableLayout{"FieldsFromZero", 0, 0},
+                                           TableLayout{"FieldsFromMinusOne", -1, 0},
                                            TableLayout{"FieldsFromMinusThree", -3, 0},
                                            TableLayout{"SettingsFromMinusOne", 0, -1},
                                            TableLayout{"BothFromMinusOne", -1, -1}),

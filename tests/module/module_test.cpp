@@ -45,8 +45,8 @@ TEST_F(DriverModuleTest, DllInstallRegistersAndUnregisters) {
 
 TEST_F(DriverModuleTest, CreatedByProgIDOrClassIdentifierAsAHostDoes) {
   Register();
-  for (const std::string& name : {std::string(kDriverProgID), std::string("OKTALEQ.HALCYRAV41"),
-                                 CLSID_Halcyrav41.ToString()}) {
+  for (const std::string& name :
+       {std::string(kDriverProgID), std::string("OKTALEQ.HALCYRAV41"), CLSID_Halcyrav41.ToString()}) {
     const DispatchPtr driver = CreateObjectByName(name);
     ASSERT_TRUE(driver) << name;
     Variant out;

@@ -29,8 +29,9 @@ TEST(SecretSettingsTest, MasksValueAndDefaultOfSecretColumnsWhereverTheTableSits
     Variant value;
     std::string expected;
   };
-  const std::string masked = "(('Code'; 'AP'; 'String'; '')('SECRETKEYPASSPHRASE'; '******'; 'String'; '******')"
-                             "('Empty'; ''; 'String'; ''))";
+  const std::string masked =
+      "(('Code'; 'AP'; 'String'; '')('SECRETKEYPASSPHRASE'; '******'; 'String'; '******')"
+      "('Empty'; ''; 'String'; ''))";
   const Case cases[] = {
       {table, "[" + masked + "]"},
       {Variant::Array({table}), "[([" + masked + "])]"},

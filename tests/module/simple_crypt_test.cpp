@@ -15,8 +15,8 @@ std::string AllBytes() {
 }
 
 TEST(SimpleCryptTest, UnscrambleUndoesScrambleInBothForms) {
-  const std::string texts[] = {"", "a", "passphrase", std::string("\0\0\0", 3), "\xEF\xF0\xE8\xE2\xE5\xF2",
-                               AllBytes(), std::string(1000, 'x')};
+  const std::string texts[] = {
+      "", "a", "passphrase", std::string("\0\0\0", 3), "\xEF\xF0\xE8\xE2\xE5\xF2", AllBytes(), std::string(1000, 'x')};
   for (const std::string& text : texts) {
     for (const bool hex : {true, false}) {
       const std::string scrambled = Scramble(text, hex);
@@ -52,7 +52,8 @@ TEST(SimpleCryptTest, EachByteDependsOnTheOnesBefore) {
 }
 
 TEST(SimpleCryptTest, TextThatIsNotHexadecimalUnscramblesToNothing) {
-  for (const char* text : {"0", "ABC", "G0", "0x12", "12 34", "zz"}) EXPECT_EQ(Unscramble(text, true).view(), "") << text;
+  for (const char* text : {"0", "ABC", "G0", "0x12", "12 34", "zz"})
+    EXPECT_EQ(Unscramble(text, true).view(), "") << text;
 }
 
 }  // namespace

@@ -141,78 +141,87 @@ am_hresult WithArray(const std::function<am_hresult(am_variant*)>& use) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, CApiFailures,
-    ::testing::Values(
-        FailureCase{"TextThatIsNoNumber",
-                    [] {
-                      int32_t value = 0;
-                      return am_variant_get_int32(TextVariant("abc").get(), &value);
-                    },
-                    AM_DISP_E_TYPEMISMATCH},
-        FailureCase{"ArrayAsText", [] { return WithArray([](am_variant* a) {
-                                          char* text = nullptr;
-                                          return am_variant_get_text(a, &text, nullptr);
-                                        }); },
-                    AM_DISP_E_TYPEMISMATCH},
-        FailureCase{"DimsOfAScalar",
-                    [] {
-                      uint32_t dims = 0;
-                      return am_array_dims(TextVariant("x").get(), &dims);
-                    },
-                    AM_DISP_E_TYPEMISMATCH},
-        FailureCase{"IndexPastTheBound", [] { return WithArray([](am_variant* a) {
-                                                const int32_t index[] = {2};
-                                                return am_array_get(a, index, NewVariant().get());
-                                              }); },
-                    AM_DISP_E_BADINDEX},
-        FailureCase{"DimensionZero", [] { return WithArray([](am_variant* a) {
-                                            am_bound bound{};
-                                            return am_array_bound(a, 0, &bound);
-                                          }); },
-                    AM_DISP_E_BADINDEX},
-        FailureCase{"NoDimension", [] { return am_variant_set_array(NewVariant().get(), 0, nullptr); },
-                    AM_E_INVALIDARG},
-        FailureCase{"TooManyDimensions",
-                    [] {
-                      std::vector<am_bound> bounds(65, am_bound{1, 0});
-                      return am_variant_set_array(NewVariant().get(), 65, bounds.data());
-                    },
-                    AM_E_INVALIDARG},
-        FailureCase{"TooManyElements",
-                    [] {
-                      const am_bound bounds[] = {{1u << 13, 0}, {1u << 13, 0}};
-                      return am_variant_set_array(NewVariant().get(), 2, bounds);
-                    },
-                    AM_DISP_E_BADINDEX},
-        FailureCase{"StoreThroughNoReference",
-                    [] { return am_variant_store(TextVariant("x").get(), TextVariant("y").get()); },
-                    AM_DISP_E_TYPEMISMATCH},
-        FailureCase{"ReferenceToItself",
-                    [] {
-                      VariantHandle v = NewVariant();
-                      return am_variant_set_ref(v.get(), v.get());
-                    },
-                    AM_E_INVALIDARG},
-        FailureCase{"ReferenceCycle",
-                    [] {
-                      VariantHandle a = NewVariant();
-                      VariantHandle b = NewVariant();
-                      am_variant_set_ref(a.get(), b.get());
-                      am_variant_set_ref(b.get(), a.get());
-                      int32_t value = 0;
-                      return am_variant_get_int32(a.get(), &value);
-                    },
-                    AM_DISP_E_TYPEMISMATCH},
-        FailureCase{"NullVariant", [] { return am_variant_set_int32(nullptr, 1); }, AM_E_POINTER},
-        FailureCase{"NullOut", [] { return am_variant_get_int32(TextVariant("1").get(), nullptr); }, AM_E_POINTER},
-        FailureCase{"NullTextWithLength", [] { return am_variant_set_text(NewVariant().get(), nullptr, 3); },
-                    AM_E_POINTER},
-        FailureCase{"NullNewOut", [] { return am_variant_new(nullptr); }, AM_E_POINTER},
-        FailureCase{"NullShareOut",
-                    [] {
-                      am_object* none = nullptr;
-                      return am_object_share(none, nullptr);
-                    },
-                    AM_E_POINTER}),
+    ::testing::Values(FailureCase{"TextThatIsNoNumber",
+                                  [] {
+                                    int32_t value = 0;
+                                    return am_variant_get_int32(TextVariant("abc").get(), &value);
+                                  },
+                                  AM_DISP_E_TYPEMISMATCH},
+                      FailureCase{"ArrayAsText",
+                                  [] {
+                                    return WithArray([](am_variant* a) {
+                                      char* text = nullptr;
+                                      return am_variant_get_text(a, &text, nullptr);
+                                    });
+                                  },
+                                  AM_DISP_E_TYPEMISMATCH},
+                      FailureCase{"DimsOfAScalar",
+                                  [] {
+                                    uint32_t dims = 0;
+                                    return am_array_dims(TextVariant("x").get(), &dims);
+                                  },
+                                  AM_DISP_E_TYPEMISMATCH},
+                      FailureCase{"IndexPastTheBound",
+                                  [] {
+                                    return WithArray([](am_variant* a) {
+                                      const int32_t index[] = {2};
+                                      return am_array_get(a, index, NewVariant().get());
+                                    });
+                                  },
+                                  AM_DISP_E_BADINDEX},
+                      FailureCase{"DimensionZero",
+                                  [] {
+                                    return WithArray([](am_variant* a) {
+                                      am_bound bound{};
+                                      return am_array_bound(a, 0, &bound);
+                                    });
+                                  },
+                                  AM_DISP_E_BADINDEX},
+                      FailureCase{"NoDimension", [] { return am_variant_set_array(NewVariant().get(), 0, nullptr); },
+                                  AM_E_INVALIDARG},
+                      FailureCase{"TooManyDimensions",
+                                  [] {
+                                    std::vector<am_bound> bounds(65, am_bound{1, 0});
+                                    return am_variant_set_array(NewVariant().get(), 65, bounds.data());
+                                  },
+                                  AM_E_INVALIDARG},
+                      FailureCase{"TooManyElements",
+                                  [] {
+                                    const am_bound bounds[] = {{1u << 13, 0}, {1u << 13, 0}};
+                                    return am_variant_set_array(NewVariant().get(), 2, bounds);
+                                  },
+                                  AM_DISP_E_BADINDEX},
+                      FailureCase{"StoreThroughNoReference",
+                                  [] { return am_variant_store(TextVariant("x").get(), TextVariant("y").get()); },
+                                  AM_DISP_E_TYPEMISMATCH},
+                      FailureCase{"ReferenceToItself",
+                                  [] {
+                                    VariantHandle v = NewVariant();
+                                    return am_variant_set_ref(v.get(), v.get());
+                                  },
+                                  AM_E_INVALIDARG},
+                      FailureCase{"ReferenceCycle",
+                                  [] {
+                                    VariantHandle a = NewVariant();
+                                    VariantHandle b = NewVariant();
+                                    am_variant_set_ref(a.get(), b.get());
+                                    am_variant_set_ref(b.get(), a.get());
+                                    int32_t value = 0;
+                                    return am_variant_get_int32(a.get(), &value);
+                                  },
+                                  AM_DISP_E_TYPEMISMATCH},
+                      FailureCase{"NullVariant", [] { return am_variant_set_int32(nullptr, 1); }, AM_E_POINTER},
+                      FailureCase{"NullOut", [] { return am_variant_get_int32(TextVariant("1").get(), nullptr); },
+                                  AM_E_POINTER},
+                      FailureCase{"NullTextWithLength",
+                                  [] { return am_variant_set_text(NewVariant().get(), nullptr, 3); }, AM_E_POINTER},
+                      FailureCase{"NullNewOut", [] { return am_variant_new(nullptr); }, AM_E_POINTER},
+                      FailureCase{"NullShareOut",
+                                  [] {
+                                    am_object* none = nullptr;
+                                    return am_object_share(none, nullptr);
+                                  },
+                                  AM_E_POINTER}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(CApiErrors, TheLastErrorBelongsToTheFailingThread) {

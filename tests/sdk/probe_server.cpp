@@ -72,7 +72,8 @@ class Probe : public DispatchObject {
         {"Echo", [](std::vector<Variant>& a) { return Arg(a, 0).Value(); }},
         {"KindOf", [](std::vector<Variant>& a) { return Variant(static_cast<int32_t>(Arg(a, 0).Kind())); }},
         {"IsByRef", [](std::vector<Variant>& a) { return Variant(Arg(a, 0).IsByRef()); }},
-        {"Bounds", [](std::vector<Variant>& a) {
+        {"Bounds",
+         [](std::vector<Variant>& a) {
            // "dims:count@lower,count@lower..." of an array argument
            const SafeArray& array = Arg(a, 0).AsArray();
            std::string text = std::to_string(array.DimCount()) + ":";
@@ -82,21 +83,24 @@ class Probe : public DispatchObject {
            return Variant(text);
          }},
         {"Make", [](std::vector<Variant>& a) { return Make(Arg(a, 0).ToText()); }},
-        {"Fill", [](std::vector<Variant>& a) {
+        {"Fill",
+         [](std::vector<Variant>& a) {
            Arg(a, 0).SetReferenced(Arg(a, 1).Value());
            return Variant(true);
          }},
         {"Fail", [](std::vector<Variant>& a) -> Variant { throw std::runtime_error(Arg(a, 0).ToText()); }},
         // Asks a host object for a property as the driver asks its equipment manager: the value
         // comes back through the third, by-reference argument.
-        {"AskProperty", [](std::vector<Variant>& a) {
+        {"AskProperty",
+         [](std::vector<Variant>& a) {
            std::string value;
            const Variant ok = CallMethod(*Arg(a, 0).ToObject(), "GetAppProperty",
                                          {Variant("probe"), Variant(Arg(a, 1).ToText()), Variant::ByRef(value)});
            return ok.ToBool() ? Variant(value) : Variant::Null();
          }},
         // Calls method (second argument) of a host object (first) with the rest, by value.
-        {"Notify", [](std::vector<Variant>& a) {
+        {"Notify",
+         [](std::vector<Variant>& a) {
            std::vector<Variant> rest;
            for (size_t i = 2; i < a.size(); ++i) rest.push_back(a[i].Value());
            return CallMethod(*Arg(a, 0).ToObject(), Arg(a, 1).ToText(), std::move(rest));

@@ -12,11 +12,7 @@ struct AnsiCase {
 
 TEST(AnsiText, ConvertsBothWays) {
   const AnsiCase cases[] = {
-      {"", ""},
-      {"abc 123", "abc 123"},
-      {"Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},
-      {"Ёё№", "\xA8\xB8\xB9"},
-      {"€", "\x88"},
+      {"", ""}, {"abc 123", "abc 123"}, {"Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"}, {"Ёё№", "\xA8\xB8\xB9"}, {"€", "\x88"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ToAnsi(c.utf8).bytes(), c.cp1251) << c.utf8;

@@ -65,7 +65,8 @@ TEST(ElfSections, MalformedImagesGiveNothing) {
       {"table offset wraps", [](ElfImage& i) { i.SetSectionTableOffset(UINT64_MAX - 8); }},
       {"header size too small", [](ElfImage& i) { i.SetSectionHeaderSize(39); }},
       {"names index out of range", [](ElfImage& i) { i.SetNamesIndex(i.SectionCount()); }},
-      {"extended count absurd", [](ElfImage& i) {
+      {"extended count absurd",
+       [](ElfImage& i) {
          i.SetSectionCount(0);
          i.SetSectionSize(0, UINT64_MAX);
        }},

@@ -27,23 +27,22 @@ TEST_P(ErrnoTextTest, TheSystemSpeaksRussian) {
   EXPECT_EQ(SystemErrorText(GetParam().code), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, ErrnoTextTest,
-    ::testing::Values(ErrnoCase{"NotFound", ENOENT, "Файл или папка не найдены"},
-                      ErrnoCase{"Denied", EACCES, "Отказано в доступе"},
-                      ErrnoCase{"NotPermitted", EPERM, "Операция не разрешена"},
-                      ErrnoCase{"Exists", EEXIST, "Файл уже существует"},
-                      ErrnoCase{"IsFolder", EISDIR, "Это папка, а не файл"},
-                      ErrnoCase{"NotFolder", ENOTDIR, "Это не папка"},
-                      ErrnoCase{"DiskFull", ENOSPC, "На диске нет места"},
-                      ErrnoCase{"ReadOnly", EROFS, "Файловая система доступна только для чтения"},
-                      ErrnoCase{"TooLarge", EFBIG, "Файл слишком велик"},
-                      ErrnoCase{"LinkLoop", ELOOP, "Слишком много уровней символических ссылок"},
-                      ErrnoCase{"NameTooLong", ENAMETOOLONG, "Слишком длинное имя файла"},
-                      ErrnoCase{"Busy", EBUSY, "Устройство или ресурс заняты"},
-                      ErrnoCase{"Io", EIO, "Ошибка ввода-вывода"},
-                      ErrnoCase{"Unknown", 4242, "Системная ошибка 4242"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, ErrnoTextTest,
+                         ::testing::Values(ErrnoCase{"NotFound", ENOENT, "Файл или папка не найдены"},
+                                           ErrnoCase{"Denied", EACCES, "Отказано в доступе"},
+                                           ErrnoCase{"NotPermitted", EPERM, "Операция не разрешена"},
+                                           ErrnoCase{"Exists", EEXIST, "Файл уже существует"},
+                                           ErrnoCase{"IsFolder", EISDIR, "Это папка, а не файл"},
+                                           ErrnoCase{"NotFolder", ENOTDIR, "Это не папка"},
+                                           ErrnoCase{"DiskFull", ENOSPC, "На диске нет места"},
+                                           ErrnoCase{"ReadOnly", EROFS, "Файловая система доступна только для чтения"},
+                                           ErrnoCase{"TooLarge", EFBIG, "Файл слишком велик"},
+                                           ErrnoCase{"LinkLoop", ELOOP, "Слишком много уровней символических ссылок"},
+                                           ErrnoCase{"NameTooLong", ENAMETOOLONG, "Слишком длинное имя файла"},
+                                           ErrnoCase{"Busy", EBUSY, "Устройство или ресурс заняты"},
+                                           ErrnoCase{"Io", EIO, "Ошибка ввода-вывода"},
+                                           ErrnoCase{"Unknown", 4242, "Системная ошибка 4242"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PathErrorText, NamesThePathThenTheReason) {
   EXPECT_EQ(PathErrorText("Не удалось открыть файл", "/var/lib/st_halcyra/category.xml", ENOENT),

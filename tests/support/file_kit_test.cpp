@@ -20,8 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempFolder;
 
-
-
 // The umask of a scope.
 class ScopedUmask {
  public:

@@ -108,13 +108,15 @@ class FileLockRefuses : public ::testing::TestWithParam<PlantedCase> {};
 INSTANTIATE_TEST_SUITE_P(
     Planted, FileLockRefuses,
     ::testing::Values(
-        PlantedCase{"LinkToAMissingFile", [](const fs::path& lock, const fs::path& elsewhere) {
-                      fs::create_symlink(elsewhere, lock);
-                    }, ELOOP},
-        PlantedCase{"LinkToAnExistingFile", [](const fs::path& lock, const fs::path& elsewhere) {
+        PlantedCase{"LinkToAMissingFile",
+                    [](const fs::path& lock, const fs::path& elsewhere) { fs::create_symlink(elsewhere, lock); },
+                    ELOOP},
+        PlantedCase{"LinkToAnExistingFile",
+                    [](const fs::path& lock, const fs::path& elsewhere) {
                       std::ofstream(elsewhere) << "kept";
                       fs::create_symlink(elsewhere, lock);
-                    }, ELOOP},
+                    },
+                    ELOOP},
         PlantedCase{"Fifo", [](const fs::path& lock, const fs::path&) { ::mkfifo(lock.c_str(), 0600); }, EINVAL},
         PlantedCase{"Folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }, EISDIR}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 using test::ScopedEnvironment;
 using test::TempFolder;
 
-
 // The stored access lists and the change time: all an unchanged folder must keep.
 struct AccessSnapshot {
   std::string access, defaults;
@@ -41,9 +40,9 @@ struct AccessSnapshot {
 };
 
 // The stored form of "default:user::rwx, default:group::rwx, default:other::rwx".
-constexpr char kEveryoneDefaultAcl[] = {2, 0, 0, 0,                        // version
-                                        1, 0, 7, 0, char(0xFF), char(0xFF), char(0xFF), char(0xFF),
-                                        4, 0, 7, 0, char(0xFF), char(0xFF), char(0xFF), char(0xFF),
+constexpr char kEveryoneDefaultAcl[] = {2,  0, 0, 0,  // version
+                                        1,  0, 7, 0, char(0xFF), char(0xFF), char(0xFF), char(0xFF),
+                                        4,  0, 7, 0, char(0xFF), char(0xFF), char(0xFF), char(0xFF),
                                         32, 0, 7, 0, char(0xFF), char(0xFF), char(0xFF), char(0xFF)};
 
 class Folders : public ::testing::Test {
@@ -161,9 +160,7 @@ TEST_F(Folders, PerUserAndTemporaryFolders) {
   EXPECT_EQ(GetFolder(kFolderTemp, false), temp_.path().string() + "/");
 }
 
-TEST_F(Folders, UnknownShellFolderIsAnError) {
-  EXPECT_THROW(GetFolder(5, false), std::runtime_error);
-}
+TEST_F(Folders, UnknownShellFolderIsAnError) { EXPECT_THROW(GetFolder(5, false), std::runtime_error); }
 
 }  // namespace
 }  // namespace halcyra

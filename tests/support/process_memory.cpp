@@ -52,7 +52,8 @@ void Search(int memory, const Mapping& mapping, std::string_view masked, unsigne
       }
     }
     carried = std::min(filled, masked.size() - 1);
-    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(filled - carried), buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.begin());
+    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(filled - carried),
+              buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.begin());
     at += static_cast<std::uintptr_t>(got);
   }
 }

@@ -15,8 +15,8 @@ namespace halcyra::test {
 struct Mapping {
   std::uintptr_t start = 0;
   std::uintptr_t end = 0;
-  std::string permissions;  // "rw-p"
-  std::string name;         // file, "[heap]", "[stack]", or empty
+  std::string permissions;      // "rw-p"
+  std::string name;             // file, "[heap]", "[stack]", or empty
   std::set<std::string> flags;  // VmFlags: "dd" (not dumped), "lo" (locked), ...
   std::size_t residentKiB = 0;  // Rss
 

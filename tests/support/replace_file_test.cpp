@@ -15,7 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempFolder;
 
-
 size_t Entries(const fs::path& folder) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }

@@ -49,8 +49,8 @@ class RunningEmulatorTest : public ::testing::Test {
   }
 
   static EmulatorLaunch Launch(fs::path folder = {}) {
-    return {.args = {"--sd", "1", "--ap", "2", "--op", "3", "--point-public-key", (folder_.path() / "point.key").string(),
-                     "--key-bits", "512"},
+    return {.args = {"--sd", "1", "--ap", "2", "--op", "3", "--point-public-key",
+                     (folder_.path() / "point.key").string(), "--key-bits", "512"},
             .folder = std::move(folder)};
   }
 
@@ -95,8 +95,7 @@ TEST_F(RunningEmulatorTest, StopsWhenTheTestProcessDies) {
     try {
       auto* emulator = new RunningEmulator(Launch(folder_.path() / "orphan"));
       pid = emulator->pid();
-    } catch (...) {
-    }
+    } catch (...) {}
     (void)!::write(pipe_ends[1], &pid, sizeof pid);
     ::_exit(0);  // no destructor runs
   }

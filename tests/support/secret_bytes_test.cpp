@@ -62,29 +62,27 @@ TEST_P(SecretRelease, EveryByteIsZeroWhenTheStorageGoesBack) {
   for (const bool zero : Releases::Seen()) EXPECT_TRUE(zero);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SecretBytes, SecretRelease,
-    ::testing::Values(
-        ReleaseCase{"Destroyed", [] { SecretBytes secret("passphrase"); }, 1},
-        ReleaseCase{"Reassigned",
-                    [] {
-                      SecretBytes secret("short");
-                      secret.Assign(std::string(10000, 'x'));
-                    },
-                    2},
-        ReleaseCase{"GrownByteByByte",
-                    [] {
-                      SecretBytes secret;
-                      for (int i = 0; i < 5000; ++i) secret.Append('s');
-                    },
-                    3},
-        ReleaseCase{"MovedOnto",
-                    [] {
-                      SecretBytes target("old secret");
-                      target = SecretBytes("new secret");
-                    },
-                    2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SecretBytes, SecretRelease,
+                         ::testing::Values(ReleaseCase{"Destroyed", [] { SecretBytes secret("passphrase"); }, 1},
+                                           ReleaseCase{"Reassigned",
+                                                       [] {
+                                                         SecretBytes secret("short");
+                                                         secret.Assign(std::string(10000, 'x'));
+                                                       },
+                                                       2},
+                                           ReleaseCase{"GrownByteByByte",
+                                                       [] {
+                                                         SecretBytes secret;
+                                                         for (int i = 0; i < 5000; ++i) secret.Append('s');
+                                                       },
+                                                       3},
+                                           ReleaseCase{"MovedOnto",
+                                                       [] {
+                                                         SecretBytes target("old secret");
+                                                         target = SecretBytes("new secret");
+                                                       },
+                                                       2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SecretBytes, TruncateWipesWhatItDrops) {
   SecretBytes secret("passphrase\r");

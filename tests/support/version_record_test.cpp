@@ -98,13 +98,14 @@ TEST(VersionRecordFile, FilesWithoutARecordGiveNothing) {
   test::TempFolder temp;
   std::ifstream module(VERSIONED_MODULE, std::ios::binary);
   const std::vector<char> moduleBytes((std::istreambuf_iterator<char>(module)), std::istreambuf_iterator<char>());
-  WriteFile(temp.path() / "truncated.so", std::vector<char>(moduleBytes.begin(), moduleBytes.begin() + moduleBytes.size() / 2));
+  WriteFile(temp.path() / "truncated.so",
+            std::vector<char>(moduleBytes.begin(), moduleBytes.begin() + moduleBytes.size() / 2));
   WriteFile(temp.path() / "garbage.so", std::vector<char>(4096, '\x7F'));
   WriteFile(temp.path() / "empty.so", {});
 
-  for (const std::string& file : {SystemLibraryPath(), (temp.path() / "truncated.so").string(),
-                                  (temp.path() / "garbage.so").string(), (temp.path() / "empty.so").string(),
-                                  (temp.path() / "missing.so").string(), temp.path().string()}) {
+  for (const std::string& file :
+       {SystemLibraryPath(), (temp.path() / "truncated.so").string(), (temp.path() / "garbage.so").string(),
+        (temp.path() / "empty.so").string(), (temp.path() / "missing.so").string(), temp.path().string()}) {
     EXPECT_FALSE(ReadVersionRecord(file)) << file;
   }
 }

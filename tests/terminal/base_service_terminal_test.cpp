@@ -60,10 +60,17 @@ Variant Append(Variant array, Variant item) {
 }
 
 TEST_F(TerminalTest, ElevenMethodsFollowTheDeviceMethods) {
-  const char* names[] = {"GetServiceCodes",  "GetServiceGroups",           "GetServiceParams",
-                         "AuthorizeService", "GetAuthorizationStatus",     "Settlement",
-                         "CancelServiceAuthorization", "GetAgentInfo",    "GetServiceComission",
-                         "GetNeedIdentifyClient",      "SetIdentifyClient"};
+  const char* names[] = {"GetServiceCodes",
+                         "GetServiceGroups",
+                         "GetServiceParams",
+                         "AuthorizeService",
+                         "GetAuthorizationStatus",
+                         "Settlement",
+                         "CancelServiceAuthorization",
+                         "GetAgentInfo",
+                         "GetServiceComission",
+                         "GetNeedIdentifyClient",
+                         "SetIdentifyClient"};
   ASSERT_EQ(terminal->Methods().size(), 21u);
   for (size_t i = 0; i < std::size(names); ++i) {
     EXPECT_EQ(IdOf(*terminal, names[i]), static_cast<DISPID>(10 + i)) << names[i];
@@ -117,8 +124,8 @@ TEST_F(TerminalTest, OutputsArePackedPerMethod) {
       {"GetAuthorizationStatus", Variant::Array({int32_t{2}, "Платеж проверен"})},
       {"Settlement", Variant("settled")},  // not wrapped
       {"CancelServiceAuthorization", Variant::Array({"r1", "r2", "r3"})},
-      {"GetAgentInfo", Variant::Array({"name", "id", "address", "phone", "www", "support phone", "support mail",
-                                       "inn", "fio", "RUB", "more", Cy(12345)})},
+      {"GetAgentInfo", Variant::Array({"name", "id", "address", "phone", "www", "support phone", "support mail", "inn",
+                                       "fio", "RUB", "more", Cy(12345)})},
       {"GetServiceComission", Variant::Array({Cy(10000), Cy(25000)})},
       {"GetNeedIdentifyClient", Variant::Array({true})},
       {"SetIdentifyClient", Variant()},  // OutData not set
@@ -203,15 +210,26 @@ const InDataCase kInDataCases[] = {
     {"GetServiceParams", "two dimensions", TwoDimensional(), 1004, {}},
     {"GetServiceParams", "no element store", WithoutStore(), 1004, {}},
     {"GetServiceParams", "lower bound 1", FromOne(), 1004, {}},
-    {"AuthorizeService", "doubles", Variant::Array({"svc", 1.5, 2.5, 3.5, Params2D()}), 0,
+    {"AuthorizeService",
+     "doubles",
+     Variant::Array({"svc", 1.5, 2.5, 3.5, Params2D()}),
+     0,
      {"svc", 1.5, Cy(25000), Cy(35000), Params2D(), kTimeOut}},
-    {"AuthorizeService", "doubles rounded to four decimals", Variant::Array({"svc", 1, 100.005, 99.99999, Params2D()}),
-     0, {"svc", 1.0, Cy(1000050), Cy(1000000), Params2D(), kTimeOut}},
-    {"AuthorizeService", "integers and currency", Variant::Array({"svc", 1, int16_t{2}, Currency{35000}, Params2D()}),
-     0, {"svc", 1.0, Cy(20000), Cy(35000), Params2D(), kTimeOut}},
+    {"AuthorizeService",
+     "doubles rounded to four decimals",
+     Variant::Array({"svc", 1, 100.005, 99.99999, Params2D()}),
+     0,
+     {"svc", 1.0, Cy(1000050), Cy(1000000), Params2D(), kTimeOut}},
+    {"AuthorizeService",
+     "integers and currency",
+     Variant::Array({"svc", 1, int16_t{2}, Currency{35000}, Params2D()}),
+     0,
+     {"svc", 1.0, Cy(20000), Cy(35000), Params2D(), kTimeOut}},
     // 2^53 + 1 ten-thousandths: a double between would end in ...992.
-    {"AuthorizeService", "currency beyond a double's digits",
-     Variant::Array({"svc", 1, Currency{9007199254740993}, Currency{9007199254740993}, Params2D()}), 0,
+    {"AuthorizeService",
+     "currency beyond a double's digits",
+     Variant::Array({"svc", 1, Currency{9007199254740993}, Currency{9007199254740993}, Params2D()}),
+     0,
      {"svc", 1.0, Cy(9007199254740993), Cy(9007199254740993), Params2D(), kTimeOut}},
     {"AuthorizeService", "sum too large", Variant::Array({"svc", 1, 1e300, 3, Params2D()}), 1004, {}},
     {"AuthorizeService", "amounts as text", Variant::Array({"svc", "1", "2", "3", Params2D()}), 1004, {}},
@@ -223,7 +241,10 @@ const InDataCase kInDataCases[] = {
     // Optional elements with defaults.
     {"GetAuthorizationStatus", "texts", Variant::Array({"svc", "s", "r"}), 0, {"svc", "s", "r", kTimeOut}},
     {"GetAuthorizationStatus", "not an array", Variant(int32_t{5}), 0, {"", "", "", kTimeOut}},
-    {"GetAuthorizationStatus", "empty and null elements", Variant::Array({Variant::Null(), Variant(), 7}), 0,
+    {"GetAuthorizationStatus",
+     "empty and null elements",
+     Variant::Array({Variant::Null(), Variant(), 7}),
+     0,
      {"", "", "7", kTimeOut}},
     {"GetAuthorizationStatus", "two dimensions", TwoDimensional(), 0, {"", "", "", kTimeOut}},
     {"GetAuthorizationStatus", "nested array", Nested(), 1004, {}},
@@ -234,13 +255,19 @@ const InDataCase kInDataCases[] = {
     {"CancelServiceAuthorization", "lower bound 1", Shifted(1, {"a", "b", 3}), 1004, {}},
     {"CancelServiceAuthorization", "lower bound 5", Shifted(5, {"a"}), 1004, {}},
     {"CancelServiceAuthorization", "empty array", Variant::Array({}), 0, {"", "", 1, Cy(0), Cy(0)}},
-    {"CancelServiceAuthorization", "all given", Variant::Array({"a", "b", 3, 12.34567, "1.5"}), 0,
+    {"CancelServiceAuthorization",
+     "all given",
+     Variant::Array({"a", "b", 3, 12.34567, "1.5"}),
+     0,
      {"a", "b", 3, Cy(123457), Cy(15000)}},
     {"CancelServiceAuthorization", "number not a number", Variant::Array({"a", "b", "x"}), 1004, {}},
     {"CancelServiceAuthorization", "amount too large", Variant::Array({"a", "b", 3, 1e300}), 1004, {}},
     {"GetServiceComission", "amount rounded", Variant::Array({"svc", 12.34567}), 0, {"svc", Cy(123457)}},
     {"GetServiceComission", "amount absent", Variant::Array({"svc"}), 0, {"svc", Cy(0)}},
-    {"GetServiceComission", "currency kept exact", Variant::Array({"svc", Currency{9007199254740993}}), 0,
+    {"GetServiceComission",
+     "currency kept exact",
+     Variant::Array({"svc", Currency{9007199254740993}}),
+     0,
      {"svc", Cy(9007199254740993)}},
     // Required elements, converted.
     {"GetServiceComission", "code missing", Variant::Array({}), 1004, {}},
@@ -251,7 +278,10 @@ const InDataCase kInDataCases[] = {
     {"GetNeedIdentifyClient", "array element", Variant::Array({"a", Variant::Array({"b"})}), 1004, {}},
     {"SetIdentifyClient", "nine elements", Texts(9), 1004, {}},
     {"SetIdentifyClient", "number not a number", Append(Texts(9), "abc"), 1004, {}},
-    {"SetIdentifyClient", "number as text", Append(Texts(9), "2.25"), 0,
+    {"SetIdentifyClient",
+     "number as text",
+     Append(Texts(9), "2.25"),
+     0,
      {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", 2.25}},
 };
 
@@ -268,12 +298,21 @@ INSTANTIATE_TEST_SUITE_P(Forms, InDataTest, ::testing::ValuesIn(kInDataCases),
 TEST_F(TerminalTest, AnyInDataShapeGivesAResultCode) {
   static Variant referenced = Variant::Array({"svc", 1, 2, 3, Params2D()});
   const Variant shapes[] = {
-      Variant(),          Variant::Null(),           Variant(int32_t{1}),    Variant("svc"),
-      Variant(true),      Variant(DispatchPtr(manager)), Variant::Array({}), Nested(),
-      TwoDimensional(),   WithoutStore(),            FromOne(),              Variant::ByRef(referenced),
+      Variant(),
+      Variant::Null(),
+      Variant(int32_t{1}),
+      Variant("svc"),
+      Variant(true),
+      Variant(DispatchPtr(manager)),
+      Variant::Array({}),
+      Nested(),
+      TwoDimensional(),
+      WithoutStore(),
+      FromOne(),
+      Variant::ByRef(referenced),
       Variant::Array({Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null()}),
-      Variant::Array({Nested(), Nested(), Nested(), Nested(), Nested(), Nested(), Nested(), Nested(), Nested(),
-                      Nested()}),
+      Variant::Array(
+          {Nested(), Nested(), Nested(), Nested(), Nested(), Nested(), Nested(), Nested(), Nested(), Nested()}),
   };
   for (const auto& call : ValidCalls()) {
     for (const auto& shape : shapes) {

@@ -24,8 +24,7 @@ class RecordingTerminal : public TBaseServiceTerminal {
     Codes = "codes";
     return Record("GetServiceCodes", {TimeOut}, D);
   }
-  int32_t GetServiceParams(const std::string& ServiceCode, int32_t TimeOut, Variant& Params,
-                           std::string& D) override {
+  int32_t GetServiceParams(const std::string& ServiceCode, int32_t TimeOut, Variant& Params, std::string& D) override {
     if (!implemented) return TBaseServiceTerminal::GetServiceParams(ServiceCode, TimeOut, Params, D);
     Params = "params";
     return Record("GetServiceParams", {ServiceCode, TimeOut}, D);
@@ -47,8 +46,8 @@ class RecordingTerminal : public TBaseServiceTerminal {
                                  const std::string& Reference, int32_t TimeOut, int32_t& Status,
                                  std::string& StatusText, std::string& D) override {
     if (!implemented) {
-      return TBaseServiceTerminal::GetAuthorizationStatus(ServiceCode, Session, Reference, TimeOut, Status,
-                                                          StatusText, D);
+      return TBaseServiceTerminal::GetAuthorizationStatus(ServiceCode, Session, Reference, TimeOut, Status, StatusText,
+                                                          D);
     }
     Status = 2;
     StatusText = "Платеж проверен";
@@ -63,8 +62,8 @@ class RecordingTerminal : public TBaseServiceTerminal {
                                      TMoney Amount4, TMoney Amount5, std::string& Result1, std::string& Result2,
                                      std::string& Result3, std::string& D) override {
     if (!implemented) {
-      return TBaseServiceTerminal::CancelServiceAuthorization(Text1, Text2, Number3, Amount4, Amount5, Result1,
-                                                              Result2, Result3, D);
+      return TBaseServiceTerminal::CancelServiceAuthorization(Text1, Text2, Number3, Amount4, Amount5, Result1, Result2,
+                                                              Result3, D);
     }
     Result1 = "r1";
     Result2 = "r2";
@@ -73,8 +72,8 @@ class RecordingTerminal : public TBaseServiceTerminal {
   }
   int32_t GetAgentInfo(TAgentInforamtion& Info, std::string& D) override {
     if (!implemented) return TBaseServiceTerminal::GetAgentInfo(Info, D);
-    Info = {"name", "id", "address", "phone", "www", "support phone", "support mail", "inn", "fio", "RUB", "more",
-            Currency{12345}};
+    Info = {"name",         "id",  "address", "phone", "www",  "support phone",
+            "support mail", "inn", "fio",     "RUB",   "more", Currency{12345}};
     return Record("GetAgentInfo", {}, D);
   }
   int32_t GetServiceComission(const std::string& ServiceCode, TMoney Amount, TMoney& Comission1, TMoney& Comission2,

@@ -120,22 +120,24 @@ TEST_F(CommonSettingsTest, CancelAfterTheAcceptedSettingsListPutsBackTheEarlierV
   device->SetSettingValue("Count", Variant(int32_t{5}));
   auto window = MakeWindow();
   window->show();
-  WhenModal([](QWidget* modal) {
-    auto* list = dynamic_cast<ui::TfrmSettingsList*>(modal);
-    ASSERT_NE(list, nullptr);
-    list->lvSettings()->setFocus();
-    list->lvSettings()->setCurrentCell(4, 0);  // "Количество"
-    QTest::keyClick(list->lvSettings(), Qt::Key_F2);
-    list->edEdit()->selectAll();
-    QTest::keyClicks(list->edEdit(), "42");
-    QTest::keyClick(list->edEdit(), Qt::Key_Return);
-    list->lvSettings()->setCurrentCell(3, 0);  // "Примечание"
-    QTest::keyClick(list->lvSettings(), Qt::Key_Return);
-    list->edEdit()->selectAll();
-    TypeText(list->edEdit(), QStringLiteral("из списка"));
-    QTest::keyClick(list->edEdit(), Qt::Key_Return);
-    QTest::mouseClick(list->findChildren<QPushButton*>().at(1), Qt::LeftButton);  // ОК
-  }, window.get());
+  WhenModal(
+      [](QWidget* modal) {
+        auto* list = dynamic_cast<ui::TfrmSettingsList*>(modal);
+        ASSERT_NE(list, nullptr);
+        list->lvSettings()->setFocus();
+        list->lvSettings()->setCurrentCell(4, 0);  // "Количество"
+        QTest::keyClick(list->lvSettings(), Qt::Key_F2);
+        list->edEdit()->selectAll();
+        QTest::keyClicks(list->edEdit(), "42");
+        QTest::keyClick(list->edEdit(), Qt::Key_Return);
+        list->lvSettings()->setCurrentCell(3, 0);  // "Примечание"
+        QTest::keyClick(list->lvSettings(), Qt::Key_Return);
+        list->edEdit()->selectAll();
+        TypeText(list->edEdit(), QStringLiteral("из списка"));
+        QTest::keyClick(list->edEdit(), Qt::Key_Return);
+        QTest::mouseClick(list->findChildren<QPushButton*>().at(1), Qt::LeftButton);  // ОК
+      },
+      window.get());
   window->miSettingsList()->trigger();
   EXPECT_EQ(device->GetSettingValueInt("Count"), 42);
   EXPECT_EQ(PageOf(*window)->edtNote->text(), "из списка");  // pages read again
@@ -147,11 +149,13 @@ TEST_F(CommonSettingsTest, CancelAfterTheAcceptedSettingsListPutsBackTheEarlierV
 TEST_F(CommonSettingsTest, ACancelledSettingsListRestoresAtOnce) {
   auto window = MakeWindow();
   window->show();
-  WhenModal([](QWidget* modal) {
-    auto* list = dynamic_cast<ui::TfrmSettingsList*>(modal);
-    QTest::mouseClick(list->btnDefault(), Qt::LeftButton);
-    list->reject();
-  }, window.get());
+  WhenModal(
+      [](QWidget* modal) {
+        auto* list = dynamic_cast<ui::TfrmSettingsList*>(modal);
+        QTest::mouseClick(list->btnDefault(), Qt::LeftButton);
+        list->reject();
+      },
+      window.get());
   device->SetSettingValue("Count", Variant(int32_t{9}));
   window->miSettingsList()->trigger();
   EXPECT_EQ(device->GetSettingValueInt("Count"), 9);

@@ -35,7 +35,8 @@ class GatewayPageFixture : public DataFolderTest {
   ~GatewayPageFixture() override { ui::UiServices() = saved_; }
 
   std::unique_ptr<ui::TfrmCommonSettings> MakeWindow() {
-    auto window = std::make_unique<ui::TfrmCommonSettings>(*driver, TSettingsPageClasses{ui::PageClass<ui::TfrmMainSettings>()});
+    auto window =
+        std::make_unique<ui::TfrmCommonSettings>(*driver, TSettingsPageClasses{ui::PageClass<ui::TfrmMainSettings>()});
     window->SetCapDeviceTest(true);
     return window;
   }
@@ -45,7 +46,8 @@ class GatewayPageFixture : public DataFolderTest {
   // Every setting's value as text, in table order.
   SettingsSnapshot Snapshot() const {
     SettingsSnapshot values;
-    for (const auto& setting : driver->Settings()) values.emplace_back(setting.ID, driver->GetSettingValueStr(setting.ID));
+    for (const auto& setting : driver->Settings())
+      values.emplace_back(setting.ID, driver->GetSettingValueStr(setting.ID));
     return values;
   }
   static void Retype(QLineEdit* edit, const QString& text) {

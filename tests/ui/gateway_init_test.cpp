@@ -168,9 +168,9 @@ TEST_F(GatewayInitTest, TheWindowAnswersWhileTheGatewayKeepsItsReplyBack) {
     QTimer::singleShot(500, window.get(), [&] {
       QProgressBar* bar = page->pbProress();
       seen = WaitingWindow{bar->isVisible(), bar->maximum() == 0,
-                           page->Busy() && !page->btnUpateConfig()->isEnabled() && !page->edtAccessPointCode()->isEnabled() &&
-                               !window->btnOK()->isEnabled() && !window->btnCancel()->isEnabled() &&
-                               !window->btnAdditional()->isEnabled()};
+                           page->Busy() && !page->btnUpateConfig()->isEnabled() &&
+                               !page->edtAccessPointCode()->isEnabled() && !window->btnOK()->isEnabled() &&
+                               !window->btnCancel()->isEnabled() && !window->btnAdditional()->isEnabled()};
       gatewayOn = driver->GatewayClient().Enabled();
     });
     QTest::mouseClick(page->btnUpateConfig(), Qt::LeftButton);

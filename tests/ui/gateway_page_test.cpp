@@ -39,7 +39,6 @@ void Write(const fs::path& file, const std::string& bytes) {
   out << bytes;
 }
 
-
 // ---- without widgets ----
 
 TEST_F(GatewayValuesTest, ThePassphraseIsStoredAsTheDriverReadsIt) {
@@ -137,22 +136,18 @@ TEST_F(KeyImportTest, AFailureStopsAtOnceAndLeavesNoPartialFile) {
     const char* pub;
   };
   const Case cases[] = {
-      {"no secret.key: nothing copied", [](auto& t) { Write(t.source / "pubkeys.key", "new public"); }, "secret.key", true,
-       "Файл или папка не найдены",
-       "old secret", "old public"},
+      {"no secret.key: nothing copied", [](auto& t) { Write(t.source / "pubkeys.key", "new public"); }, "secret.key",
+       true, "Файл или папка не найдены", "old secret", "old public"},
       {"no pubkeys.key: the secret copied, then the error",
-       [](auto& t) { Write(t.source / "secret.key", "new secret"); }, "pubkeys.key", true,
-       "Файл или папка не найдены", "new secret", "old public"},
+       [](auto& t) { Write(t.source / "secret.key", "new secret"); }, "pubkeys.key", true, "Файл или папка не найдены",
+       "new secret", "old public"},
       {"secret.key is a folder", [](auto& t) { fs::create_directory(t.source / "secret.key"); }, "secret.key", true,
-       "Это папка, а не файл",
-       "old secret", "old public"},
+       "Это папка, а не файл", "old secret", "old public"},
       // Neither waited on nor read without end: the settings window stays responsive.
       {"secret.key is a FIFO", [](auto& t) { ::mkfifo((t.source / "secret.key").c_str(), 0600); }, "secret.key", true,
-       "Недопустимый аргумент",
-       "old secret", "old public"},
-      {"secret.key is endless", [](auto& t) { fs::create_symlink("/dev/zero", t.source / "secret.key"); }, "secret.key", true,
-       "Слишком много уровней символических ссылок",
-       "old secret", "old public"},
+       "Недопустимый аргумент", "old secret", "old public"},
+      {"secret.key is endless", [](auto& t) { fs::create_symlink("/dev/zero", t.source / "secret.key"); }, "secret.key",
+       true, "Слишком много уровней символических ссылок", "old secret", "old public"},
       {"the target name is taken by a folder",
        [](auto& t) {
          Write(t.source / "secret.key", "new secret");
@@ -172,8 +167,9 @@ TEST_F(KeyImportTest, AFailureStopsAtOnceAndLeavesNoPartialFile) {
     const TKeyImportResult result = ImportKeyFiles(source.string(), data.string());
     EXPECT_FALSE(result.Ok);
     const std::string file = ((c.reading ? source : data) / c.file).string();
-    EXPECT_EQ(result.Error, std::string(c.reading ? "Не удалось прочитать файл ключа «" : "Не удалось записать файл ключа «") +
-                                file + "»: " + c.reason);
+    EXPECT_EQ(result.Error,
+              std::string(c.reading ? "Не удалось прочитать файл ключа «" : "Не удалось записать файл ключа «") + file +
+                  "»: " + c.reason);
     if (c.secret != nullptr) {
       EXPECT_EQ(Read(data / "secret.key"), c.secret);
     }
@@ -223,9 +219,9 @@ TEST_F(GatewayPageTest, ShowsItsControlsWithTheirTextsAndTabOrder) {
     while (widget != nullptr && widget->focusPolicy() == Qt::NoFocus) widget = widget->nextInFocusChain();
     if (widget != nullptr) order << widget->objectName();
   }
-  EXPECT_EQ(order, (QStringList{"edtAccessPointCode", "edtSubDealerCode", "edtOperatorCode", "edtSecretKeyPassphrase",
-                                "edtOpenKeySerial", "edtSecretKeySerial", "btnImportKeys", "btnUpateConfig",
-                                "chkUseEToken"}));
+  EXPECT_EQ(order,
+            (QStringList{"edtAccessPointCode", "edtSubDealerCode", "edtOperatorCode", "edtSecretKeyPassphrase",
+                         "edtOpenKeySerial", "edtSecretKeySerial", "btnImportKeys", "btnUpateConfig", "chkUseEToken"}));
 }
 
 TEST_F(GatewayPageTest, TheTokenCheckBoxSwitchesTheImportAndThePassphraseLabel) {
@@ -325,7 +321,7 @@ TEST_F(GatewayPageTest, ImportsKeysFromTheChosenFolder) {
   chosenFolder = keys.string();
   QTest::mouseClick(page.btnImportKeys(), Qt::LeftButton);
   EXPECT_EQ(errors, std::vector<std::string>{"Не удалось прочитать файл ключа «" + (keys / "secret.key").string() +
-                                              "»: Файл или папка не найдены"});
+                                             "»: Файл или папка не найдены"});
   EXPECT_FALSE(fs::exists(data / "secret.key"));
 
   // Keys that open: copied, and the window says which went where. The page's passphrase is
@@ -334,10 +330,10 @@ TEST_F(GatewayPageTest, ImportsKeysFromTheChosenFolder) {
   WriteKeyFiles(keys.string() + "/");
   QTest::mouseClick(page.btnImportKeys(), Qt::LeftButton);
   EXPECT_TRUE(errors.empty()) << errors.front();
-  EXPECT_EQ(informations, std::vector<std::string>{"Ключи импортированы:\nзакрытый ключ точки, пароль не проверен → " +
-                                                    (data / "secret.key").string() +
-                                                    "\nоткрытый ключ шлюза № 2002 («Gateway») → " +
-                                                    (data / "pubkeys.key").string() + "\n"});
+  EXPECT_EQ(informations,
+            std::vector<std::string>{"Ключи импортированы:\nзакрытый ключ точки, пароль не проверен → " +
+                                     (data / "secret.key").string() + "\nоткрытый ключ шлюза № 2002 («Gateway») → " +
+                                     (data / "pubkeys.key").string() + "\n"});
   const std::string imported = Read(data / "secret.key");
   EXPECT_EQ(imported, Read(keys / "secret.key"));
   EXPECT_EQ(Read(data / "pubkeys.key"), Read(keys / "pubkeys.key"));
@@ -346,7 +342,7 @@ TEST_F(GatewayPageTest, ImportsKeysFromTheChosenFolder) {
   Retype(page.edtSecretKeyPassphrase(), QStringLiteral("не тот"));
   QTest::mouseClick(page.btnImportKeys(), Qt::LeftButton);
   EXPECT_EQ(errors, std::vector<std::string>{"Ключ из файла «" + (keys / "secret.key").string() +
-                                              "» не открывается: Неверная кодовая фраза закрытого ключа"});
+                                             "» не открывается: Неверная кодовая фраза закрытого ключа"});
 
   // A second file that cannot be read: nothing is replaced, not even the first.
   errors.clear();
@@ -355,7 +351,7 @@ TEST_F(GatewayPageTest, ImportsKeysFromTheChosenFolder) {
   fs::create_directory(keys / "pubkeys.key");
   QTest::mouseClick(page.btnImportKeys(), Qt::LeftButton);
   EXPECT_EQ(errors, std::vector<std::string>{"Не удалось прочитать файл ключа «" + (keys / "pubkeys.key").string() +
-                                              "»: Это папка, а не файл"});
+                                             "»: Это папка, а не файл"});
   EXPECT_EQ(Read(data / "secret.key"), imported);
 }
 

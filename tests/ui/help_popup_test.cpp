@@ -56,7 +56,8 @@ TEST_P(HelpPopupDismissTest, ClosesAndTheWindowAnswersAgain) {
   // The click that closed the pop-up pressed nothing; the next one does.
   EXPECT_TRUE(window->isVisible());
   QApplication::setActiveWindow(window.get());
-  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, InWindow(window->btnCancel(), window->btnCancel()->rect().center()));
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    InWindow(window->btnCancel(), window->btnCancel()->rect().center()));
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->result(), QDialog::Rejected);
 }
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto& w, auto&, auto&) {
                       QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(w.width() - 3, 3));
                     }},
-        DismissCase{"AnotherWindowActivated", [](auto&, auto&, auto& other) { QApplication::setActiveWindow(&other); }}),
+        DismissCase{"AnotherWindowActivated",
+                    [](auto&, auto&, auto& other) { QApplication::setActiveWindow(&other); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HelpPopupTest, ASecondF1ReplacesTheFirstPopup) {

@@ -105,8 +105,8 @@ TEST_F(MarkdownRendererTest, ReadsTheByteOrderMarkAndDefaultsToUtf8) {
     be += static_cast<char>(ch.unicode() >> 8);
     be += static_cast<char>(ch.unicode() & 0xFF);
   }
-  const Case cases[] = {{"utf-8 without mark", text}, {"utf-8 mark", "\xEF\xBB\xBF" + text},
-                        {"utf-16le", le}, {"utf-16be", be}};
+  const Case cases[] = {
+      {"utf-8 without mark", text}, {"utf-8 mark", "\xEF\xBB\xBF" + text}, {"utf-16le", le}, {"utf-16be", be}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path file = temp_.path() / "t.md";
@@ -121,7 +121,7 @@ TEST_F(MarkdownRendererTest, ConvertsTheClassicSyntaxOnly) {
   EXPECT_NE(html.find("<h1>Заголовок</h1>"), std::string::npos) << html;
   EXPECT_NE(html.find("<em>важно</em>"), std::string::npos);
   EXPECT_NE(html.find("\"кавычки\""), std::string::npos);  // no typographic quotes
-  EXPECT_EQ(html.find("<table"), std::string::npos);        // no tables
+  EXPECT_EQ(html.find("<table"), std::string::npos);       // no tables
   EXPECT_NE(html.find("<img src=\"img/w.png\" alt=\"Окно\""), std::string::npos);
 }
 
@@ -179,8 +179,8 @@ TEST(ModuleResourceTest, FindsEntriesAcrossPaddingAndRefusesMalformedSections) {
     return bytes + name + data;
   };
   const auto find = [](const std::string& section, const char* name) {
-    const auto found = FindResourceInSection(
-        std::span(reinterpret_cast<const uint8_t*>(section.data()), section.size()), name);
+    const auto found =
+        FindResourceInSection(std::span(reinterpret_cast<const uint8_t*>(section.data()), section.size()), name);
     return found ? std::optional<std::string>(std::string(found->begin(), found->end())) : std::nullopt;
   };
   const std::string two = entry("HELP", "zip") + std::string(5, '\0') + entry("logo", "png");

@@ -46,24 +46,25 @@ TEST(ModuleDeviceTestBoxTest, APassingDeviceTestShowsThePointInformation) {
 
   std::string boxText;
   QTimer* box = nullptr;
-  QTimer* window = WhenModal([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) == nullptr; },
-                             [&](QWidget* settings) {
-    box = WhenModal([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
-                    [&](QWidget* shown) {
-                      boxText = qobject_cast<QMessageBox*>(shown)->text().toStdString();
-                      qobject_cast<QMessageBox*>(shown)->done(QMessageBox::Close);
-                    });
-    QAction* test = nullptr;
-    for (QAction* action : settings->findChildren<QAction*>()) {
-      if (action->text() == "Выполнить тест устройства") test = action;
-    }
-    ASSERT_NE(test, nullptr);
-    test->trigger();  // the box, when one is shown, is modal: it is closed above before this returns
-    box->stop();
-    for (QPushButton* button : settings->findChildren<QPushButton*>()) {
-      if (button->text() == "Отмена") QTest::mouseClick(button, Qt::LeftButton);
-    }
-  });
+  QTimer* window =
+      WhenModal([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) == nullptr; },
+                [&](QWidget* settings) {
+                  box = WhenModal([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                                  [&](QWidget* shown) {
+                                    boxText = qobject_cast<QMessageBox*>(shown)->text().toStdString();
+                                    qobject_cast<QMessageBox*>(shown)->done(QMessageBox::Close);
+                                  });
+                  QAction* test = nullptr;
+                  for (QAction* action : settings->findChildren<QAction*>()) {
+                    if (action->text() == "Выполнить тест устройства") test = action;
+                  }
+                  ASSERT_NE(test, nullptr);
+                  test->trigger();  // the box, when one is shown, is modal: it is closed above before this returns
+                  box->stop();
+                  for (QPushButton* button : settings->findChildren<QPushButton*>()) {
+                    if (button->text() == "Отмена") QTest::mouseClick(button, Qt::LeftButton);
+                  }
+                });
   driver.Call("ShowSettingsDlg");
   window->stop();
   EXPECT_THAT(boxText, HasSubstr("Тест пройден успешно"));

@@ -56,8 +56,8 @@ class ModuleSettingsTest : public ::testing::Test {
   static void SetUpTestSuite() {
     folder_ = new TempFolder();
     env_.push_back(std::make_unique<ScopedEnvironment>("HALCYRA_DATA_ROOT", (folder_->path() / "data").string()));
-    env_.push_back(std::make_unique<ScopedEnvironment>("AUTOMATION_CLASS_REGISTRY",
-                                                       (folder_->path() / "classes.reg").string()));
+    env_.push_back(
+        std::make_unique<ScopedEnvironment>("AUTOMATION_CLASS_REGISTRY", (folder_->path() / "classes.reg").string()));
     env_.push_back(std::make_unique<ScopedEnvironment>("EQHOST_HOME", (folder_->path() / "home").string()));
     const automation::ServerModule module(kBin + "/st_halcyrav41.so");
     if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
@@ -122,8 +122,8 @@ TEST_F(ModuleSettingsTest, OkKeepsTheSettingsCancelLeavesThem) {
 
 TEST_F(ModuleSettingsTest, AHostWithoutADisplayGetsAnErrorAndGoesOn) {
   // A process of its own: this one already runs Qt.
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + kBin +
-                              "/eqhost settings headless 2>&1";
+  const std::string command =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + kBin + "/eqhost settings headless 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;

@@ -96,7 +96,8 @@ class LocalGateway {
                   fs::copy_options::overwrite_existing);
     driver.GatewayClient().SetDriverFolder(driverFolder.string() + "/");
     fs::create_directories(TDevice::DataFolder());
-    fs::copy_file(emulator_.dir() + "/secret.key", TDevice::DataFile("secret.key"), fs::copy_options::overwrite_existing);
+    fs::copy_file(emulator_.dir() + "/secret.key", TDevice::DataFile("secret.key"),
+                  fs::copy_options::overwrite_existing);
     fs::copy_file(emulator_.ready()["gateway_public_key"].get<std::string>(), TDevice::DataFile("pubkeys.key"),
                   fs::copy_options::overwrite_existing);
   }

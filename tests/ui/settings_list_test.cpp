@@ -80,7 +80,7 @@ TEST_F(SettingsListTest, TypedValuesConvertByTheSettingType) {
     QString shown;
   };
   const Case cases[] = {
-      {0, "abc", "0"},        // a number that is not one is 0
+      {0, "abc", "0"},  // a number that is not one is 0
       {0, "45", "45"},
       {3, "Касса 1", "Касса 1"},  // text as typed
   };

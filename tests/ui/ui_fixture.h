@@ -30,8 +30,7 @@ class UiDevice : public TestDevice {
 
   void RegisterSettings() override {
     TestDevice::RegisterSettings();
-    AddSetting("Note", dtString, automation::Variant("без примечаний"), false, "Примечание",
-               "Примечание к устройству");
+    AddSetting("Note", dtString, automation::Variant("без примечаний"), false, "Примечание", "Примечание к устройству");
     AddSetting("Count", dtNumber, automation::Variant(int32_t{3}), false, "Количество", "Число попыток");
   }
   void FillDeviceInfo() override {
@@ -66,7 +65,9 @@ class NotePage : public ui::TfrmBaseSettings {
     layout->addStretch(1);
     resize(288, 317);
   }
-  void OnReadSettings() override { edtNote->setText(QString::fromStdString(DeviceManager().GetSettingValueStr("Note"))); }
+  void OnReadSettings() override {
+    edtNote->setText(QString::fromStdString(DeviceManager().GetSettingValueStr("Note")));
+  }
   void OnSaveSettings(bool& allow) override { allow = !refuse; }
   void OnSaveSettings() override {
     DeviceManager().SetSettingValue("Note", automation::Variant(edtNote->text().toStdString()));
@@ -125,9 +126,7 @@ class UiFixture : public DataFolderTest {
     window->SetCapDeviceTest(true);
     return window;
   }
-  static NotePage* PageOf(ui::TfrmCommonSettings& window) {
-    return dynamic_cast<NotePage*>(window.Pages().at(0));
-  }
+  static NotePage* PageOf(ui::TfrmCommonSettings& window) { return dynamic_cast<NotePage*>(window.Pages().at(0)); }
   std::string Note() const { return device->GetSettingValueStr("Note"); }
 
   Journal journal = std::make_shared<std::vector<std::string>>();

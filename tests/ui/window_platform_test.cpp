@@ -30,21 +30,20 @@ TEST_P(WindowPlatformTest, ShowsWindowsOnlyWhereAPersonSeesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowPlatformTest,
-    ::testing::Values(
-        PlatformCase{"Nothing", {}, false},
-        PlatformCase{"X11Display", {{"DISPLAY", ":0"}}, true},
-        PlatformCase{"WaylandDisplay", {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
-        PlatformCase{"EmptyDisplay", {{"DISPLAY", ""}}, false},
-        PlatformCase{"Offscreen", {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":0"}}, false},
-        PlatformCase{"OffscreenWithOptions", {{"QT_QPA_PLATFORM", "offscreen:fontengine=freetype"}}, false},
-        PlatformCase{"Minimal", {{"QT_QPA_PLATFORM", "minimal"}}, false},
-        PlatformCase{"XcbWithoutDisplay", {{"QT_QPA_PLATFORM", "xcb"}}, false},
-        PlatformCase{"XcbWithDisplay", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":0"}}, true},
-        PlatformCase{"WaylandWithoutDisplay", {{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":0"}}, false},
-        PlatformCase{"FallbackToOffscreen", {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, false},
-        PlatformCase{"FallbackToX11", {{"QT_QPA_PLATFORM", "wayland;xcb"}, {"DISPLAY", ":0"}}, true},
-        PlatformCase{"Framebuffer", {{"QT_QPA_PLATFORM", "linuxfb"}}, true},
-        PlatformCase{"EmptyChoices", {{"QT_QPA_PLATFORM", ";"}}, false}),
+    ::testing::Values(PlatformCase{"Nothing", {}, false}, PlatformCase{"X11Display", {{"DISPLAY", ":0"}}, true},
+                      PlatformCase{"WaylandDisplay", {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+                      PlatformCase{"EmptyDisplay", {{"DISPLAY", ""}}, false},
+                      PlatformCase{"Offscreen", {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":0"}}, false},
+                      PlatformCase{
+                          "OffscreenWithOptions", {{"QT_QPA_PLATFORM", "offscreen:fontengine=freetype"}}, false},
+                      PlatformCase{"Minimal", {{"QT_QPA_PLATFORM", "minimal"}}, false},
+                      PlatformCase{"XcbWithoutDisplay", {{"QT_QPA_PLATFORM", "xcb"}}, false},
+                      PlatformCase{"XcbWithDisplay", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":0"}}, true},
+                      PlatformCase{"WaylandWithoutDisplay", {{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":0"}}, false},
+                      PlatformCase{"FallbackToOffscreen", {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, false},
+                      PlatformCase{"FallbackToX11", {{"QT_QPA_PLATFORM", "wayland;xcb"}, {"DISPLAY", ":0"}}, true},
+                      PlatformCase{"Framebuffer", {{"QT_QPA_PLATFORM", "linuxfb"}}, true},
+                      PlatformCase{"EmptyChoices", {{"QT_QPA_PLATFORM", ";"}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

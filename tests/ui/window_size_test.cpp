@@ -19,10 +19,12 @@ using WindowSizeTest = GatewayPageFixture;
 std::vector<std::string> CutCaptions(QWidget& window) {
   std::vector<std::string> cut;
   for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
-    if (button->isVisible() && button->width() < button->sizeHint().width()) cut.push_back(button->text().toStdString());
+    if (button->isVisible() && button->width() < button->sizeHint().width())
+      cut.push_back(button->text().toStdString());
   }
   for (QLabel* label : window.findChildren<QLabel*>()) {
-    if (label->isVisible() && !label->wordWrap() && label->width() < label->sizeHint().width()) cut.push_back(label->text().toStdString());
+    if (label->isVisible() && !label->wordWrap() && label->width() < label->sizeHint().width())
+      cut.push_back(label->text().toStdString());
   }
   return cut;
 }

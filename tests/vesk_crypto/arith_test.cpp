@@ -139,8 +139,8 @@ TEST_F(Arith, ExponentiationMatchesOpenSslAndAgreesAcrossKernels) {
         const std::vector<Limb> want = FromBn(expected.get(), n);
         std::vector<Limb> first;
         for (mp::MontKernel kernel : kernels) {
-          SCOPED_TRACE(testing::Message() << mp::MontKernelName(kernel) << ", " << n << " limbs, exponent of "
-                                          << expLimbs << " limbs");
+          SCOPED_TRACE(testing::Message()
+                       << mp::MontKernelName(kernel) << ", " << n << " limbs, exponent of " << expLimbs << " limbs");
           ScopedMontKernel active(kernel);
           std::vector<Limb> r(n), rVartime(n);
           mp::ModExpConstTime(r.data(), base.data(), e.data(), n, 64 * n, mod);
@@ -183,7 +183,9 @@ TEST_F(Arith, ExponentiationPairsMatchOpenSslOnEveryKernel) {
                 base[k] = m[k];
                 base[k][0] -= 1;  // m is odd
               }
-              e[k] = expCase == 0 ? std::vector<Limb>(en, 0) : expCase == 1 ? Random(en) : std::vector<Limb>(en, ~Limb(0));
+              e[k] = expCase == 0   ? std::vector<Limb>(en, 0)
+                     : expCase == 1 ? Random(en)
+                                    : std::vector<Limb>(en, ~Limb(0));
             }
             Limb* const results[2] = {r[0].data(), r[1].data()};
             const Limb* const bases[2] = {base[0].data(), base[1].data()};
@@ -194,8 +196,8 @@ TEST_F(Arith, ExponentiationPairsMatchOpenSslOnEveryKernel) {
               Bn expected(BN_new());
               BN_mod_exp(expected.get(), ToBn(base[k].data(), ns[k]).get(), ToBn(e[k].data(), en).get(),
                          ToBn(m[k].data(), ns[k]).get(), ctx_.get());
-              EXPECT_EQ(r[k], FromBn(expected.get(), ns[k])) << "base case " << baseCase << ", exponent case "
-                                                             << expCase << ", modulus " << k;
+              EXPECT_EQ(r[k], FromBn(expected.get(), ns[k]))
+                  << "base case " << baseCase << ", exponent case " << expCase << ", modulus " << k;
             }
           }
         }

@@ -27,10 +27,10 @@ EvpKey ToOpenSslKey(const RsaPrivateKey& key);
 RsaPublicKey PublicPart(const RsaPrivateKey& key);
 
 // RSA_PKCS1_PADDING or RSA_NO_PADDING; empty result when OpenSSL refuses.
-Bytes OpenSslSign(EVP_PKEY* key, const Bytes& data, int padding);             // private op
-Bytes OpenSslVerifyRecover(EVP_PKEY* key, const Bytes& sig, int padding);      // public op
-Bytes OpenSslEncrypt(EVP_PKEY* key, const Bytes& data, int padding);          // public op
-Bytes OpenSslDecrypt(EVP_PKEY* key, const Bytes& data, int padding);          // private op
+Bytes OpenSslSign(EVP_PKEY* key, const Bytes& data, int padding);          // private op
+Bytes OpenSslVerifyRecover(EVP_PKEY* key, const Bytes& sig, int padding);  // public op
+Bytes OpenSslEncrypt(EVP_PKEY* key, const Bytes& data, int padding);       // public op
+Bytes OpenSslDecrypt(EVP_PKEY* key, const Bytes& data, int padding);       // private op
 // True when OpenSSL's private-key and pairwise checks accept the key.
 bool OpenSslAcceptsKey(EVP_PKEY* key);
 

@@ -33,7 +33,7 @@ struct RecoveryCase {
   const char* name;
   Bytes block;  // exactly k bytes, below n
   ArithStatus expected;
-  Bytes data;   // D when expected is Ok
+  Bytes data;  // D when expected is Ok
 };
 
 class Pkcs1Rules : public ::testing::Test {
@@ -74,8 +74,7 @@ TEST_F(Pkcs1Rules, SignatureRecoveryFollowsTheType1Rules) {
     const Bytes signature = Private(c.block);
     Bytes out(kRsaMaxModulusBytes, 0xEE);
     size_t len = 999;
-    EXPECT_EQ(Pkcs1VerifyRecover(key_.publicKey, signature.data(), signature.size(), out.data(), &len),
-              c.expected);
+    EXPECT_EQ(Pkcs1VerifyRecover(key_.publicKey, signature.data(), signature.size(), out.data(), &len), c.expected);
     if (c.expected == ArithStatus::Ok) {
       EXPECT_EQ(Bytes(out.begin(), out.begin() + long(len)), c.data);
     }

@@ -16,10 +16,14 @@ namespace vesk::test {
 namespace {
 
 const KeyCase kKeyCases[] = {
-    {"OpenSsl512", kOpenSslKey512, 512},   {"OpenSsl1023", kOpenSslKey1023, 1023},
-    {"OpenSsl1024", kOpenSslKey1024, 1024}, {"OpenSsl2048", kOpenSslKey2048, 2048},
-    {"Ours508", nullptr, 508},             {"Ours1023", nullptr, 1023},
-    {"Ours1024", nullptr, 1024},           {"Ours2048", nullptr, 2048},
+    {"OpenSsl512", kOpenSslKey512, 512},
+    {"OpenSsl1023", kOpenSslKey1023, 1023},
+    {"OpenSsl1024", kOpenSslKey1024, 1024},
+    {"OpenSsl2048", kOpenSslKey2048, 2048},
+    {"Ours508", nullptr, 508},
+    {"Ours1023", nullptr, 1023},
+    {"Ours1024", nullptr, 1024},
+    {"Ours2048", nullptr, 2048},
 };
 
 // DER DigestInfo prefixes of PKCS #1 for MD5 and SHA-256.

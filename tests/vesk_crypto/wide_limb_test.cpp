@@ -17,8 +17,7 @@ Native ToNative(PortableWide x) { return (Native(x.high()) << 64) | x.low(); }
 PortableWide FromNative(Native x) { return {uint64_t(x >> 64), uint64_t(x)}; }
 
 std::vector<Native> Operands() {
-  const uint64_t edges[] = {0, 1, 2, 0xffffffffu, 0x100000000u, 0x8000000000000000u, ~uint64_t(0) - 1,
-                            ~uint64_t(0)};
+  const uint64_t edges[] = {0, 1, 2, 0xffffffffu, 0x100000000u, 0x8000000000000000u, ~uint64_t(0) - 1, ~uint64_t(0)};
   std::vector<Native> values;
   for (uint64_t high : edges) {
     for (uint64_t low : edges) values.push_back((Native(high) << 64) | low);

@@ -13,9 +13,7 @@ namespace {
 
 const PassphraseRole kRole{"passphrase", "passphrase of the key", false};
 
-CommandSyntax Syntax() {
-  return {.name = "t", .options = PassphraseOptions(kRole)};
-}
+CommandSyntax Syntax() { return {.name = "t", .options = PassphraseOptions(kRole)}; }
 
 ParsedArgs Parse(std::vector<std::string> words) { return ParseArguments(Syntax(), words); }
 
@@ -57,8 +55,7 @@ TEST(PassphraseInputTest, RefusesConflictingOrMissingSources) {
   SecretText passphrase;
   unsetenv("VESK_TOOL_TEST_UNSET");
   EXPECT_THROW(ReadPassphrase(Parse({"--passphrase-env", "VESK_TOOL_TEST_UNSET"}), kRole, passphrase), UsageError);
-  EXPECT_THROW(ReadPassphrase(Parse({"--passphrase-env", "X", "--passphrase-fd", "0"}), kRole, passphrase),
-               UsageError);
+  EXPECT_THROW(ReadPassphrase(Parse({"--passphrase-env", "X", "--passphrase-fd", "0"}), kRole, passphrase), UsageError);
   EXPECT_THROW(ReadPassphrase(Parse({"--passphrase-fd", "nine"}), kRole, passphrase), UsageError);
   EXPECT_THROW(ReadPassphrase(Parse({"--passphrase-fd", "987"}), kRole, passphrase), ToolError);
 }

@@ -49,27 +49,25 @@ std::string WithCharacter(std::string text, size_t at, char c) {
 
 INSTANTIATE_TEST_SUITE_P(
     , DamagedSecretKeyTest,
-    testing::Values(
-        DamagedCase{"Empty", ""},
-        DamagedCase{"ChecksumOnly", "=fXTO"},
-        DamagedCase{"NoChecksum", kClearKey.substr(0, kClearKey.rfind('='))},
-        DamagedCase{"ChangedByte", WithCharacter(kClearKey, 20, 'A')},
-        DamagedCase{"EightBitCharacter", WithCharacter(kClearKey, 20, '\xC0')},
-        DamagedCase{"PartialGroup", kClearKey.substr(0, 6) + "\r\n=fXTO"},
-        DamagedCase{"ThreeBytesOnly", "AQID\r\n=Z2GT"},
-        DamagedCase{"APublicKeyPacket",
-                    "mQCoAwAAEJJlU/EAEjQBBAD/////////////////////////////////////////\r\n"
-                    "////////////////////////////////////////////////////////////////\r\n"
-                    "////////////////////////////////////////////////////////////////\r\n"
-                    "/wARAQABAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n=aUFu"},
-        DamagedCase{"UnknownProtection",
-                    "lQCoAwAAEJJlU/EAEjQBBAD/////////////////////////////////////////\r\n"
-                    "////////////////////////////////////////////////////////////////\r\n"
-                    "////////////////////////////////////////////////////////////////\r\n"
-                    "/wARAQABAgAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n=JG30"},
-        DamagedCase{"PacketLongerThanTheData",
-                    "lQCoAwAAEJJlU/EAEjQBBAD/////////////////////////////////////////\r\n"
-                    "////////////////\r\n=vfRc"}),
+    testing::Values(DamagedCase{"Empty", ""}, DamagedCase{"ChecksumOnly", "=fXTO"},
+                    DamagedCase{"NoChecksum", kClearKey.substr(0, kClearKey.rfind('='))},
+                    DamagedCase{"ChangedByte", WithCharacter(kClearKey, 20, 'A')},
+                    DamagedCase{"EightBitCharacter", WithCharacter(kClearKey, 20, '\xC0')},
+                    DamagedCase{"PartialGroup", kClearKey.substr(0, 6) + "\r\n=fXTO"},
+                    DamagedCase{"ThreeBytesOnly", "AQID\r\n=Z2GT"},
+                    DamagedCase{"APublicKeyPacket",
+                                "mQCoAwAAEJJlU/EAEjQBBAD/////////////////////////////////////////\r\n"
+                                "////////////////////////////////////////////////////////////////\r\n"
+                                "////////////////////////////////////////////////////////////////\r\n"
+                                "/wARAQABAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n=aUFu"},
+                    DamagedCase{"UnknownProtection",
+                                "lQCoAwAAEJJlU/EAEjQBBAD/////////////////////////////////////////\r\n"
+                                "////////////////////////////////////////////////////////////////\r\n"
+                                "////////////////////////////////////////////////////////////////\r\n"
+                                "/wARAQABAgAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n=JG30"},
+                    DamagedCase{"PacketLongerThanTheData",
+                                "lQCoAwAAEJJlU/EAEjQBBAD/////////////////////////////////////////\r\n"
+                                "////////////////\r\n=vfRc"}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

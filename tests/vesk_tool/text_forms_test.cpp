@@ -43,13 +43,10 @@ TEST(InlineSignatureTest, NormalisesWhiteSpaceTheWayVerifiersDo) {
     std::string input, normal;
   };
   const std::vector<Case> cases = {
-      {"a  b\t\tc", "a b c"},
-      {"line1\r\n\r\nline2\n", "line1\nline2"},
-      {" \r\n\tlead", "lead"},
-      {"trail \n \n", "trail"},
+      {"a  b\t\tc", "a b c"},   {"line1\r\n\r\nline2\n", "line1\nline2"},
+      {" \r\n\tlead", "lead"},  {"trail \n \n", "trail"},
       {"a \nb", "a \nb"},  // a space before a line end inside the text survives
-      {"x \t\r\n y", "x \n y"},
-      {"", ""},
+      {"x \t\r\n y", "x \n y"}, {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(NormaliseForInlineSignature(c.input), c.normal) << c.input;
 }

@@ -11,7 +11,7 @@ namespace vesktool::test {
 struct ToolCall {
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> environment;  // added to the test's own
-  std::optional<std::string> fd3;                                 // readable on descriptor 3
+  std::optional<std::string> fd3;                                // readable on descriptor 3
   std::string stdin_text;
 };
 

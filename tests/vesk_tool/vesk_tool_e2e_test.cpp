@@ -34,9 +34,7 @@ class VeskToolTest : public testing::Test {
   }
   static void TearDownTestSuite() { folder_.reset(); }
 
-  void SetUp() override {
-    ASSERT_EQ(setup_problem_, "") << "making the keys failed";
-  }
+  void SetUp() override { ASSERT_EQ(setup_problem_, "") << "making the keys failed"; }
 
   static std::string Path(const std::string& name) { return (folder_->path() / name).string(); }
 
@@ -82,7 +80,8 @@ class VeskToolTest : public testing::Test {
   // Signs the message as the point into `name`.
   static ToolResult SignMessage(const std::string& name, const std::vector<std::string>& extra = {}) {
     WriteFile("message.txt", kMessage);
-    std::vector<std::string> args = {"sign", "--key", Path("pt.sec"), "--passphrase-env", "PT_PASS", "--out", Path(name)};
+    std::vector<std::string> args = {"sign",    "--key", Path("pt.sec"), "--passphrase-env",
+                                     "PT_PASS", "--out", Path(name)};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(Path("message.txt"));
     return Vesk(args);
@@ -132,8 +131,8 @@ TEST_F(VeskToolTest, ListShowsSecretKeyFilesAndTheirProtection) {
   EXPECT_NE(protected_key.out.find("100       512   "), std::string::npos) << protected_key.out;
   EXPECT_NE(protected_key.out.find("Шлюз"), std::string::npos) << protected_key.out;
   EXPECT_NE(protected_key.out.find("secret, passphrase"), std::string::npos) << protected_key.out;
-  VESK_STEP(made, {"genkey", "--serial", "300", "--user-id", "Open", "--bits", "512", "--secret-out",
-                   Path("open.sec"), "--public-out", Path("open.pub"), "--unprotected"});
+  VESK_STEP(made, {"genkey", "--serial", "300", "--user-id", "Open", "--bits", "512", "--secret-out", Path("open.sec"),
+                   "--public-out", Path("open.pub"), "--unprotected"});
   VESK_STEP(open_key, {"list", Path("open.sec")});
   EXPECT_NE(open_key.out.find("300       512   "), std::string::npos) << open_key.out;
   EXPECT_NE(open_key.out.find("secret, unprotected"), std::string::npos) << open_key.out;
@@ -234,8 +233,8 @@ TEST_F(VeskToolTest, EncryptedMessagesComeBackInBothForms) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.form.empty() ? "short" : "long");
     WriteFile("plain.txt", c.message);
-    std::vector<std::string> encrypt = {"encrypt", "--public-keys", Path("pubkeys.key"), "--serial", "200", "--out",
-                                        Path("cipher.txt"), Path("plain.txt")};
+    std::vector<std::string> encrypt = {"encrypt", "--public-keys", Path("pubkeys.key"), "--serial",
+                                        "200",     "--out",         Path("cipher.txt"),  Path("plain.txt")};
     encrypt.insert(encrypt.end(), c.form.begin(), c.form.end());
     VESK_STEP(encrypted, encrypt);
     std::vector<std::string> decrypt = {"decrypt", "--key", Path("pt.sec"), "--passphrase-fd", "3", Path("cipher.txt")};
@@ -250,8 +249,8 @@ TEST_F(VeskToolTest, ExportSecretReplacesThePassphrase) {
   VESK_STEP(exported, {"export-secret", "--key", Path("pt.sec"), "--passphrase-env", "PT_PASS", "--out",
                        Path("pt-new.sec"), "--new-passphrase-env", "GW_PASS"});
   WriteFile("short.txt", "hello");
-  const ToolResult old_passphrase = Vesk({"sign", "--key", Path("pt-new.sec"), "--passphrase-env", "PT_PASS",
-                                          Path("short.txt")});
+  const ToolResult old_passphrase =
+      Vesk({"sign", "--key", Path("pt-new.sec"), "--passphrase-env", "PT_PASS", Path("short.txt")});
   EXPECT_NE(old_passphrase.err.find("(code -8)"), std::string::npos) << Show(old_passphrase);
   VESK_STEP(signed_, {"sign", "--key", Path("pt-new.sec"), "--passphrase-env", "GW_PASS", Path("short.txt")});
 }
@@ -284,28 +283,39 @@ TEST_F(VeskToolTest, FailuresNameTheCauseAndExitNonZero) {
     std::string message_part;
   };
   const std::vector<Case> cases = {
-      {"wrong passphrase", {"sign", "--key", Path("pt.sec"), "--passphrase-env", "GW_PASS", Path("short.txt")}, 1,
+      {"wrong passphrase",
+       {"sign", "--key", Path("pt.sec"), "--passphrase-env", "GW_PASS", Path("short.txt")},
+       1,
        "wrong or missing passphrase (code -8)"},
-      {"missing key file", {"sign", "--key", Path("nowhere.sec"), "--passphrase-env", "PT_PASS", Path("short.txt")}, 1,
+      {"missing key file",
+       {"sign", "--key", Path("nowhere.sec"), "--passphrase-env", "PT_PASS", Path("short.txt")},
+       1,
        "the file cannot be opened (code -15)"},
-      {"missing input", {"sign", "--key", Path("pt.sec"), "--passphrase-env", "PT_PASS", Path("nowhere.txt")}, 1,
+      {"missing input",
+       {"sign", "--key", Path("pt.sec"), "--passphrase-env", "PT_PASS", Path("nowhere.txt")},
+       1,
        "cannot open"},
-      {"no passphrase source and no terminal", {"sign", "--key", Path("pt.sec"), Path("short.txt")}, 2,
-       "no terminal"},
+      {"no passphrase source and no terminal", {"sign", "--key", Path("pt.sec"), Path("short.txt")}, 2, "no terminal"},
       {"unknown hash", {"sign", "--key", Path("pt.sec"), "--hash", "sha1", Path("short.txt")}, 2, "--hash must be"},
-      {"unknown serial", {"verify", "--public-keys", Path("pubkeys.key"), "--serial", "300", Path("short.txt")}, 1,
+      {"unknown serial",
+       {"verify", "--public-keys", Path("pubkeys.key"), "--serial", "300", Path("short.txt")},
+       1,
        "no public key with that serial (code -19)"},
       {"uncertified key where a certification is demanded",
        {"encrypt", "--public-keys", Path("pubkeys.key"), "--serial", "100", "--certifier-keys", Path("pt.pub"),
         Path("short.txt")},
-       1, "(code -20)"},
+       1,
+       "(code -20)"},
       {"too long for one block",
-       {"encrypt", "--public-keys", Path("pubkeys.key"), "--serial", "200", Path("long.txt")}, 1, "use --long"},
+       {"encrypt", "--public-keys", Path("pubkeys.key"), "--serial", "200", Path("long.txt")},
+       1,
+       "use --long"},
       {"edited key card", {"keycard", "read", Path("edited.card")}, 1, "(code -23)"},
       {"secret key file in the way",
        {"genkey", "--serial", "5", "--user-id", "X", "--secret-out", Path("pt.sec"), "--public-out", Path("x.pub"),
         "--unprotected"},
-       2, "--force"},
+       2,
+       "--force"},
       {"unknown command", {"frobnicate"}, 2, "unknown command 'frobnicate'"},
   };
   for (const auto& c : cases) {

@@ -138,7 +138,7 @@ class HostObject final : public ::IDispatch {
     return result;
   }
   ::HRESULT STDMETHODCALLTYPE Invoke(::DISPID id, REFIID, ::LCID, WORD, ::DISPPARAMS* params, VARIANT* result,
-                                   ::EXCEPINFO* failure, UINT*) override {
+                                     ::EXCEPINFO* failure, UINT*) override {
     switch (id) {
       case 1:
         if (result) {
@@ -339,7 +339,7 @@ class ScriptObject final : public ::IDispatchEx {
   ::HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, ::LCID, ::ITypeInfo**) override { return E_NOTIMPL; }
   ::HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, ::LCID, ::DISPID*) override { return E_NOTIMPL; }
   ::HRESULT STDMETHODCALLTYPE Invoke(::DISPID id, REFIID iid, ::LCID lcid, WORD flags, ::DISPPARAMS* params,
-                                   VARIANT* result, ::EXCEPINFO* failure, UINT* argErr) override {
+                                     VARIANT* result, ::EXCEPINFO* failure, UINT* argErr) override {
     return host.Invoke(id, iid, lcid, flags, params, result, failure, argErr);
   }
   ::HRESULT STDMETHODCALLTYPE GetDispID(BSTR name, DWORD, ::DISPID* id) override {
@@ -348,7 +348,7 @@ class ScriptObject final : public ::IDispatchEx {
     return result == DISP_E_UNKNOWNNAME ? DISP_E_MEMBERNOTFOUND : result;
   }
   ::HRESULT STDMETHODCALLTYPE InvokeEx(::DISPID, ::LCID, WORD, ::DISPPARAMS*, VARIANT*, ::EXCEPINFO*,
-                                     ::IServiceProvider*) override {
+                                       ::IServiceProvider*) override {
     return E_NOTIMPL;
   }
   ::HRESULT STDMETHODCALLTYPE DeleteMemberByName(BSTR, DWORD) override { return E_NOTIMPL; }

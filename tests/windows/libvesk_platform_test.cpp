@@ -120,8 +120,7 @@ TEST_F(ReplacementWriter, RefusesWhatCannotBeWrittenInPlace) {
 
   for (const std::string& target : {readOnly, folder, missingFolder}) {
     SCOPED_TRACE(target);
-    EXPECT_EQ(ErrorOf([&] { ReplacementFile file(target.c_str(), NewFileAccess::Usual); }),
-              CRYPT_ERR_FILE_CREATE);
+    EXPECT_EQ(ErrorOf([&] { ReplacementFile file(target.c_str(), NewFileAccess::Usual); }), CRYPT_ERR_FILE_CREATE);
   }
   EXPECT_EQ(Read(readOnly), "kept");
 }
@@ -131,8 +130,8 @@ std::vector<std::string> Grantees(const std::string& path) {
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   std::vector<std::string> granted;
-  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                            nullptr, &descriptor) != ERROR_SUCCESS) {
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &descriptor) != ERROR_SUCCESS) {
     return {"unreadable"};
   }
   for (WORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
@@ -214,10 +213,14 @@ TEST(CodePage, Utf8ToCp1251) {
   const Case cases[] = {
       {"1234", 15, "1234"},
       {"\xd0\x9f\xd0\xb8\xd0\xbd \xd1\x91", 15, "\xcf\xe8\xed \xb8"},  // Cyrillic, with yo
-      {"ab\xe2\x82\xac", 15, "ab\x88"},                                 // the euro sign has a byte
-      {"ab\xe2\x9c\x93" "cd", 15, "ab"},                                // a check mark has none
-      {"a\xff" "b", 15, "a"},                                           // not UTF-8
-      {"a\xd0", 15, "a"},                                               // cut sequence
+      {"ab\xe2\x82\xac", 15, "ab\x88"},                                // the euro sign has a byte
+      {"ab\xe2\x9c\x93"
+       "cd",
+       15, "ab"},  // a check mark has none
+      {"a\xff"
+       "b",
+       15, "a"},           // not UTF-8
+      {"a\xd0", 15, "a"},  // cut sequence
       {"abcdef", 3, "abc"},
       {"", 15, ""},
   };
@@ -251,9 +254,7 @@ TEST(SystemRandomBytes, FillsLargeAndSmallRequests) {
 }
 
 // The layout the driver allocates on each architecture.
-TEST(KeyHandle, SizeIsFortyBytesAndAPointer) {
-  EXPECT_EQ(sizeof(CryptKeyHandle), 40 + sizeof(void*));
-}
+TEST(KeyHandle, SizeIsFortyBytesAndAPointer) { EXPECT_EQ(sizeof(CryptKeyHandle), 40 + sizeof(void*)); }
 
 }  // namespace
 }  // namespace vesk::test

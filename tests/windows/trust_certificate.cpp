@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trust_certificate: the machine's root store does not open (%lu)\n", GetLastError());
     return 1;
   }
-  const BOOL added = CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING,
-                                                      reinterpret_cast<const BYTE*>(der.data()), size,
-                                                      CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+  const BOOL added =
+      CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), size,
+                                       CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
   const DWORD error = GetLastError();
   CertCloseStore(store, 0);
   if (!added) {

@@ -252,13 +252,12 @@ TEST_P(DecimalArgument, BecomesCurrencyOrBeyondItsRangeADouble) {
   EXPECT_EQ(FromPlatform(platform.value), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    VariantBridge, DecimalArgument,
-    testing::Values(DecimalCase{"Whole", L"150", Variant(Currency{1500000})},
-                    DecimalCase{"TwoPlaces", L"-12.50", Variant(Currency{-125000})},
-                    DecimalCase{"FifthPlaceRounded", L"12.34567", Variant(Currency{123457})},
-                    DecimalCase{"BeyondCurrency", L"100000000000000000000", Variant(1e20)}),
-    [](const testing::TestParamInfo<DecimalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(VariantBridge, DecimalArgument,
+                         testing::Values(DecimalCase{"Whole", L"150", Variant(Currency{1500000})},
+                                         DecimalCase{"TwoPlaces", L"-12.50", Variant(Currency{-125000})},
+                                         DecimalCase{"FifthPlaceRounded", L"12.34567", Variant(Currency{123457})},
+                                         DecimalCase{"BeyondCurrency", L"100000000000000000000", Variant(1e20)}),
+                         [](const testing::TestParamInfo<DecimalCase>& info) { return std::string(info.param.name); });
 
 TEST(VariantBridge, AnOmittedArgumentIsNothingGiven) {
   PlatformVariant platform;
@@ -291,7 +290,7 @@ TEST_P(TypedArray, ElementsKeepTheirValues) {
     element.value.bstrVal = SysAllocString(c.elements[static_cast<size_t>(i)]);
     ASSERT_EQ(VariantChangeTypeEx(&element.value, &element.value, LOCALE_INVARIANT, 0, c.type), S_OK);
     void* data = c.type == ::VT_DECIMAL ? static_cast<void*>(&element.value.decVal)
-               : c.type == ::VT_BSTR    ? static_cast<void*>(element.value.bstrVal)
+                 : c.type == ::VT_BSTR  ? static_cast<void*>(element.value.bstrVal)
                                         : static_cast<void*>(&element.value.llVal);
     ASSERT_EQ(SafeArrayPutElement(typed.value.parray, &i, data), S_OK);
   }
@@ -309,7 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
         TypedArrayCase{"Doubles", ::VT_R8, {L"2.25", L"-1"}, Variant::Array({Variant(2.25), Variant(-1.0)})},
         TypedArrayCase{"Currencies", ::VT_CY, {L"1.2345"}, Variant::Array({Variant(Currency{12345})})},
         TypedArrayCase{"Longlongs", ::VT_I8, {L"-5000000000"}, Variant::Array({Variant(int64_t(-5000000000))})},
-        TypedArrayCase{"Decimals", ::VT_DECIMAL, {L"10.5", L"0.0001", L"-3"},
+        TypedArrayCase{"Decimals",
+                       ::VT_DECIMAL,
+                       {L"10.5", L"0.0001", L"-3"},
                        Variant::Array({Variant(Currency{105000}), Variant(Currency{1}), Variant(Currency{-30000})})},
         TypedArrayCase{"Texts", ::VT_BSTR, {L"один", L"two"}, Variant::Array({Variant("один"), Variant("two")})}),
     [](const testing::TestParamInfo<TypedArrayCase>& info) { return std::string(info.param.name); });

@@ -60,8 +60,10 @@ bool DemoStepRunner::Run() {
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     total_ += took;
     out_ << "  " << (failure.empty() ? "ok" : "FAILED") << "  " << Milliseconds(took);
-    if (!failure.empty()) out_ << "\n         " << failure;
-    else if (!note.empty()) out_ << "  " << note;
+    if (!failure.empty())
+      out_ << "\n         " << failure;
+    else if (!note.empty())
+      out_ << "  " << note;
     out_ << std::endl;
     if (!failure.empty()) return false;
   }
@@ -152,8 +154,7 @@ pid_t Start(const std::vector<std::string>& args, const fs::path& log) {
 
 int Wait(pid_t pid) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -296,12 +297,10 @@ class DemoSale {
   void AddSteps(DemoStepRunner& runner) {
     const auto& names = DemoStepNames();
     const std::vector<std::string (DemoSale::*)()> steps = {
-        &DemoSale::MakeKeys,         &DemoSale::StartEmulator,    &DemoSale::RegisterDriver,
-        &DemoSale::Init,             &DemoSale::Open,             &DemoSale::SetSettings,
-        &DemoSale::Enable,           &DemoSale::ServiceCodes,     &DemoSale::ServiceGroups,
-        &DemoSale::ServiceParams,    &DemoSale::Authorize,        &DemoSale::AuthorizationStatus,
-        &DemoSale::AddTemplate,      &DemoSale::Templates,        &DemoSale::DeleteTemplate,
-        &DemoSale::StopEmulator,
+        &DemoSale::MakeKeys,      &DemoSale::StartEmulator, &DemoSale::RegisterDriver, &DemoSale::Init,
+        &DemoSale::Open,          &DemoSale::SetSettings,   &DemoSale::Enable,         &DemoSale::ServiceCodes,
+        &DemoSale::ServiceGroups, &DemoSale::ServiceParams, &DemoSale::Authorize,      &DemoSale::AuthorizationStatus,
+        &DemoSale::AddTemplate,   &DemoSale::Templates,     &DemoSale::DeleteTemplate, &DemoSale::StopEmulator,
     };
     for (size_t i = 0; i < steps.size(); ++i) runner.Add(names[i], [this, step = steps[i]] { return (this->*step)(); });
   }
@@ -319,11 +318,10 @@ class DemoSale {
     fs::create_directories(world_.DataFolder());
     SetEnvironment(kPassphraseVariable, kPointPassphrase);
     const fs::path log = world_.root() / "vesk.log";
-    const int status = Wait(Start({bin_ + "/vesk", "genkey", "--serial", std::to_string(kPointKeySerial),
-                                   "--user-id", std::string("POINT ") + kAccessPoint, "--bits", "1024",
-                                   "--secret-out", (world_.DataFolder() / "secret.key").string(), "--public-out",
-                                   (keys_ / "point-public.key").string(), "--new-passphrase-env",
-                                   kPassphraseVariable},
+    const int status = Wait(Start({bin_ + "/vesk", "genkey", "--serial", std::to_string(kPointKeySerial), "--user-id",
+                                   std::string("POINT ") + kAccessPoint, "--bits", "1024", "--secret-out",
+                                   (world_.DataFolder() / "secret.key").string(), "--public-out",
+                                   (keys_ / "point-public.key").string(), "--new-passphrase-env", kPassphraseVariable},
                                   log));
     ::unsetenv(kPassphraseVariable);
     if (status != 0) throw std::runtime_error("vesk genkey failed: " + Tail(log));
@@ -334,29 +332,30 @@ class DemoSale {
   std::string StartEmulator() {
     world_.StartEmulator({bin_ + "/gateway-emulator", "--sd", kSubDealer, "--ap", kAccessPoint, "--op", kOperator,
                           "--point-public-key", (keys_ / "point-public.key").string(), "--state-dir",
-                          (world_.root() / "gateway").string(), "--log",
-                          (world_.root() / "requests.jsonl").string()});
+                          (world_.root() / "gateway").string(), "--log", (world_.root() / "requests.jsonl").string()});
     if (!world_.WaitReady(std::chrono::seconds(60))) {
       throw std::runtime_error("the emulator did not get ready: " + world_.EmulatorLog());
     }
     const Json& ready = world_.ready();
-    for (const auto& [name, value] : ready["environment"].items()) SetEnvironment(name.c_str(), value.get<std::string>());
+    for (const auto& [name, value] : ready["environment"].items())
+      SetEnvironment(name.c_str(), value.get<std::string>());
     fs::copy_file(ready["gateway_public_key"].get<std::string>(), world_.DataFolder() / "pubkeys.key",
                   fs::copy_options::overwrite_existing);
     // Provider 202 names its own receipt template; the driver looks for it in the data folder.
     fs::copy_file(BesideOrInstalled(bin_, HALCYRA_BIN_TO_SHAREDIR, "sample") / "receipt_vodokanal.xml",
                   world_.DataFolder() / "receipt_vodokanal.xml", fs::copy_options::overwrite_existing);
-    return "HTTPS :" + std::to_string(ready["https_port"].get<int>()) + ", HTTP :" +
-           std::to_string(ready["http_port"].get<int>()) + ", gateway key " +
+    return "HTTPS :" + std::to_string(ready["https_port"].get<int>()) +
+           ", HTTP :" + std::to_string(ready["http_port"].get<int>()) + ", gateway key " +
            std::to_string(ready["gateway_key_serial"].get<long long>());
   }
 
   std::string RegisterDriver() {
-    const automation::ServerModule module(BesideOrInstalled(bin_, HALCYRA_BIN_TO_MODULEDIR, "st_halcyrav41.so").string());
+    const automation::ServerModule module(
+        BesideOrInstalled(bin_, HALCYRA_BIN_TO_MODULEDIR, "st_halcyrav41.so").string());
     if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
     driver_ = automation::CreateObjectByName("oktalEq.Halcyrav41");
-    auto manager = automation::CreateObject<EquipmentManager>(config_, events_, noInput_,
-                                                              EquipmentManager::DialogMode::Script);
+    auto manager =
+        automation::CreateObject<EquipmentManager>(config_, events_, noInput_, EquipmentManager::DialogMode::Script);
     session_ = std::make_unique<ScriptSession>(driver_, manager, SettingsStore(config_.SettingsFolder()), events_, 0);
     return std::string("oktalEq.Halcyrav41 created by its ProgID");
   }
@@ -373,12 +372,12 @@ class DemoSale {
 
   std::string SetSettings() {
     const std::string scrambled = halcyra::Scramble(halcyra::ToAnsi(kPointPassphrase).bytes(), true);
-    Json settings = {{"2d",
-                      {{"AccessPointCode", "SubDealerCode", "OperatorCode", "SecretKeyPassphrase", "OpenKeySerial",
-                        "SecretKeySerial", "UpdateProviders"},
-                       {kAccessPoint, kSubDealer, kOperator, scrambled,
-                        world_.ready()["gateway_key_serial"].get<int32_t>(), static_cast<int32_t>(kPointKeySerial),
-                        true}}}};
+    Json settings = {
+        {"2d",
+         {{"AccessPointCode", "SubDealerCode", "OperatorCode", "SecretKeyPassphrase", "OpenKeySerial",
+           "SecretKeySerial", "UpdateProviders"},
+          {kAccessPoint, kSubDealer, kOperator, scrambled, world_.ready()["gateway_key_serial"].get<int32_t>(),
+           static_cast<int32_t>(kPointKeySerial), true}}}};
     Expect(session_->Call("SetSettings", Json::array({settings})));
     return std::string("AP ") + kAccessPoint + ", SD " + kSubDealer + ", OP " + kOperator;
   }
@@ -472,8 +471,7 @@ void PrintReceipt(std::ostream& out, const Json& authorized) {
   std::erase(receipt, '\r');
   out << "\nThe customer's receipt:\n"
       << "------------------------------------------\n"
-      << receipt << (receipt.ends_with('\n') ? "" : "\n")
-      << "------------------------------------------\n";
+      << receipt << (receipt.ends_with('\n') ? "" : "\n") << "------------------------------------------\n";
 }
 
 int RunDemo(std::ostream& out, std::ostream& err) {

@@ -86,8 +86,7 @@ HRESULT EquipmentManager::GetTypeInfo(uint32_t, LCID, ITypeInfo** typeInfo) {
   return E_NOTIMPL;
 }
 
-HRESULT EquipmentManager::GetIDsOfNames(const Guid&, const char* const* names, uint32_t count, LCID,
-                                        DISPID* dispIds) {
+HRESULT EquipmentManager::GetIDsOfNames(const Guid&, const char* const* names, uint32_t count, LCID, DISPID* dispIds) {
   if (!names || !dispIds || count == 0 || !names[0]) return E_INVALIDARG;
   const std::string name(names[0]);
   const auto& known = MethodNames();
@@ -99,8 +98,8 @@ HRESULT EquipmentManager::GetIDsOfNames(const Guid&, const char* const* names, u
   return it == known.end() ? DISP_E_UNKNOWNNAME : S_OK;
 }
 
-HRESULT EquipmentManager::Invoke(DISPID dispId, const Guid&, LCID, uint16_t flags, DISPPARAMS* params,
-                                 Variant* result, EXCEPINFO* excepInfo, uint32_t*) {
+HRESULT EquipmentManager::Invoke(DISPID dispId, const Guid&, LCID, uint16_t flags, DISPPARAMS* params, Variant* result,
+                                 EXCEPINFO* excepInfo, uint32_t*) {
   const auto& known = MethodNames();
   if (dispId < 0 || static_cast<size_t>(dispId) >= known.size()) return DISP_E_MEMBERNOTFOUND;
   if (!(flags & DISPATCH_METHOD)) return E_FAIL;
@@ -161,8 +160,8 @@ Variant EquipmentManager::Answer(const std::string& method, const std::vector<Va
       return Variant(answer.ToText());
     }
     const bool password = args.size() > 5 && args[5].IsNumeric() && args[5].ToBool();
-    std::string line = AskLine(Arg(args, 1) + (defaultData.empty() || password ? "" : " [" + defaultData + "]"),
-                               password);
+    std::string line =
+        AskLine(Arg(args, 1) + (defaultData.empty() || password ? "" : " [" + defaultData + "]"), password);
     return Variant(line.empty() ? defaultData : line);
   }
   if (method == "MessageDlg") {

@@ -14,7 +14,7 @@
 namespace eqhost {
 
 struct HostConfig {
-  std::string home;            // eqhost's own folder: device settings, models, device folders
+  std::string home;  // eqhost's own folder: device settings, models, device folders
   std::string language = "ru";
 
   std::string ModelsFolder() const { return home + "/models/"; }

@@ -44,7 +44,8 @@ bool ReadPassphraseBytes(const ImportKeysRequest& request, halcyra::SecretBytes&
 int ImportKeys(const ImportKeysRequest& request, std::ostream& out, std::ostream& err) {
   std::error_code status;
   if (!fs::is_directory(request.folder, status)) {
-    err << "eqhost: " << halcyra::PathErrorText("Нет папки с ключами", request.folder, status ? status.value() : ENOTDIR)
+    err << "eqhost: "
+        << halcyra::PathErrorText("Нет папки с ключами", request.folder, status ? status.value() : ENOTDIR)
         << std::endl;
     return 1;
   }
@@ -83,8 +84,7 @@ int ImportKeys(const ImportKeysRequest& request, std::ostream& out, std::ostream
   out << halcyra::KeyImportMessage(result) << std::flush;
   // The secret key's copy is its importer's alone: a driver run by another account cannot read it.
   if (::geteuid() == 0 && request.owner.empty()) {
-    err << "eqhost: закрытый ключ доступен только root; для кассы укажите её учётную запись: --owner USER"
-        << std::endl;
+    err << "eqhost: закрытый ключ доступен только root; для кассы укажите её учётную запись: --owner USER" << std::endl;
   }
   return 0;
 }

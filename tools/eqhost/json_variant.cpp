@@ -36,8 +36,10 @@ uint32_t DimensionsOfKey(const std::string& key) {
 void CollectBounds(const Json& list, uint32_t dim, uint32_t dims, std::vector<ArrayBound>& bounds) {
   if (!list.is_array()) throw JsonMappingError("a multi-dimensional array must nest lists of lists");
   const auto count = static_cast<uint32_t>(list.size());
-  if (bounds.size() <= dim) bounds.push_back({count, 0});
-  else if (bounds[dim].count != count) throw JsonMappingError("the lists of one dimension differ in length");
+  if (bounds.size() <= dim)
+    bounds.push_back({count, 0});
+  else if (bounds[dim].count != count)
+    throw JsonMappingError("the lists of one dimension differ in length");
   if (dim + 1 == dims) return;
   for (const Json& item : list) CollectBounds(item, dim + 1, dims, bounds);
 }
@@ -46,8 +48,10 @@ void FillElements(const Json& list, uint32_t dim, uint32_t dims, std::vector<int
                   int depth) {
   for (size_t i = 0; i < list.size(); ++i) {
     index[dim] = static_cast<int32_t>(i);
-    if (dim + 1 == dims) array.At(index) = Convert(list[i], depth + 1);
-    else FillElements(list[i], dim + 1, dims, index, array, depth);
+    if (dim + 1 == dims)
+      array.At(index) = Convert(list[i], depth + 1);
+    else
+      FillElements(list[i], dim + 1, dims, index, array, depth);
   }
 }
 
@@ -69,10 +73,8 @@ Variant MultiDimensional(const Json& list, uint32_t dims, int depth) {
 Variant Convert(const Json& value, int depth) {
   if (depth > kMaxDepth) throw JsonMappingError("the value nests too deeply");
   switch (value.type()) {
-    case Json::value_t::null:
-      return Variant();
-    case Json::value_t::boolean:
-      return Variant(value.get<bool>());
+    case Json::value_t::null: return Variant();
+    case Json::value_t::boolean: return Variant(value.get<bool>());
     case Json::value_t::number_integer: {
       const auto n = value.get<int64_t>();
       if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max()) {
@@ -93,8 +95,7 @@ Variant Convert(const Json& value, int depth) {
       if (!std::isfinite(n)) throw JsonMappingError("the number is out of range");
       return Variant(n);
     }
-    case Json::value_t::string:
-      return Variant(value.get<std::string>());
+    case Json::value_t::string: return Variant(value.get<std::string>());
     case Json::value_t::array: {
       std::vector<Variant> items;
       items.reserve(value.size());
@@ -106,16 +107,14 @@ Variant Convert(const Json& value, int depth) {
       if (dims == 0) throw JsonMappingError(R"(an object must be {"2d": [[e00, e01, ...], [e10, e11, ...], ...]})");
       return MultiDimensional(value.begin().value(), dims, depth);
     }
-    default:
-      throw JsonMappingError("the value has no host form");
+    default: throw JsonMappingError("the value has no host form");
   }
 }
 
 std::string DateTimeText(automation::Date date) {
   const automation::DateTimeParts p = automation::DecodeDateTime(date);
   char text[32];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute,
-                p.second);
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute, p.second);
   return text;
 }
 
@@ -130,8 +129,7 @@ Json ScalarToJson(const Variant& value) {
   using namespace automation;
   switch (value.Kind()) {
     case VT_EMPTY:
-    case VT_NULL:
-      return nullptr;
+    case VT_NULL: return nullptr;
     case VT_I1:
     case VT_I2:
     case VT_I4:
@@ -140,30 +138,20 @@ Json ScalarToJson(const Variant& value) {
     case VT_UI1:
     case VT_UI2:
     case VT_UI4:
-    case VT_UINT:
-      return value.ToInt64();
-    case VT_UI8:
-      return *static_cast<const uint64_t*>(value.Locate().data);
+    case VT_UINT: return value.ToInt64();
+    case VT_UI8: return *static_cast<const uint64_t*>(value.Locate().data);
     case VT_R4:
-    case VT_R8:
-      return FromDouble(value.ToDouble());
-    case VT_CY:
-      return static_cast<double>(value.ToCurrency().units) / static_cast<double>(Currency::kScale);
-    case VT_DATE:
-      try {
-        return DateTimeText(value.ToDate());
+    case VT_R8: return FromDouble(value.ToDouble());
+    case VT_CY: return static_cast<double>(value.ToCurrency().units) / static_cast<double>(Currency::kScale);
+    case VT_DATE: try { return DateTimeText(value.ToDate());
       } catch (const AutomationError&) {
         return nullptr;  // outside years 1..9999
       }
     case VT_BSTR:
-    case VT_LPSTR:
-      return value.ToText();
-    case VT_BOOL:
-      return value.ToBool();
-    case VT_DISPATCH:
-      return "[object]";
-    default:
-      return nullptr;
+    case VT_LPSTR: return value.ToText();
+    case VT_BOOL: return value.ToBool();
+    case VT_DISPATCH: return "[object]";
+    default: return nullptr;
   }
 }
 

@@ -222,8 +222,8 @@ int Register(const Options& options, bool install) {
                 << std::endl;
       return 1;
     }
-    const std::string file = automation::ClassRegistryFile(
-        options.user ? automation::RegistryScope::User : automation::DefaultRegistryScope());
+    const std::string file = automation::ClassRegistryFile(options.user ? automation::RegistryScope::User
+                                                                        : automation::DefaultRegistryScope());
     std::cout << (install ? "registered " : "unregistered ") << module.Path()
               << (install ? " in " + file : std::string()) << std::endl;
     return 0;
@@ -344,15 +344,17 @@ int main(int argc, char** argv) {
   if (command == "unregister") return Register(options, false);
   if (command == "list") return options.args.size() == 1 ? List() : Usage("list takes no arguments");
   if (command == "scramble") return options.args.size() == 1 ? Scramble() : Usage("scramble takes no arguments");
-  if (command == "settings") return options.args.size() == 2 ? Settings(options) : Usage("settings takes one device identifier");
-  if (command == "demo") return options.args.size() == 1 ? eqhost::RunDemo(std::cout, std::cerr) : Usage("demo takes no arguments");
+  if (command == "settings")
+    return options.args.size() == 2 ? Settings(options) : Usage("settings takes one device identifier");
+  if (command == "demo")
+    return options.args.size() == 1 ? eqhost::RunDemo(std::cout, std::cerr) : Usage("demo takes no arguments");
   if (command == "shell") {
     if (options.args.size() != 1) return Usage("shell takes no arguments");
     const bool terminal = ::isatty(STDIN_FILENO);
-    return RunScript(options, std::cin,
-                     terminal ? eqhost::EquipmentManager::DialogMode::Terminal
-                              : eqhost::EquipmentManager::DialogMode::Script,
-                     true, terminal);
+    return RunScript(
+        options, std::cin,
+        terminal ? eqhost::EquipmentManager::DialogMode::Terminal : eqhost::EquipmentManager::DialogMode::Script, true,
+        terminal);
   }
   if (command == "script") {
     if (options.args.size() > 2) return Usage("script takes at most one file");

@@ -79,7 +79,8 @@ std::string MethodHelp(const std::vector<std::string>& names) {
   std::string help;
   for (const std::string& name : names) {
     const std::string_view shape = InDataShape(name);
-    help += name + std::string(width + 2 - name.size(), ' ') + std::string(shape.empty() ? "(InData not described)" : shape) + "\n";
+    help += name + std::string(width + 2 - name.size(), ' ') +
+            std::string(shape.empty() ? "(InData not described)" : shape) + "\n";
   }
   return help;
 }

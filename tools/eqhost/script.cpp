@@ -57,7 +57,10 @@ bool RefusedInData(const Json& out) {
 
 ScriptSession::ScriptSession(automation::DispatchPtr driver, automation::ComPtr<EquipmentManager> manager,
                              SettingsStore store, std::ostream& out, int32_t timeOut)
-    : driver_(std::move(driver)), manager_(std::move(manager)), store_(std::move(store)), out_(out),
+    : driver_(std::move(driver)),
+      manager_(std::move(manager)),
+      store_(std::move(store)),
+      out_(out),
       timeOut_(timeOut) {}
 
 std::optional<bool> ScriptSession::RunLine(std::string_view line) {
@@ -153,8 +156,10 @@ Json ScriptSession::Call(const std::string& name, const std::optional<Json>& inD
 }
 
 int ScriptSession::ShowSettings(const std::string& deviceID) {
-  const std::pair<const char*, std::optional<Json>> calls[] = {
-      {"Init", std::nullopt}, {"Open", Json(deviceID)}, {"SetSettings", std::nullopt}, {"ShowSettingsDlg", std::nullopt}};
+  const std::pair<const char*, std::optional<Json>> calls[] = {{"Init", std::nullopt},
+                                                               {"Open", Json(deviceID)},
+                                                               {"SetSettings", std::nullopt},
+                                                               {"ShowSettingsDlg", std::nullopt}};
   for (const auto& [name, inData] : calls) {
     const Json line = Call(name, inData);
     out_ << JsonLine(line) << std::endl;
@@ -164,8 +169,7 @@ int ScriptSession::ShowSettings(const std::string& deviceID) {
 }
 
 Json ScriptSession::PublicCall(const std::string& name, const Variant& inData, Variant& outData) {
-  const Variant result =
-      automation::CallMethod(*driver_, name, {inData, Variant::ByRef(outData), Variant(timeOut_)});
+  const Variant result = automation::CallMethod(*driver_, name, {inData, Variant::ByRef(outData), Variant(timeOut_)});
   Json line = Line(name, result.ToBool(), VariantToJson(outData));
   if (!line["ok"].get<bool>() && RefusedInData(line["out"])) {
     if (const std::string_view shape = InDataShape(name); !shape.empty()) line["expected"] = shape;

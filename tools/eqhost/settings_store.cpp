@@ -27,8 +27,7 @@ constexpr size_t kMaxIdLength = 200;
 constexpr size_t kMaxFileSize = 1u << 20;
 
 bool IsPlain(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-         c == '.';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
 }
 
 const SafeArray* SettingsTable(const Variant& outData) {

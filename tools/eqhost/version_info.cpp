@@ -27,8 +27,8 @@ std::string KernelName(const halcyra::CryptLibraryHandle& library) {
   std::string text;
   if (!halcyra::JoinCryptUsers(text)) return "неизвестно (" + text + ")";
   char name[64] = {};
-  const int length = control(CRYPT_ENGINE_SOFTWARE, CRYPT_CTRL_KERNEL_NAME, reinterpret_cast<intptr_t>(name),
-                             sizeof name, 0);
+  const int length =
+      control(CRYPT_ENGINE_SOFTWARE, CRYPT_CTRL_KERNEL_NAME, reinterpret_cast<intptr_t>(name), sizeof name, 0);
   halcyra::LeaveCryptUsers();
   if (length < 0) return "неизвестно (код " + std::to_string(length) + ")";
   return std::string(name, static_cast<size_t>(length));

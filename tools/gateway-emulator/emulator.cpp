@@ -145,8 +145,9 @@ Emulator::Emulator(EmulatorOptions options)
   http_ = std::make_unique<httplib::Server>();
   http_port_ = options_.http_port == 0 ? http_->bind_to_any_port(kLoopback)
                                        : (http_->bind_to_port(kLoopback, options_.http_port) ? options_.http_port : -1);
-  if (http_port_ <= 0) throw std::runtime_error("cannot listen on " + std::string(kLoopback) + " port " +
-                                                std::to_string(options_.http_port));
+  if (http_port_ <= 0)
+    throw std::runtime_error("cannot listen on " + std::string(kLoopback) + " port " +
+                             std::to_string(options_.http_port));
   https_port_ = options_.https_port;
 
   for (auto& fault : options_.faults) faults_.Add(fault);
@@ -154,8 +155,8 @@ Emulator::Emulator(EmulatorOptions options)
 
   const std::string origin = "https://" + options_.host + ":" + std::to_string(https_port_);
   s.catalog = std::make_unique<Catalog>(options_.catalog_dir, options_.file_origin, origin);
-  s.gateway = std::make_unique<Gateway>(GatewayParts{*s.signer, *s.catalog, s.point_info, *s.sessions, s.templates,
-                                                     faults_, *s.log, options_.codes});
+  s.gateway = std::make_unique<Gateway>(
+      GatewayParts{*s.signer, *s.catalog, s.point_info, *s.sessions, s.templates, faults_, *s.log, options_.codes});
   try {
     StartServing();
   } catch (...) {
@@ -242,7 +243,8 @@ void Emulator::BindHttps() {
   } else if (!server->bind_to_port(kLoopback, port)) {
     port = -1;
   }
-  if (port <= 0) throw std::runtime_error("cannot listen on " + std::string(kLoopback) + " port " + std::to_string(https_port_));
+  if (port <= 0)
+    throw std::runtime_error("cannot listen on " + std::string(kLoopback) + " port " + std::to_string(https_port_));
   https_port_ = port;
   https_ = std::move(server);
 }
@@ -301,12 +303,11 @@ void Emulator::Serve(httplib::Server& server, bool gateway_side) {
 
 void Emulator::AddControl(httplib::Server& server) {
   auto state = [this] {
-    return nlohmann::ordered_json{{"ready", ready_}, {"faults", faults_.ToJson()},
-                                  {"listening", !faults_.Has(FaultKind::refuse)}};
+    return nlohmann::ordered_json{
+        {"ready", ready_}, {"faults", faults_.ToJson()}, {"listening", !faults_.Has(FaultKind::refuse)}};
   };
-  server.Get("/control", [state](const httplib::Request&, httplib::Response& response) {
-    SendJson(response, 200, state());
-  });
+  server.Get("/control",
+             [state](const httplib::Request&, httplib::Response& response) { SendJson(response, 200, state()); });
   server.Post("/control/fault", [this, state](const httplib::Request& request, httplib::Response& response) {
     std::string fault_text = request.body;
     while (!fault_text.empty() && (fault_text.back() == '\n' || fault_text.back() == '\r')) fault_text.pop_back();
@@ -351,7 +352,8 @@ void Emulator::WriteReady() {
       {"control_url", "http://" + plain_host + "/control"},
       {"certificate", s.certificate_file},
       {"gateway_key_serial", s.signer->own_serial()},
-      {"gateway_public_key", s.gateway_public_key.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s.gateway_public_key)},
+      {"gateway_public_key",
+       s.gateway_public_key.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(s.gateway_public_key)},
       {"point_key_serial", s.signer->point_serial()},
       {"state_dir", s.state_dir},
       {"request_log", s.log_file},

@@ -29,8 +29,8 @@ struct EmulatorOptions {
   // 127.0.0.1 whatever this says.
   std::string host = "127.0.0.1";
   int http_port = 0;
-  std::string state_dir;   // empty: a new temporary folder
-  std::string ready_file;  // empty: ready.json in the state folder
+  std::string state_dir;         // empty: a new temporary folder
+  std::string ready_file;        // empty: ready.json in the state folder
   std::string certificate_file;  // with certificate_key_file; empty: a self-signed one is made
   std::string certificate_key_file;
   SigningSetup signing;

@@ -29,8 +29,7 @@ constexpr std::array<KindEntry, 15> kKinds = {{
     {FaultKind::no_end, "no-end", Scope::gateway, false, "the signed reply without its END line"},
     {FaultKind::bad_signature, "bad-signature", Scope::gateway, false,
      "change one byte of the signed text after signing"},
-    {FaultKind::other_key, "other-key", Scope::gateway, false,
-     "sign with another key of the same serial"},
+    {FaultKind::other_key, "other-key", Scope::gateway, false, "sign with another key of the same serial"},
     {FaultKind::error, "error", Scope::gateway, true, "answer ERROR=VALUE; nothing is carried out"},
     {FaultKind::errmsg, "errmsg", Scope::gateway, true,
      "answer ERRMSG=VALUE (form-encoded) with ERROR 30 or an error fault's code"},
@@ -108,7 +107,8 @@ std::optional<Fault> ParseFault(std::string_view fault_text, std::string& reason
     }
     fault_text = fault_text.substr(0, at);
   }
-  const auto entry = std::find_if(kKinds.begin(), kKinds.end(), [&](const KindEntry& e) { return fault_text == e.name; });
+  const auto entry =
+      std::find_if(kKinds.begin(), kKinds.end(), [&](const KindEntry& e) { return fault_text == e.name; });
   if (entry == kKinds.end()) {
     reason = "unknown fault '" + std::string(fault_text) + "'";
     return std::nullopt;

@@ -50,8 +50,8 @@ int FaultNumber(const Fault* fault, int fallback) {
 }
 
 std::string ErrorPage(int status) {
-  return "<html><head><title>" + std::to_string(status) + "</title></head><body><h1>Error " +
-         std::to_string(status) + "</h1><p>The server could not complete the request.</p></body></html>\r\n";
+  return "<html><head><title>" + std::to_string(status) + "</title></head><body><h1>Error " + std::to_string(status) +
+         "</h1><p>The server could not complete the request.</p></body></html>\r\n";
 }
 
 Answer ErrorAnswer(int status) {
@@ -191,7 +191,7 @@ Answer Gateway::Serve(const IncomingRequest& in) {
     const Target target = Locate(in.path);
     record["endpoint"] = target.endpoint.empty() ? ordered_json() : ordered_json(target.endpoint);
     answer = target.endpoint.empty() || in.method != "POST" ? ErrorAnswer(target.endpoint.empty() ? 404 : 405)
-                                                           : ServeLocated(in, target, record);
+                                                            : ServeLocated(in, target, record);
     record["status"] = answer.status;
   } catch (const std::exception& error) {
     answer = ErrorAnswer(500);
@@ -205,7 +205,8 @@ Answer Gateway::Serve(const IncomingRequest& in) {
 Answer Gateway::ServeLocated(const IncomingRequest& in, const Target& target, ordered_json& record) {
   const std::vector<Fault> faults = p_.faults.Take(target.scope);
   record["faults"] = FaultsJson(faults);
-  const int delay = FindFault(faults, FaultKind::slow) ? FaultNumber(FindFault(faults, FaultKind::slow), kDefaultSlowSeconds) : 0;
+  const int delay =
+      FindFault(faults, FaultKind::slow) ? FaultNumber(FindFault(faults, FaultKind::slow), kDefaultSlowSeconds) : 0;
   if (const Fault* status = FindFault(faults, FaultKind::http_status)) {
     Answer answer = ErrorAnswer(FaultNumber(status, kDefaultHttpStatus));
     answer.delay_seconds = delay;
@@ -408,7 +409,8 @@ Answer Gateway::ServeCatalog(const IncomingRequest& in) {
   } else {
     answer.body = in.path == kOperatorsPath ? p_.catalog.OperatorsText() : p_.catalog.CategoryText();
   }
-  if (const Fault* slow = FindFault(faults, FaultKind::slow)) answer.delay_seconds = FaultNumber(slow, kDefaultSlowSeconds);
+  if (const Fault* slow = FindFault(faults, FaultKind::slow))
+    answer.delay_seconds = FaultNumber(slow, kDefaultSlowSeconds);
   answer.chunked = FindFault(faults, FaultKind::no_content_length) != nullptr;
   answer.truncate = FindFault(faults, FaultKind::truncate) != nullptr;
   record["status"] = answer.status;

@@ -38,9 +38,9 @@ struct Answer {
   int status = 200;
   std::string content_type = "text/plain; charset=windows-1251";
   std::string body;
-  int delay_seconds = 0;   // wait this long before answering
-  bool truncate = false;   // announce the whole body, send half, close
-  bool chunked = false;    // no Content-Length
+  int delay_seconds = 0;  // wait this long before answering
+  bool truncate = false;  // announce the whole body, send half, close
+  bool chunked = false;   // no Content-Length
 };
 
 struct GatewayParts {
@@ -83,9 +83,8 @@ class Gateway {
   Outcome DeleteTemplate(const MessageFields& fields);
   Outcome ListTemplates(const MessageFields& fields);
   Outcome ServeProviderRequest(const std::vector<ProviderRoute>& routes, const MessageFields& fields,
-                          nlohmann::ordered_json& record);
-  Outcome CarryProviderRequest(const ProviderRoute& route, const std::string& session,
-                               const ProviderRequest& request);
+                               nlohmann::ordered_json& record);
+  Outcome CarryProviderRequest(const ProviderRoute& route, const std::string& session, const ProviderRequest& request);
   Answer SignedAnswer(const Outcome& outcome, const std::vector<Fault>& faults, nlohmann::ordered_json& record);
 
   GatewayParts p_;

@@ -102,8 +102,10 @@ int main(int argc, char** argv) {
   if (command.version) return PrintVersion();
   if (command.print_env) {
     return RunInBackground([&](const ReadyReport& report) {
-      return Serve(std::move(command.options), [&](const nlohmann::ordered_json& ready) { report(ExportLines(ready)); });
+      return Serve(std::move(command.options),
+                   [&](const nlohmann::ordered_json& ready) { report(ExportLines(ready)); });
     });
   }
-  return Serve(std::move(command.options), [](const nlohmann::ordered_json& ready) { std::cout << Banner(ready) << std::flush; });
+  return Serve(std::move(command.options),
+               [](const nlohmann::ordered_json& ready) { std::cout << Banner(ready) << std::flush; });
 }

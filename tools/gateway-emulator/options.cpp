@@ -15,14 +15,31 @@ namespace {
 
 // Options that take a value; --fault may repeat.
 const std::map<std::string, std::string>& ValueOptions() {
-  static const std::map<std::string, std::string> options = {
-      {"sd", ""}, {"ap", ""}, {"op", ""},
-      {"point-public-key", ""}, {"point-key-serial", ""},
-      {"gateway-secret-key", ""}, {"gateway-public-key", ""}, {"passphrase-env", ""}, {"passphrase-fd", ""},
-      {"gateway-key-serial", ""}, {"key-bits", ""}, {"hash", ""},
-      {"host", ""}, {"https-port", ""}, {"http-port", ""}, {"certificate", ""}, {"certificate-key", ""},
-      {"catalog-dir", ""}, {"catalog-origin", ""}, {"point-info", ""}, {"settle-seconds", ""},
-      {"state-dir", ""}, {"ready-file", ""}, {"log", ""}, {"fault", ""}};
+  static const std::map<std::string, std::string> options = {{"sd", ""},
+                                                             {"ap", ""},
+                                                             {"op", ""},
+                                                             {"point-public-key", ""},
+                                                             {"point-key-serial", ""},
+                                                             {"gateway-secret-key", ""},
+                                                             {"gateway-public-key", ""},
+                                                             {"passphrase-env", ""},
+                                                             {"passphrase-fd", ""},
+                                                             {"gateway-key-serial", ""},
+                                                             {"key-bits", ""},
+                                                             {"hash", ""},
+                                                             {"host", ""},
+                                                             {"https-port", ""},
+                                                             {"http-port", ""},
+                                                             {"certificate", ""},
+                                                             {"certificate-key", ""},
+                                                             {"catalog-dir", ""},
+                                                             {"catalog-origin", ""},
+                                                             {"point-info", ""},
+                                                             {"settle-seconds", ""},
+                                                             {"state-dir", ""},
+                                                             {"ready-file", ""},
+                                                             {"log", ""},
+                                                             {"fault", ""}};
   return options;
 }
 
@@ -111,18 +128,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
     o.signing.own_passphrase = ToAnsi(passphrase).bytes();
     explicit_bzero(passphrase.data(), passphrase.size());
   } else {
-    if (values.contains("passphrase-env") || values.contains("passphrase-fd") || values.contains("gateway-public-key")) {
+    if (values.contains("passphrase-env") || values.contains("passphrase-fd") ||
+        values.contains("gateway-public-key")) {
       throw UsageError("the passphrase and --gateway-public-key go with --gateway-secret-key");
     }
     if (values.contains("gateway-key-serial")) {
-      o.signing.own_serial = static_cast<uint32_t>(Number(get("gateway-key-serial"), "gateway-key-serial", 1, 99999999));
+      o.signing.own_serial =
+          static_cast<uint32_t>(Number(get("gateway-key-serial"), "gateway-key-serial", 1, 99999999));
     }
-    if (values.contains("key-bits")) o.signing.own_bits = static_cast<int>(Number(get("key-bits"), "key-bits", 512, 2048));
+    if (values.contains("key-bits"))
+      o.signing.own_bits = static_cast<int>(Number(get("key-bits"), "key-bits", 512, 2048));
   }
   if (values.contains("hash")) {
-    if (get("hash") == "md5") o.signing.hash = CRYPT_HASH_MD5;
-    else if (get("hash") == "sha256") o.signing.hash = CRYPT_HASH_SHA256;
-    else throw UsageError("--hash takes md5 or sha256");
+    if (get("hash") == "md5")
+      o.signing.hash = CRYPT_HASH_MD5;
+    else if (get("hash") == "sha256")
+      o.signing.hash = CRYPT_HASH_SHA256;
+    else
+      throw UsageError("--hash takes md5 or sha256");
   }
   if (values.contains("host")) {
     o.host = get("host");

@@ -68,8 +68,7 @@ std::optional<Rejection> CheckKind(const ProviderField& field, const std::string
         return Rejection{10, what + " is none of the field's items"};
       }
       break;
-    case FieldKind::text:
-      break;
+    case FieldKind::text: break;
   }
   return std::nullopt;
 }
@@ -152,9 +151,9 @@ std::optional<Rejection> CheckPropertyOrder(const Provider& provider, const std:
     size_t at = next;
     while (at < catalog.size() && catalog[at].name != field.name) ++at;
     if (at == catalog.size()) {
-      return Rejection{10, Lists(catalog, field.name) ? "property " + field.name + " out of catalog order"
-                                                      : "field " + field.name + " is not a property of provider " +
-                                                            provider.id};
+      return Rejection{10, Lists(catalog, field.name)
+                               ? "property " + field.name + " out of catalog order"
+                               : "field " + field.name + " is not a property of provider " + provider.id};
     }
     next = at + 1;
   }

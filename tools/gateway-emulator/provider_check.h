@@ -13,20 +13,19 @@
 namespace halcyra::emulator {
 
 struct ProviderRequest {
-  int64_t amount = 0;      // ten-thousandths
-  int64_t amount_all = 0;  // ten-thousandths
+  int64_t amount = 0;        // ten-thousandths
+  int64_t amount_all = 0;    // ten-thousandths
   MessageFields properties;  // in the order sent
 };
 
 // Fields after the base six: AMOUNT, AMOUNT_ALL, then request properties of this kind in
 // catalog order. A status request carries no property; a sale without parameters carries none
 // either.
-std::optional<Rejection> CheckProviderRequest(const Provider& provider, RequestKind kind,
-                                              const MessageFields& fields, ProviderRequest& request);
+std::optional<Rejection> CheckProviderRequest(const Provider& provider, RequestKind kind, const MessageFields& fields,
+                                              ProviderRequest& request);
 
 // The gateway error for a property whose value changed between check and payment: 17 for a
 // phone number, 19 for an account.
 int MismatchCode(const Provider& provider, const std::string& property);
-
 
 }  // namespace halcyra::emulator

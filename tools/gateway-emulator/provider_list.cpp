@@ -28,7 +28,8 @@ std::vector<int64_t> AccessNumbers(std::string_view text, const std::string& pro
     int64_t value = 0;
     const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
     if (piece.empty() || error != std::errc() || end != piece.data() + piece.size()) {
-      throw std::runtime_error("provider " + provider_id + ": tt_list '" + std::string(text) + "' is not a list of numbers");
+      throw std::runtime_error("provider " + provider_id + ": tt_list '" + std::string(text) +
+                               "' is not a list of numbers");
     }
     numbers.push_back(value);
     if (comma == std::string_view::npos) return numbers;
@@ -98,7 +99,8 @@ bool Enabled(const pugi::xml_node& node) {
 }  // namespace
 
 const ProviderField* Provider::Field(std::string_view field_id) const {
-  const auto found = std::find_if(fields.begin(), fields.end(), [&](const ProviderField& f) { return f.id == field_id; });
+  const auto found =
+      std::find_if(fields.begin(), fields.end(), [&](const ProviderField& f) { return f.id == field_id; });
   return found == fields.end() ? nullptr : &*found;
 }
 

@@ -26,13 +26,11 @@ bool ValidSession(std::string_view session) { return session.size() == 10 && All
 
 bool ValidDate(std::string_view date) {
   // DD.MM.YYYY HH:NN:SS
-  if (date.size() != 19 || date[2] != '.' || date[5] != '.' || date[10] != ' ' || date[13] != ':' ||
-      date[16] != ':') {
+  if (date.size() != 19 || date[2] != '.' || date[5] != '.' || date[10] != ' ' || date[13] != ':' || date[16] != ':') {
     return false;
   }
-  const std::array<std::string_view, 6> parts = {date.substr(0, 2),  date.substr(3, 2),
-                                                 date.substr(6, 4),  date.substr(11, 2),
-                                                 date.substr(14, 2), date.substr(17, 2)};
+  const std::array<std::string_view, 6> parts = {date.substr(0, 2),  date.substr(3, 2),  date.substr(6, 4),
+                                                 date.substr(11, 2), date.substr(14, 2), date.substr(17, 2)};
   for (auto part : parts) {
     if (!AllDigits(part)) return false;
   }
@@ -49,8 +47,7 @@ std::optional<int64_t> CanonicalAmount(std::string_view text) {
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   if (!AllDigits(whole) || whole.size() > 14 || (whole.size() > 1 && whole[0] == '0')) return std::nullopt;
-  if (point != std::string_view::npos &&
-      (!AllDigits(fraction) || fraction.size() > 4 || fraction.back() == '0')) {
+  if (point != std::string_view::npos && (!AllDigits(fraction) || fraction.size() > 4 || fraction.back() == '0')) {
     return std::nullopt;
   }
   int64_t value = 0;
@@ -61,12 +58,11 @@ std::optional<int64_t> CanonicalAmount(std::string_view text) {
 
 std::optional<Rejection> CheckBaseFields(const MessageFields& fields, const PointCodes& codes,
                                          uint32_t acceptKeySerial) {
-  static constexpr std::array<std::string_view, 6> kBase = {"SD", "AP", "OP", "DATE", "SESSION",
-                                                            "ACCEPT_KEYS"};
+  static constexpr std::array<std::string_view, 6> kBase = {"SD", "AP", "OP", "DATE", "SESSION", "ACCEPT_KEYS"};
   for (size_t i = 0; i < kBase.size(); ++i) {
     if (i >= fields.size() || fields[i].name != kBase[i]) {
-      return Rejection{10, "base field " + std::string(kBase[i]) + " missing or out of place (field " +
-                               std::to_string(i + 1) + ")"};
+      return Rejection{
+          10, "base field " + std::string(kBase[i]) + " missing or out of place (field " + std::to_string(i + 1) + ")"};
     }
   }
   if (fields[0].value != codes.sd) return Rejection{2, "SD " + fields[0].value + " is not " + codes.sd};
@@ -75,8 +71,8 @@ std::optional<Rejection> CheckBaseFields(const MessageFields& fields, const Poin
   if (!ValidDate(fields[3].value)) return Rejection{10, "DATE " + fields[3].value + " is not DD.MM.YYYY HH:NN:SS"};
   if (!ValidSession(fields[4].value)) return Rejection{5, "SESSION " + fields[4].value + " is not ten digits"};
   if (fields[5].value != std::to_string(acceptKeySerial)) {
-    return Rejection{10, "ACCEPT_KEYS " + fields[5].value + " is not the gateway key " +
-                             std::to_string(acceptKeySerial)};
+    return Rejection{10,
+                     "ACCEPT_KEYS " + fields[5].value + " is not the gateway key " + std::to_string(acceptKeySerial)};
   }
   return std::nullopt;
 }

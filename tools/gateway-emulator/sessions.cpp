@@ -64,8 +64,8 @@ std::optional<Rejection> SessionStore::Pay(const std::string& session, const Pro
     return Rejection{38, "session " + session + " was checked over an hour ago"};
   }
   if (request.amount != entry.checked.amount) {
-    return Rejection{18, "AMOUNT " + AmountText(request.amount) + " differs from the check's " +
-                             AmountText(entry.checked.amount)};
+    return Rejection{
+        18, "AMOUNT " + AmountText(request.amount) + " differs from the check's " + AmountText(entry.checked.amount)};
   }
   if (request.amount_all != entry.checked.amount_all) {
     return Rejection{85, "AMOUNT_ALL " + AmountText(request.amount_all) + " differs from the check's " +

@@ -33,14 +33,12 @@ class SessionStore {
  public:
   explicit SessionStore(std::chrono::seconds settle) : settle_(settle) {}
 
-  std::optional<Rejection> Check(const std::string& session, const Provider& provider,
-                                 const ProviderRequest& request);
+  std::optional<Rejection> Check(const std::string& session, const Provider& provider, const ProviderRequest& request);
   // On success the transaction id and the payment's date.
-  std::optional<Rejection> Pay(const std::string& session, const Provider& provider,
-                               const ProviderRequest& request, std::string& transaction_id, std::string& date);
+  std::optional<Rejection> Pay(const std::string& session, const Provider& provider, const ProviderRequest& request,
+                               std::string& transaction_id, std::string& date);
   // The session as it stands now.
-  std::optional<Rejection> Status(const std::string& session, const Provider& provider,
-                                  PaymentSession& out);
+  std::optional<Rejection> Status(const std::string& session, const Provider& provider, PaymentSession& out);
 
   nlohmann::json ToJson();
 

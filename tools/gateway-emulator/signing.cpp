@@ -81,8 +81,8 @@ Signer::Signer(SigningSetup& setup) {
     own_serial_ = own_secret_.serial;
     Check(Crypt_OpenPublicKeyFromFile(CRYPT_ENGINE_SOFTWARE, setup.point_public_file.c_str(), setup.point_serial,
                                       &point_public_, nullptr),
-          "opening the point's public key " + std::to_string(setup.point_serial) + " in '" +
-              setup.point_public_file + "'");
+          "opening the point's public key " + std::to_string(setup.point_serial) + " in '" + setup.point_public_file +
+              "'");
     point_serial_ = point_public_.serial;
   } catch (...) {
     Crypt_CloseKey(&own_secret_);
@@ -118,8 +118,8 @@ std::string Signer::Sign(std::string_view text, bool other_key) {
   const CryptKeyHandle& key = other_key ? OtherKey() : own_secret_;
   std::vector<char> output(text.size() + 4096);
   for (;;) {
-    const int written = Crypt_Sign(text.data(), static_cast<int>(text.size()), output.data(),
-                                   static_cast<int>(output.size()), &key);
+    const int written =
+        Crypt_Sign(text.data(), static_cast<int>(text.size()), output.data(), static_cast<int>(output.size()), &key);
     Check(written, "signing the reply");
     if (written > 0) return std::string(output.data(), static_cast<size_t>(written));
     if (output.size() > (1u << 24)) throw std::runtime_error("signing the reply: the document does not fit");
@@ -131,8 +131,8 @@ int Signer::Verify(std::string_view document, std::string& text) {
   std::lock_guard lock(VeskLock());
   const char* signed_text = nullptr;
   int length = 0;
-  const int result = Crypt_Verify(document.data(), static_cast<int>(document.size()), &signed_text, &length,
-                                  &point_public_);
+  const int result =
+      Crypt_Verify(document.data(), static_cast<int>(document.size()), &signed_text, &length, &point_public_);
   if (result == 0 && signed_text != nullptr && length >= 0) text.assign(signed_text, static_cast<size_t>(length));
   return result;
 }

@@ -66,8 +66,8 @@ nlohmann::json TemplateStore::ToJson() {
   for (const auto& [phone, list] : by_phone_) {
     nlohmann::json::array_t entries;
     for (const auto& entry : list) {
-      entries.push_back({{"id", entry.id}, {"provider_id", entry.provider_id}, {"name", entry.name},
-                         {"fields", entry.fields}});
+      entries.push_back(
+          {{"id", entry.id}, {"provider_id", entry.provider_id}, {"name", entry.name}, {"fields", entry.fields}});
     }
     all[phone] = entries;
   }

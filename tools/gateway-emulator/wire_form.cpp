@@ -14,8 +14,8 @@ int HexDigit(char c) {
 }
 
 bool Unreserved(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-         c == '*' || c == '-' || c == '.';
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '*' ||
+         c == '-' || c == '.';
 }
 
 }  // namespace

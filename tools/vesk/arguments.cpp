@@ -17,8 +17,8 @@ const OptionSyntax* FindOption(const CommandSyntax& syntax, std::string_view nam
 [[noreturn]] void RejectUnknown(std::string_view name) {
   // A passphrase in argv is visible to every user through /proc; point at the safe ways instead.
   if (name.ends_with("passphrase") || name == "password" || name == "pin") {
-    throw UsageError("passphrases are not taken on the command line: use --" + std::string(name) +
-                     "-fd N, --" + std::string(name) + "-env NAME, or answer the prompt");
+    throw UsageError("passphrases are not taken on the command line: use --" + std::string(name) + "-fd N, --" +
+                     std::string(name) + "-env NAME, or answer the prompt");
   }
   throw UsageError("unknown option --" + std::string(name));
 }
@@ -108,8 +108,8 @@ uint32_t ParseNumber(std::string_view text, std::string_view what, uint32_t max)
   uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > max) {
-    throw UsageError(std::string(what) + " must be a number from 0 to " + std::to_string(max) +
-                     ", not '" + std::string(text) + "'");
+    throw UsageError(std::string(what) + " must be a number from 0 to " + std::to_string(max) + ", not '" +
+                     std::string(text) + "'");
   }
   return static_cast<uint32_t>(value);
 }

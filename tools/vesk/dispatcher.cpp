@@ -20,8 +20,9 @@ size_t MatchedWords(const Command& command, std::span<const std::string> args) {
 }
 
 std::string OverviewText(std::string_view group = {}) {
-  std::string text = "Usage: vesk <command> [options]\n\nKey cards, RSA key pairs, signatures and encryption with libvesk.\n\n"
-                     "Commands:\n";
+  std::string text =
+      "Usage: vesk <command> [options]\n\nKey cards, RSA key pairs, signatures and encryption with libvesk.\n\n"
+      "Commands:\n";
   // One column for the summaries, two spaces past the longest command name.
   size_t width = 0;
   for (const auto& command : AllCommands()) width = std::max(width, command.syntax.name.size());

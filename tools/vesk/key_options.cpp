@@ -8,8 +8,7 @@ namespace vesktool {
 
 const PassphraseRole kKeyPassphrase{"passphrase", "passphrase of the secret key", false};
 const PassphraseRole kNewKeyPassphrase{"new-passphrase", "new passphrase of the secret key file", true};
-const PassphraseRole kCertifierPassphrase{"certifier-passphrase", "passphrase of the certifying secret key",
-                                          false};
+const PassphraseRole kCertifierPassphrase{"certifier-passphrase", "passphrase of the certifying secret key", false};
 
 std::vector<OptionSyntax> Join(std::initializer_list<std::vector<OptionSyntax>> lists) {
   std::vector<OptionSyntax> all;
@@ -36,8 +35,8 @@ std::vector<OptionSyntax> CertifyWithOptions() {
 }
 
 std::vector<OptionSyntax> NewPassphraseOptions() {
-  return Join({{{"unprotected", "", "write the secret key without a passphrase"}},
-               PassphraseOptions(kNewKeyPassphrase)});
+  return Join(
+      {{{"unprotected", "", "write the secret key without a passphrase"}}, PassphraseOptions(kNewKeyPassphrase)});
 }
 
 uint32_t SerialOption(const ParsedArgs& args, std::string_view option, uint32_t fallback) {
@@ -51,8 +50,7 @@ uint32_t ParseNewKeySerial(std::string_view text, std::string_view what) {
   return serial;
 }
 
-void OpenSecretKeyFile(const ParsedArgs& args, const std::string& path, const PassphraseRole& role,
-                       KeyHandle& key) {
+void OpenSecretKeyFile(const ParsedArgs& args, const std::string& path, const PassphraseRole& role, KeyHandle& key) {
   SecretText passphrase;
   ReadPassphrase(args, role, passphrase);
   key.Adopt(Crypt_OpenSecretKeyFromFile(kEngine, path.c_str(), passphrase.c_str(), key.get()),
@@ -82,9 +80,9 @@ bool OpenCertifierKey(const ParsedArgs& args, KeyHandle& certifier) {
 
 void OpenPublicKeyFile(const std::string& path, uint32_t serial, const KeyHandle* certifier, KeyHandle& key) {
   const std::string which = serial == 0 ? "the first public key" : "public key " + std::to_string(serial);
-  key.Adopt(Crypt_OpenPublicKeyFromFile(kEngine, path.c_str(), serial, key.get(),
-                                        certifier ? certifier->get() : nullptr),
-            "opening " + which + " of '" + path + "'" + (certifier ? " with its certification" : ""));
+  key.Adopt(
+      Crypt_OpenPublicKeyFromFile(kEngine, path.c_str(), serial, key.get(), certifier ? certifier->get() : nullptr),
+      "opening " + which + " of '" + path + "'" + (certifier ? " with its certification" : ""));
 }
 
 void OpenPublicKey(const ParsedArgs& args, KeyHandle& key, uint32_t default_serial) {

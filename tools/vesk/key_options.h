@@ -26,8 +26,7 @@ std::vector<OptionSyntax> NewPassphraseOptions();
 std::vector<OptionSyntax> Join(std::initializer_list<std::vector<OptionSyntax>> lists);
 
 // Opens the secret key file `path`, asking for the passphrase of `role`.
-void OpenSecretKeyFile(const ParsedArgs& args, const std::string& path, const PassphraseRole& role,
-                       KeyHandle& key);
+void OpenSecretKeyFile(const ParsedArgs& args, const std::string& path, const PassphraseRole& role, KeyHandle& key);
 // Opens the secret key of --key.
 void OpenSecretKey(const ParsedArgs& args, KeyHandle& key);
 // Opens the key of --certify-with when given; false when the option is absent.

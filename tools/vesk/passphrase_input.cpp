@@ -102,8 +102,8 @@ class Terminal {
 void Prompt(const PassphraseRole& role, SecretText& utf8) {
   Terminal terminal;
   if (!terminal.ok()) {
-    throw UsageError("no terminal to ask for the " + role.prompt + " on: give --" + FdOption(role) +
-                     " N or --" + EnvOption(role) + " NAME");
+    throw UsageError("no terminal to ask for the " + role.prompt + " on: give --" + FdOption(role) + " N or --" +
+                     EnvOption(role) + " NAME");
   }
   std::string prompt = role.prompt;
   prompt[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(prompt[0])));

@@ -109,7 +109,8 @@ void TWinCommonSettings::CreateHeader() {
 }
 
 void TWinCommonSettings::CreatePages() {
-  HWND tabs = AddControl(WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE, kPcPages, WS_EX_CONTROLPARENT);
+  HWND tabs =
+      AddControl(WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE, kPcPages, WS_EX_CONTROLPARENT);
   SetWindowContextHelpId(tabs, kPagesHelp);
   FHints->Add(tabs, L"Настройка параметров и подробная информация о драйвере");
   int index = 0;
@@ -152,10 +153,12 @@ void TWinCommonSettings::Layout() {
   GetClientRect(Item(kPcPages), &display);
   TabCtrl_AdjustRect(Item(kPcPages), FALSE, &display);
   for (TWinDialog* page : TabPages()) {
-    MoveWindow(page->Handle(), display.left, display.top, display.right - display.left, display.bottom - display.top, TRUE);
+    MoveWindow(page->Handle(), display.left, display.top, display.right - display.left, display.bottom - display.top,
+               TRUE);
   }
   const int buttonTop = height - kFooterHeight + (kFooterHeight - kButtonHeight) / 2;
-  Place(Item(kBtnAdditional), 8, buttonTop, std::max(kButtonWidth, TextWidth96(Item(kBtnAdditional)) + 20), kButtonHeight);
+  Place(Item(kBtnAdditional), 8, buttonTop, std::max(kButtonWidth, TextWidth96(Item(kBtnAdditional)) + 20),
+        kButtonHeight);
   Place(Item(IDCANCEL), width - 8 - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
   Place(Item(IDOK), width - 16 - 2 * kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
   InvalidateRect(Handle(), nullptr, TRUE);
@@ -269,7 +272,8 @@ void TWinCommonSettings::ShowMenu() {
   }
   RECT button{};
   GetWindowRect(Item(kBtnAdditional), &button);
-  const int command = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, button.left, button.bottom, 0, Handle(), nullptr);
+  const int command = TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, button.left, button.bottom, 0,
+                                     Handle(), nullptr);
   DestroyMenu(menu);
   if (command != 0) OnCommand(command, 0, nullptr);
 }
@@ -343,7 +347,8 @@ void TWinCommonSettings::OpenCurrentDebugLog() {
 
 void TWinCommonSettings::OpenDebugLogFolder() {
   static constexpr wchar_t kFilter[] = L"Файлы log\0*.log;\0";
-  const std::string file = ChooseFile(Handle(), FDeviceManager->DeviceFolder(), std::wstring_view(kFilter, std::size(kFilter) - 1));
+  const std::string file =
+      ChooseFile(Handle(), FDeviceManager->DeviceFolder(), std::wstring_view(kFilter, std::size(kFilter) - 1));
   if (!file.empty()) OpenDocument(file);
 }
 
@@ -437,11 +442,8 @@ bool TWinCommonSettings::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam, I
       return true;
     case WM_LBUTTONDOWN:
     case WM_NCLBUTTONDOWN:
-    case WM_KEYDOWN:
-      FHelpPopup->Hide();
-      return false;
-    default:
-      return false;
+    case WM_KEYDOWN: FHelpPopup->Hide(); return false;
+    default: return false;
   }
 }
 

@@ -7,7 +7,8 @@ namespace {
 template <class Function>
 Function User32Function(const char* Name) {
   HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  return user32 == nullptr ? nullptr : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, Name)));
+  return user32 == nullptr ? nullptr
+                           : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, Name)));
 }
 
 using TGetDpiForWindow = UINT(WINAPI*)(HWND);
@@ -44,7 +45,9 @@ HFONT CreateMessageFont(UINT Dpi, bool Bold) {
   if (!ok) {
     ok = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0) != FALSE;
     // The system's metrics are for the system's DPI.
-    if (ok) metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(Dpi), static_cast<int>(SystemDpi()));
+    if (ok)
+      metrics.lfMessageFont.lfHeight =
+          MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(Dpi), static_cast<int>(SystemDpi()));
   }
   LOGFONTW font = metrics.lfMessageFont;
   if (!ok) {

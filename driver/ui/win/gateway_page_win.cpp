@@ -45,7 +45,8 @@ void TWinMainSettings::OnCreateFrm() {
 }
 
 HWND TWinMainSettings::AddLabeledEdit(int Id, const wchar_t* Caption, const wchar_t* Hint, DWORD Style) {
-  HWND label = AddControl(WC_STATICW, Caption, SS_LEFT | SS_CENTERIMAGE | SS_NOTIFY, Id == kEdtSecretKeyPassphrase ? kLblSecretKeyPassphrase : 0);
+  HWND label = AddControl(WC_STATICW, Caption, SS_LEFT | SS_CENTERIMAGE | SS_NOTIFY,
+                          Id == kEdtSecretKeyPassphrase ? kLblSecretKeyPassphrase : 0);
   HWND edit = AddControl(WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL | Style, Id, WS_EX_CLIENTEDGE);
   FHints->Add(edit, Hint);
   FLabels[Id] = label;
@@ -58,11 +59,13 @@ void TWinMainSettings::OnInit() {
   AddLabeledEdit(kEdtAccessPointCode, L"Код точки доступа:", L"Код точки доступа (AP)", 0);
   AddLabeledEdit(kEdtSubDealerCode, L"Код субдилера:", L"Код субдилера (SD)", 0);
   AddLabeledEdit(kEdtOperatorCode, L"Код оператора:", L"Код оператора (OP)", 0);
-  HWND passphrase =
-      AddLabeledEdit(kEdtSecretKeyPassphrase, kPassphraseCaption, L"Кодовая фраза (пароль) для закрытого ключа", ES_PASSWORD);
+  HWND passphrase = AddLabeledEdit(kEdtSecretKeyPassphrase, kPassphraseCaption,
+                                   L"Кодовая фраза (пароль) для закрытого ключа", ES_PASSWORD);
   SendMessageW(passphrase, EM_SETPASSWORDCHAR, L'\u2022', 0);
-  HWND openSerial = AddLabeledEdit(kEdtOpenKeySerial, L"Номер открытого ключа:", L"Серийный номер открытого ключа сервера", ES_NUMBER);
-  HWND secretSerial = AddLabeledEdit(kEdtSecretKeySerial, L"Номер закрытого ключа:", L"Серийный номер закрытого ключа", ES_NUMBER);
+  HWND openSerial = AddLabeledEdit(kEdtOpenKeySerial, L"Номер открытого ключа:",
+                                   L"Серийный номер открытого ключа сервера", ES_NUMBER);
+  HWND secretSerial =
+      AddLabeledEdit(kEdtSecretKeySerial, L"Номер закрытого ключа:", L"Серийный номер закрытого ключа", ES_NUMBER);
   FHints->Add(FLabels[kEdtSecretKeySerial], L"Серийный номер закрытого ключа");
   for (HWND serial : {openSerial, secretSerial}) SendMessageW(serial, EM_LIMITTEXT, kSerialDigits, 0);
   AddControl(WC_BUTTONW, L"Импортировать ключи", WS_TABSTOP | BS_PUSHBUTTON, kBtnImportKeys);
@@ -75,11 +78,13 @@ void TWinMainSettings::OnInit() {
   SetWindowTextW(FLabels[kEdtSecretKeyPassphrase], kPinCaption);
   FLabelWidth = std::max(FLabelWidth, TextWidth96(FLabels[kEdtSecretKeyPassphrase]) + 4);
   SetWindowTextW(FLabels[kEdtSecretKeyPassphrase], kPassphraseCaption);
-  for (int id : {kBtnImportKeys, kBtnUpateConfig}) FButtonWidth = std::max(FButtonWidth, TextWidth96(Item(id)) + kButtonPadding);
+  for (int id : {kBtnImportKeys, kBtnUpateConfig})
+    FButtonWidth = std::max(FButtonWidth, TextWidth96(Item(id)) + kButtonPadding);
 }
 
 SIZE TWinMainSettings::PreferredClientSize() const {
-  const int width = std::max({288, kMargin + FLabelWidth + 4 + kMinEditWidth + kMargin, 3 * kMargin + 2 * FButtonWidth});
+  const int width =
+      std::max({288, kMargin + FLabelWidth + 4 + kMinEditWidth + kMargin, 3 * kMargin + 2 * FButtonWidth});
   return {width, 317};
 }
 
@@ -91,7 +96,7 @@ void TWinMainSettings::Layout() {
   const int editLeft = kMargin + FLabelWidth + 4;
   const int editWidth = width - editLeft - kMargin;
   // Top to bottom: the three codes, the token switch, the passphrase and the two serials.
-  const int rows[] = {kEdtAccessPointCode, kEdtSubDealerCode, kEdtOperatorCode, kChkUseEToken,
+  const int rows[] = {kEdtAccessPointCode,     kEdtSubDealerCode,   kEdtOperatorCode, kChkUseEToken,
                       kEdtSecretKeyPassphrase, kEdtSecretKeySerial, kEdtOpenKeySerial};
   for (int row = 0; row < 7; ++row) {
     const int y = kMargin + row * kRowStep;
@@ -124,8 +129,7 @@ bool TWinMainSettings::OnCommand(int Id, int Code, HWND Control) {
     case kEdtOpenKeySerial:
       if (Code == EN_UPDATE) KeepDigitsOnly(Control);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

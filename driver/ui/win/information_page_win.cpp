@@ -10,8 +10,8 @@
 namespace halcyra::ui::win {
 namespace {
 
-constexpr const wchar_t* kCaptions[] = {L"Тип:", L"Модель:", L"Версия:", L"Разработчик:", L"Описание:",
-                                        L"Контактная информация:"};
+constexpr const wchar_t* kCaptions[] = {L"Тип:",         L"Модель:",   L"Версия:",
+                                        L"Разработчик:", L"Описание:", L"Контактная информация:"};
 // Geometry at 96 DPI: the contacts are four lines and fill the rest.
 constexpr int kMargin = 8;
 constexpr int kCaptionWidth = 150;
@@ -47,8 +47,8 @@ void TWinInformationPage::Fill(const TDeviceInfoStruct& Info) {
   // A static control shows no tab stops: the caption and its value are set apart by spaces.
   std::string contacts = ContactsText(Info);
   std::replace(contacts.begin(), contacts.end(), '\t', ' ');
-  const std::string values[kRows] = {DeviceTypeName(Info.TypeName), Info.ModelName, version, Info.DeveloperName,
-                                     Info.Description, contacts};
+  const std::string values[kRows] = {
+      DeviceTypeName(Info.TypeName), Info.ModelName, version, Info.DeveloperName, Info.Description, contacts};
   for (size_t row = 0; row < kRows; ++row) SetWindowTextUtf8(FValues[row], values[row]);
 }
 

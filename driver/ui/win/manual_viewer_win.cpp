@@ -7,7 +7,8 @@
 namespace halcyra::ui::win {
 
 void ShowManual(HWND Owner, const std::string& SourceName, const std::string& Caption) {
-  if (SourceName.empty() || !OwnModuleResource(SourceName).has_value()) throw DriverError("File not found: " + SourceName);
+  if (SourceName.empty() || !OwnModuleResource(SourceName).has_value())
+    throw DriverError("File not found: " + SourceName);
   (void)Caption;
   InformationBox(Owner, "Просмотр справки недоступен в этой сборке");
 }

@@ -92,7 +92,8 @@ void TWinSettingsList::Layout() {
 }
 
 int TWinSettingsList::SelectedRow() const {
-  return static_cast<int>(SendMessageW(Item(kLvSettings), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED | LVNI_SELECTED));
+  return static_cast<int>(
+      SendMessageW(Item(kLvSettings), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED | LVNI_SELECTED));
 }
 
 const wchar_t* TWinSettingsList::CellText(int Row, int Column) {
@@ -225,8 +226,7 @@ bool TWinSettingsList::OnCommand(int Id, int Code, HWND) {
     case kCbEdit:
       if (Code == CBN_KILLFOCUS) EndEdit(false);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -251,14 +251,9 @@ bool TWinSettingsList::OnControlNotify(const NMHDR& Header, LRESULT& Result) {
       if (key.wVKey == VK_F2) BeginEdit();
       return true;
     }
-    case NM_DBLCLK:
-      BeginEdit();
-      return true;
-    case NM_RCLICK:
-      ShowPopupMenu();
-      return true;
-    default:
-      return false;
+    case NM_DBLCLK: BeginEdit(); return true;
+    case NM_RCLICK: ShowPopupMenu(); return true;
+    default: return false;
   }
 }
 

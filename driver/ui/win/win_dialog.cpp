@@ -85,7 +85,8 @@ void TWinDialog::ResizeClient(int Width96, int Height96) {
   const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(FHandle, GWL_STYLE));
   const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(FHandle, GWL_EXSTYLE));
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  SetWindowPos(FHandle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(FHandle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int TWinDialog::TextWidth96(HWND Control) const {
@@ -147,9 +148,7 @@ INT_PTR TWinDialog::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
       Layout();
       return TRUE;
     }
-    case WM_SIZE:
-      Layout();
-      return FALSE;
+    case WM_SIZE: Layout(); return FALSE;
     case 0x02E0: {  // WM_DPICHANGED: the suggested frame, then everything at the new scale
       FDpi = HIWORD(WParam);
       UpdateFonts();
@@ -164,8 +163,7 @@ INT_PTR TWinDialog::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
       SetWindowLongPtrW(FHandle, DWLP_USER, 0);
       FHandle = nullptr;
       return FALSE;
-    case WM_COMMAND:
-      return OnCommand(LOWORD(WParam), HIWORD(WParam), reinterpret_cast<HWND>(LParam)) ? TRUE : FALSE;
+    case WM_COMMAND: return OnCommand(LOWORD(WParam), HIWORD(WParam), reinterpret_cast<HWND>(LParam)) ? TRUE : FALSE;
     case WM_NOTIFY: {
       LRESULT result = 0;
       if (!OnControlNotify(*reinterpret_cast<const NMHDR*>(LParam), result)) return FALSE;

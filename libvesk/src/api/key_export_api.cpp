@@ -22,44 +22,40 @@ using namespace vesk;
 
 extern "C" {
 
-int Crypt_ExportSecretKey(char* output, int outputSize, const char* passphrase,
-                          const CryptKeyHandle* secretKey) {
-    return Guarded([&] {
-        RequireArguments(output, secretKey);
-        return ExportSecretKeyText(output, OutputSize(outputSize), passphrase, *secretKey);
-    });
+int Crypt_ExportSecretKey(char* output, int outputSize, const char* passphrase, const CryptKeyHandle* secretKey) {
+  return Guarded([&] {
+    RequireArguments(output, secretKey);
+    return ExportSecretKeyText(output, OutputSize(outputSize), passphrase, *secretKey);
+  });
 }
 
-int Crypt_ExportSecretKeyToFile(const char* path, const char* passphrase,
-                                const CryptKeyHandle* secretKey) {
-    return Guarded([&] {
-        RequireArguments(path, secretKey);
-        WipedBuffer envelope(kSecretKeyExportSpace);
-        const int length =
-            ExportSecretKeyText(envelope.chars(), envelope.size(), passphrase, *secretKey);
-        if (length <= 0) return length;
-        ReplacementFile file(path, NewFileAccess::OwnerOnly);
-        file.Write(envelope.chars(), static_cast<size_t>(length));
-        file.Write(kLineEnd, kLineEndLength);
-        file.Commit();
-        return static_cast<int>(file.written());
-    });
+int Crypt_ExportSecretKeyToFile(const char* path, const char* passphrase, const CryptKeyHandle* secretKey) {
+  return Guarded([&] {
+    RequireArguments(path, secretKey);
+    WipedBuffer envelope(kSecretKeyExportSpace);
+    const int length = ExportSecretKeyText(envelope.chars(), envelope.size(), passphrase, *secretKey);
+    if (length <= 0) return length;
+    ReplacementFile file(path, NewFileAccess::OwnerOnly);
+    file.Write(envelope.chars(), static_cast<size_t>(length));
+    file.Write(kLineEnd, kLineEndLength);
+    file.Commit();
+    return static_cast<int>(file.written());
+  });
 }
 
 int Crypt_ExportPublicKey(char* output, int outputSize, const CryptKeyHandle* publicKey,
                           const CryptKeyHandle* certifier) {
-    return Guarded([&] {
-        RequireArguments(output, publicKey);
-        return ExportPublicKeyText(output, OutputSize(outputSize), *publicKey, certifier);
-    });
+  return Guarded([&] {
+    RequireArguments(output, publicKey);
+    return ExportPublicKeyText(output, OutputSize(outputSize), *publicKey, certifier);
+  });
 }
 
-int Crypt_ExportPublicKeyToFile(const char* path, const CryptKeyHandle* publicKey,
-                                const CryptKeyHandle* certifier) {
-    return Guarded([&] {
-        RequireArguments(path, publicKey);
-        return StorePublicKey(path, *publicKey, certifier);
-    });
+int Crypt_ExportPublicKeyToFile(const char* path, const CryptKeyHandle* publicKey, const CryptKeyHandle* certifier) {
+  return Guarded([&] {
+    RequireArguments(path, publicKey);
+    return StorePublicKey(path, *publicKey, certifier);
+  });
 }
 
 }  // extern "C"

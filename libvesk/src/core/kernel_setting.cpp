@@ -12,13 +12,12 @@ bool ApplyKernelSetting() {
   if (name == nullptr) return true;
   mp::MontKernel kernel{};
   if (!mp::ParseMontKernel(name, kernel)) {
-    std::fprintf(stderr, "libvesk: %s=%s: неизвестное ядро арифметики (portable, portable32, adx, ifma)\n", kKernelVariable,
-                 name);
+    std::fprintf(stderr, "libvesk: %s=%s: неизвестное ядро арифметики (portable, portable32, adx, ifma)\n",
+                 kKernelVariable, name);
     return false;
   }
   if (!mp::SetMontKernel(kernel)) {
-    std::fprintf(stderr, "libvesk: %s=%s: этот процессор не выполняет такое ядро арифметики\n", kKernelVariable,
-                 name);
+    std::fprintf(stderr, "libvesk: %s=%s: этот процессор не выполняет такое ядро арифметики\n", kKernelVariable, name);
     return false;
   }
   return true;

@@ -7,8 +7,8 @@ namespace vesk {
 uint32_t CurrentTime() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 LibraryState& Library() {
-    static LibraryState state;
-    return state;
+  static LibraryState state;
+  return state;
 }
 
 }  // namespace vesk

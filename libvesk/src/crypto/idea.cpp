@@ -77,8 +77,7 @@ void IdeaCipher::EncryptBlock(uint8_t block[8]) const {
     x3 = swapped;
   }
   // The output transformation undoes the last round's swap of the middle words.
-  const uint16_t y[4] = {MulMod65537(x1, z[0]), uint16_t(x3 + z[1]), uint16_t(x2 + z[2]),
-                         MulMod65537(x4, z[3])};
+  const uint16_t y[4] = {MulMod65537(x1, z[0]), uint16_t(x3 + z[1]), uint16_t(x2 + z[2]), MulMod65537(x4, z[3])};
   for (int i = 0; i < 4; ++i) {
     block[2 * i] = uint8_t(y[i] >> 8);
     block[2 * i + 1] = uint8_t(y[i]);

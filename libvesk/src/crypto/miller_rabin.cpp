@@ -10,7 +10,7 @@ namespace vesk::mp {
 namespace {
 
 struct MillerRabinScratch {
-  Limb oddPart[kMaxLimbs];   // d with n - 1 = d * 2^s
+  Limb oddPart[kMaxLimbs];  // d with n - 1 = d * 2^s
   Limb base[kMaxLimbs];
   Limb x[kMaxLimbs];
   Limb one[kMaxLimbs];       // 1 in Montgomery form

@@ -191,8 +191,8 @@ void ModExpConstTime(Limb* r, const Limb* base, const Limb* e, size_t en, size_t
   ExpConstTime<1, kMaxLimbs>(results, bases, exponents, en, expBits, moduli);
 }
 
-void ModExpConstTimePair(Limb* const r[2], const Limb* const base[2], const Limb* const e[2], size_t en,
-                         size_t expBits, const MontgomeryModulus* const mod[2]) {
+void ModExpConstTimePair(Limb* const r[2], const Limb* const base[2], const Limb* const e[2], size_t en, size_t expBits,
+                         const MontgomeryModulus* const mod[2]) {
   if (ActiveMontKernel() == MontKernel::Ifma && mod[0]->n <= kMaxHalfLimbs && mod[1]->n <= kMaxHalfLimbs) {
     ModExpPairIfma(r, base, e, en, expBits, mod);
     return;

@@ -301,8 +301,8 @@ bool IfmaAvailable() {
   return available;
 }
 
-void ModExpPairIfma(Limb* const r[2], const Limb* const base[2], const Limb* const e[2], size_t en,
-                    size_t expBits, const MontgomeryModulus* const mod[2]) {
+void ModExpPairIfma(Limb* const r[2], const Limb* const base[2], const Limb* const e[2], size_t en, size_t expBits,
+                    const MontgomeryModulus* const mod[2]) {
   const size_t n = mod[0]->n > mod[1]->n ? mod[0]->n : mod[1]->n;
   // 4m < R: two bits of room above the longer modulus.
   const size_t digits = (n * kLimbBits + 2 + kDigitBits - 1) / kDigitBits;

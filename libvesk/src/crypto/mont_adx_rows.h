@@ -17,7 +17,7 @@ namespace vesk::mp::adx {
 // to two registers in turn, so that none has to be moved aside.
 template <size_t N>
 VESK_ADX_INLINE Limb AddMulRow(Limb* t, const Limb* a, Limb b) {
-  Limb low, highEven, carry;  // carry: the high half of the odd products, then the carry out
+  Limb low, highEven, carry;           // carry: the high half of the odd products, then the carry out
   asm("xorl %k[carry], %k[carry]\n\t"  // no high half yet; clears CF and OF
       ".set vesk_row_offset, 0\n\t"
       ".rept %c[n] >> 1\n\t"
@@ -51,7 +51,7 @@ VESK_ADX_INLINE Limb AddMulRow(Limb* t, const Limb* a, Limb b) {
 // previous high half; the first row of a product, so that t need not be cleared first.
 template <size_t N>
 VESK_ADX_INLINE Limb MulRow(Limb* t, const Limb* a, Limb b) {
-  Limb low, highEven, carry;  // as in AddMulRow
+  Limb low, highEven, carry;           // as in AddMulRow
   asm("xorl %k[carry], %k[carry]\n\t"  // no high half yet; clears CF
       ".set vesk_row_offset, 0\n\t"
       ".rept %c[n] >> 1\n\t"

@@ -15,8 +15,8 @@ bool IfmaAvailable();
 // of en limbs of which the low expBits bits are used. Results fully reduced, mod[k].n limbs.
 // Time and memory accesses depend on the moduli's limb counts and expBits only. Moduli of at
 // most kMaxHalfLimbs limbs; only when IfmaAvailable().
-void ModExpPairIfma(Limb* const r[2], const Limb* const base[2], const Limb* const e[2], size_t en,
-                    size_t expBits, const MontgomeryModulus* const mod[2]);
+void ModExpPairIfma(Limb* const r[2], const Limb* const base[2], const Limb* const e[2], size_t en, size_t expBits,
+                    const MontgomeryModulus* const mod[2]);
 
 // r = base^e mod m for a public exponent e (en limbs) and base < m, any modulus up to
 // kMaxLimbs limbs; time follows e. Returns false, doing nothing, for a base not below m or a

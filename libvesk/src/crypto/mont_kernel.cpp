@@ -61,9 +61,9 @@ bool ParseMontKernel(const char* name, MontKernel& kernel) {
     const char* name;
     MontKernel kernel;
   } kNames[] = {{"portable", MontKernel::Portable},
-                  {"portable32", MontKernel::Portable32},
-                  {"adx", MontKernel::Adx},
-                  {"ifma", MontKernel::Ifma}};
+                {"portable32", MontKernel::Portable32},
+                {"adx", MontKernel::Adx},
+                {"ifma", MontKernel::Ifma}};
   for (const auto& entry : kNames) {
     if (std::strcmp(name, entry.name) == 0) {
       kernel = entry.kernel;

@@ -5,9 +5,9 @@
 namespace vesk::mp {
 
 enum class MontKernel {
-  Portable,  // compiled C, any processor
-  Adx,       // x86-64 mulx/adcx/adox rows
-  Ifma,      // AVX-512 IFMA, 52-bit digits; the CRT exponentiations (single products run on Adx)
+  Portable,    // compiled C, any processor
+  Adx,         // x86-64 mulx/adcx/adox rows
+  Ifma,        // AVX-512 IFMA, 52-bit digits; the CRT exponentiations (single products run on Adx)
   Portable32,  // compiled C on 32-bit digits: for processors without a 64-bit multiplication
 };
 

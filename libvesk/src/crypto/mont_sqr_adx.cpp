@@ -76,8 +76,8 @@ struct MontSqrAdxKernel {
 
 template <size_t N>
 struct MontSqrAdxPairKernel {
-  __attribute__((target("bmi2,adx"))) static void Run(Limb* const r[2], const Limb* const a[2],
-                                                      const Limb* const m[2], const Limb m0inv[2]) {
+  __attribute__((target("bmi2,adx"))) static void Run(Limb* const r[2], const Limb* const a[2], const Limb* const m[2],
+                                                      const Limb m0inv[2]) {
     Limb t0[2 * N], t1[2 * N];
     Limb* const t[2] = {t0, t1};
     Square<N>(t0, a[0]);

@@ -10,7 +10,7 @@ namespace {
 
 // -m0^-1 mod 2^64 by Newton's iteration; each step doubles the number of correct low bits.
 Limb NegInverse64(Limb m0) {
-  Limb x = m0;  // correct to 3 bits: an odd m0 is its own inverse mod 8
+  Limb x = m0;                                  // correct to 3 bits: an odd m0 is its own inverse mod 8
   for (int i = 0; i < 5; ++i) x *= 2 - m0 * x;  // 3 -> 6 -> 12 -> 24 -> 48 -> 96 bits
   return Limb(0) - x;
 }
@@ -75,9 +75,7 @@ bool MontgomeryInit(MontgomeryModulus& mod, const Limb* m, size_t n) {
   return true;
 }
 
-void ToMontgomery(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
-  MontMul(r, a, mod.r2, mod);
-}
+void ToMontgomery(Limb* r, const Limb* a, const MontgomeryModulus& mod) { MontMul(r, a, mod.r2, mod); }
 
 void FromMontgomery(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
   Limb one[kMaxLimbs];

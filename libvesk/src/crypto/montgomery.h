@@ -7,9 +7,9 @@ namespace vesk::mp {
 
 struct MontgomeryModulus {
   Limb m[kMaxLimbs];
-  size_t n;          // limbs of m, the top one non-zero
-  size_t bits;       // bit length of m
-  Limb m0inv;        // -m^-1 mod 2^64
+  size_t n;            // limbs of m, the top one non-zero
+  size_t bits;         // bit length of m
+  Limb m0inv;          // -m^-1 mod 2^64
   Limb r2[kMaxLimbs];  // R^2 mod m
 };
 

@@ -38,8 +38,7 @@ size_t Type2DataStart(const uint8_t* block, size_t k) {
 
 }  // namespace
 
-ArithStatus Pkcs1SignBlock(const RsaPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out,
-                           size_t* outLen) {
+ArithStatus Pkcs1SignBlock(const RsaPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out, size_t* outLen) {
   const size_t k = RsaModulusBytes(key.bits);
   if (k > kRsaMaxModulusBytes || !DataFits(k, len)) return ArithStatus::LengthError;
   uint8_t block[kRsaMaxModulusBytes];
@@ -60,8 +59,7 @@ uint32_t BitsOf(const RsaPublicKey& key) { return key.bits; }
 uint32_t BitsOf(const PreparedPublicKey& key) { return key.key.bits; }
 
 template <typename PublicKey>
-ArithStatus VerifyRecover(const PublicKey& key, const uint8_t* sig, size_t len, uint8_t* out,
-                         size_t* outLen) {
+ArithStatus VerifyRecover(const PublicKey& key, const uint8_t* sig, size_t len, uint8_t* out, size_t* outLen) {
   uint8_t block[kRsaMaxModulusBytes];
   size_t blockLen = 0;
   const ArithStatus status = RsaPublicBlock(key, sig, len, block, &blockLen);
@@ -80,8 +78,8 @@ ArithStatus VerifyRecover(const PublicKey& key, const uint8_t* sig, size_t len, 
 }
 
 template <typename PublicKey>
-ArithStatus Encrypt(const PublicKey& key, RandomGenerator& random, const uint8_t* data,
-                    size_t len, uint8_t* out, size_t* outLen) {
+ArithStatus Encrypt(const PublicKey& key, RandomGenerator& random, const uint8_t* data, size_t len, uint8_t* out,
+                    size_t* outLen) {
   const size_t k = RsaModulusBytes(BitsOf(key));
   if (k > kRsaMaxModulusBytes || !DataFits(k, len)) return ArithStatus::LengthError;
   uint8_t block[kRsaMaxModulusBytes];
@@ -105,8 +103,7 @@ ArithStatus Encrypt(const PublicKey& key, RandomGenerator& random, const uint8_t
 
 }  // namespace
 
-ArithStatus Pkcs1VerifyRecover(const RsaPublicKey& key, const uint8_t* sig, size_t len, uint8_t* out,
-                               size_t* outLen) {
+ArithStatus Pkcs1VerifyRecover(const RsaPublicKey& key, const uint8_t* sig, size_t len, uint8_t* out, size_t* outLen) {
   return VerifyRecover(key, sig, len, out, outLen);
 }
 
@@ -120,13 +117,12 @@ ArithStatus Pkcs1Encrypt(const RsaPublicKey& key, RandomGenerator& random, const
   return Encrypt(key, random, data, len, out, outLen);
 }
 
-ArithStatus Pkcs1Encrypt(const PreparedPublicKey& key, RandomGenerator& random, const uint8_t* data,
-                         size_t len, uint8_t* out, size_t* outLen) {
+ArithStatus Pkcs1Encrypt(const PreparedPublicKey& key, RandomGenerator& random, const uint8_t* data, size_t len,
+                         uint8_t* out, size_t* outLen) {
   return Encrypt(key, random, data, len, out, outLen);
 }
 
-ArithStatus Pkcs1Decrypt(const RsaPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out,
-                         size_t* outLen) {
+ArithStatus Pkcs1Decrypt(const RsaPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out, size_t* outLen) {
   uint8_t block[kRsaMaxModulusBytes];
   WipeOnExit<uint8_t[kRsaMaxModulusBytes]> wipe(block);
   size_t blockLen = 0;

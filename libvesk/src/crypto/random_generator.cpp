@@ -20,8 +20,7 @@ void AddBigEndian128(uint8_t state[16], const uint8_t addend[16]) {
 }
 
 void IncrementBigEndian128(uint8_t state[16]) {
-  for (int i = 15; i >= 0 && ++state[i] == 0; --i) {
-  }
+  for (int i = 15; i >= 0 && ++state[i] == 0; --i) {}
 }
 
 }  // namespace

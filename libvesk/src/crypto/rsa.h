@@ -15,14 +15,11 @@ enum class ArithStatus { Ok, LengthError, DataError, NeedsSeeding };
 
 // c^e mod n; variable-time (nothing secret is involved). The first form prepares the key for
 // this one call.
-ArithStatus RsaPublicBlock(const RsaPublicKey& key, const uint8_t* in, size_t inLen, uint8_t* out,
-                           size_t* outLen);
-ArithStatus RsaPublicBlock(const PreparedPublicKey& key, const uint8_t* in, size_t inLen, uint8_t* out,
-                           size_t* outLen);
+ArithStatus RsaPublicBlock(const RsaPublicKey& key, const uint8_t* in, size_t inLen, uint8_t* out, size_t* outLen);
+ArithStatus RsaPublicBlock(const PreparedPublicKey& key, const uint8_t* in, size_t inLen, uint8_t* out, size_t* outLen);
 
 // c^d mod n by the Chinese remainder theorem from P, Q, d mod (P-1), d mod and
 // Q^-1 mod P. Constant-time in the key and the data.
-ArithStatus RsaPrivateBlock(const RsaPrivateKey& key, const uint8_t* in, size_t inLen, uint8_t* out,
-                            size_t* outLen);
+ArithStatus RsaPrivateBlock(const RsaPrivateKey& key, const uint8_t* in, size_t inLen, uint8_t* out, size_t* outLen);
 
 }  // namespace vesk

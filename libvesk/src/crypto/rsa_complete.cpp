@@ -83,8 +83,7 @@ bool ComputeCoefficient(RsaPrivateKey& key) {
       Sub(s.pMinusTwo, s.pMinusTwo, twoWide, kMaxHalfLimbs);
       DecodeBigEndian(key.prime[1], kRsaMaxPrimeBytes, s.q, kMaxHalfLimbs);
       ReduceLong(s.qModP, s.q, kMaxHalfLimbs, s.modP);
-      ModExpConstTime(s.coefficient, s.qModP, s.pMinusTwo, kMaxHalfLimbs,
-                      BitLength(s.modP.m, s.modP.n), s.modP);
+      ModExpConstTime(s.coefficient, s.qModP, s.pMinusTwo, kMaxHalfLimbs, BitLength(s.modP.m, s.modP.n), s.modP);
       EncodeBigEndian(s.coefficient, s.modP.n, key.coefficient, kRsaMaxPrimeBytes);
       ok = true;
     }

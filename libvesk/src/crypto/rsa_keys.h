@@ -20,10 +20,10 @@ struct RsaPrivateKey {
   uint32_t bits;
   uint8_t modulus[kRsaMaxModulusBytes];
   uint8_t publicExponent[kRsaMaxModulusBytes];
-  uint8_t exponent[kRsaMaxModulusBytes];              // d
-  uint8_t prime[2][kRsaMaxPrimeBytes];                // P (the larger in generated keys), Q
-  uint8_t primeExponent[2][kRsaMaxPrimeBytes];        // d mod (P - 1), d mod (Q - 1)
-  uint8_t coefficient[kRsaMaxPrimeBytes];             // Q^-1 mod P
+  uint8_t exponent[kRsaMaxModulusBytes];        // d
+  uint8_t prime[2][kRsaMaxPrimeBytes];          // P (the larger in generated keys), Q
+  uint8_t primeExponent[2][kRsaMaxPrimeBytes];  // d mod (P - 1), d mod (Q - 1)
+  uint8_t coefficient[kRsaMaxPrimeBytes];       // Q^-1 mod P
 };
 
 // Modulus length in bytes, ceil(bits / 8).

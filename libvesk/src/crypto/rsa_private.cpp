@@ -75,8 +75,8 @@ bool ResultChecks(CrtScratch& s, const RsaPrivateKey& key, const Limb* n) {
   return Declassified(ZeroMask(s.check, kMaxLimbs)) != 0;
 }
 
-ArithStatus CrtPrivate(CrtScratch& s, const RsaPrivateKey& key, const uint8_t* in, size_t inLen,
-                       uint8_t* out, size_t k) {
+ArithStatus CrtPrivate(CrtScratch& s, const RsaPrivateKey& key, const uint8_t* in, size_t inLen, uint8_t* out,
+                       size_t k) {
   Limb n[kMaxLimbs];
   DecodeBigEndian(key.modulus, sizeof(key.modulus), n, kMaxLimbs);
   DecodeBigEndian(in, inLen, s.c, kMaxLimbs);
@@ -111,8 +111,7 @@ ArithStatus CrtPrivate(CrtScratch& s, const RsaPrivateKey& key, const uint8_t* i
 
 }  // namespace
 
-ArithStatus RsaPrivateBlock(const RsaPrivateKey& key, const uint8_t* in, size_t inLen, uint8_t* out,
-                            size_t* outLen) {
+ArithStatus RsaPrivateBlock(const RsaPrivateKey& key, const uint8_t* in, size_t inLen, uint8_t* out, size_t* outLen) {
   const size_t k = RsaModulusBytes(key.bits);
   if (k > kRsaMaxModulusBytes || inLen > k) return ArithStatus::LengthError;
   ArithStatus status;

@@ -33,8 +33,7 @@ ArithStatus RsaPublicBlock(const PreparedPublicKey& prepared, const uint8_t* in,
   return ArithStatus::Ok;
 }
 
-ArithStatus RsaPublicBlock(const RsaPublicKey& key, const uint8_t* in, size_t inLen, uint8_t* out,
-                           size_t* outLen) {
+ArithStatus RsaPublicBlock(const RsaPublicKey& key, const uint8_t* in, size_t inLen, uint8_t* out, size_t* outLen) {
   PreparedPublicKey prepared;
   prepared.key = key;
   PreparePublicKey(prepared);

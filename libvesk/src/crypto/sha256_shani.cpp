@@ -26,7 +26,7 @@ bool Sha256ShaNiAvailable() {
 }
 
 __attribute__((target("sha,sse4.1,ssse3"))) void Sha256BlocksShaNi(uint32_t state[8], const uint8_t* blocks,
-                                                                    size_t count) {
+                                                                   size_t count) {
   // Big-endian words: reverse the bytes within each 32-bit lane.
   const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
   // state[0..3] = A B C D and state[4..7] = E F G H, lowest lane first.

@@ -52,9 +52,7 @@ class PortableWide {
     DivMod(a, b, &remainder);
     return remainder;
   }
-  friend constexpr bool operator==(PortableWide a, PortableWide b) {
-    return a.high_ == b.high_ && a.low_ == b.low_;
-  }
+  friend constexpr bool operator==(PortableWide a, PortableWide b) { return a.high_ == b.high_ && a.low_ == b.low_; }
   friend constexpr bool operator<(PortableWide a, PortableWide b) {
     return a.high_ != b.high_ ? a.high_ < b.high_ : a.low_ < b.low_;
   }

@@ -10,8 +10,8 @@ namespace vesk {
 // The Windows C library has no explicit_bzero: the empty statement that claims to read the
 // memory keeps the compiler from dropping the stores as dead.
 inline void SecureWipe(void* data, size_t len) {
-    memset(data, 0, len);
-    __asm__ __volatile__("" : : "r"(data) : "memory");
+  memset(data, 0, len);
+  __asm__ __volatile__("" : : "r"(data) : "memory");
 }
 #else
 inline void SecureWipe(void* data, size_t len) { explicit_bzero(data, len); }

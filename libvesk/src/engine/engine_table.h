@@ -19,9 +19,9 @@ const CryptEngine& RequirePresentEngine(int engineNumber);
 // The same, then CRYPT_ERR_UNSUPPORTED when the row lacks the operation.
 template <auto Operation>
 const CryptEngine& RequireOperation(int engineNumber) {
-    const CryptEngine& row = RequirePresentEngine(engineNumber);
-    if (row.*Operation == nullptr) throw VeskError(CRYPT_ERR_UNSUPPORTED);
-    return row;
+  const CryptEngine& row = RequirePresentEngine(engineNumber);
+  if (row.*Operation == nullptr) throw VeskError(CRYPT_ERR_UNSUPPORTED);
+  return row;
 }
 
 // Null when the number is outside the table.

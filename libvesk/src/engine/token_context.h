@@ -21,19 +21,19 @@ inline constexpr size_t kPinSize = 64;
 enum class Variant { EToken = 0, ExtendedFirst = 1, ExtendedFallback = 2, Isbc = 3 };
 
 struct TokenContext {
-    int16_t engine = 0;
-    CryptEngine* row = nullptr;
-    Pkcs11Module module;
-    char pin[kPinSize] = {};
-    int slotIndex = 0;
-    std::string modulePath;  // set by control code 3
-    Variant variant = Variant::EToken;
-    ExtendedFunctionList* extended = nullptr;
+  int16_t engine = 0;
+  CryptEngine* row = nullptr;
+  Pkcs11Module module;
+  char pin[kPinSize] = {};
+  int slotIndex = 0;
+  std::string modulePath;  // set by control code 3
+  Variant variant = Variant::EToken;
+  ExtendedFunctionList* extended = nullptr;
 
-    CK_FUNCTION_LIST* functions() const { return module.functions(); }
-    bool isbc() const { return engine == CRYPT_ENGINE_ISBC_TOKEN; }
-    size_t pinLimit() const { return engine == CRYPT_ENGINE_EXTENDED_TOKEN ? 15 : 62; }
-    void WipePin();
+  CK_FUNCTION_LIST* functions() const { return module.functions(); }
+  bool isbc() const { return engine == CRYPT_ENGINE_ISBC_TOKEN; }
+  size_t pinLimit() const { return engine == CRYPT_ENGINE_EXTENDED_TOKEN ? 15 : 62; }
+  void WipePin();
 };
 
 // The context of engine 2, 5 or 6 (any other number: 6's).

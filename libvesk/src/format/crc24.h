@@ -15,13 +15,13 @@ uint32_t Crc24Bitwise(uint32_t crc, const uint8_t* data, size_t length);
 
 // The byte-at-a-time table, built once at Crypt_Initialize.
 class Crc24Table {
-public:
-    void Build();
-    uint32_t Update(uint32_t crc, const uint8_t* data, size_t length) const;
-    const std::array<uint32_t, 256>& entries() const { return entries_; }
+ public:
+  void Build();
+  uint32_t Update(uint32_t crc, const uint8_t* data, size_t length) const;
+  const std::array<uint32_t, 256>& entries() const { return entries_; }
 
-private:
-    std::array<uint32_t, 256> entries_{};
+ private:
+  std::array<uint32_t, 256> entries_{};
 };
 
 // The library's table, built on first use (and again, identically, at Crypt_Initialize).

@@ -9,17 +9,17 @@ inline constexpr int kEnvelopeNameLength = 20;
 
 // A text envelope in memory. When read, text and signature point into the caller's data.
 struct EnvelopeRecord {
-    int version = 0;
-    char type[3] = {};                           // "SM", "NS" or "NM"
-    char name1[kEnvelopeNameLength + 1] = {};    // owner or signer
-    uint32_t serial1 = 0;
-    char name2[kEnvelopeNameLength + 1] = {};    // certifier, else empty
-    uint32_t serial2 = 0;
-    const char* text = nullptr;
-    int textLength = 0;
-    int plainLength = 0;                         // "SM": the text length; keys: packet bytes
-    const char* signature = nullptr;
-    int signatureLength = 0;
+  int version = 0;
+  char type[3] = {};                         // "SM", "NS" or "NM"
+  char name1[kEnvelopeNameLength + 1] = {};  // owner or signer
+  uint32_t serial1 = 0;
+  char name2[kEnvelopeNameLength + 1] = {};  // certifier, else empty
+  uint32_t serial2 = 0;
+  const char* text = nullptr;
+  int textLength = 0;
+  int plainLength = 0;  // "SM": the text length; keys: packet bytes
+  const char* signature = nullptr;
+  int signatureLength = 0;
 };
 
 inline constexpr char kTypeSignedMessage[] = "SM";

@@ -9,9 +9,9 @@ namespace vesk {
 
 // Old-format packet framing: header byte 10tttt ll, then 1, 2 or 4 length bytes.
 struct PacketHeader {
-    uint16_t tag = 0;
-    size_t headerLength = 0;
-    size_t bodyLength = 0;
+  uint16_t tag = 0;
+  size_t headerLength = 0;
+  size_t bodyLength = 0;
 };
 
 // Reads the header at the stream's position. CRYPT_ERR_STRUCTURE for a header byte without

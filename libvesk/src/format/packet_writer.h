@@ -22,16 +22,15 @@ size_t WriteSignaturePackets(uint8_t* output, size_t outputSize, const Signature
 
 // What a key packet sequence is written from.
 struct KeyPacketSource {
-    const KeyRecord* key = nullptr;  // its tag decides secret or public
-    const char* passphrase = nullptr;
-    const char* userId = nullptr;    // no user ID packet when null
-    const uint8_t* randomBlock = nullptr;
-    size_t randomLength = 0;
+  const KeyRecord* key = nullptr;  // its tag decides secret or public
+  const char* passphrase = nullptr;
+  const char* userId = nullptr;  // no user ID packet when null
+  const uint8_t* randomBlock = nullptr;
+  size_t randomLength = 0;
 };
 
 // The key packet (its location reported when asked for), for a public key a trust packet,
 // the user ID packet and for a public key a second trust packet. Bytes written.
-size_t WriteKeyPackets(uint8_t* output, size_t outputSize, const KeyPacketSource& source,
-                       PacketLocation* keyLocation);
+size_t WriteKeyPackets(uint8_t* output, size_t outputSize, const KeyPacketSource& source, PacketLocation* keyLocation);
 
 }  // namespace vesk

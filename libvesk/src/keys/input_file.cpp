@@ -6,10 +6,10 @@
 namespace vesk {
 
 size_t ReadKeyFile(const char* path, char* buffer, size_t limit) {
-    if (path == nullptr) throw VeskError(CRYPT_ERR_ARGS);
-    const size_t length = InputFile::Open(path).Read(buffer, limit);
-    if (length == 0) throw VeskError(CRYPT_ERR_FILE_READ);
-    return length;
+  if (path == nullptr) throw VeskError(CRYPT_ERR_ARGS);
+  const size_t length = InputFile::Open(path).Read(buffer, limit);
+  if (length == 0) throw VeskError(CRYPT_ERR_FILE_READ);
+  return length;
 }
 
 }  // namespace vesk

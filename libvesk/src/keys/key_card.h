@@ -10,8 +10,8 @@ namespace vesk {
 inline constexpr size_t kKeyCardUserIdLength = 20;
 
 struct KeyCard {
-    uint32_t userKey = 0;
-    char userId[kKeyCardUserIdLength + 1] = {};
+  uint32_t userKey = 0;
+  char userId[kKeyCardUserIdLength + 1] = {};
 };
 
 // The card text, "=" and four checksum characters, then a zero byte. Characters written, or 0

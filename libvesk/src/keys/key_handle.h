@@ -14,8 +14,7 @@ void SetRecordName(KeyRecord& record, const char* name);
 void ClearHandle(CryptKeyHandle* handle);
 
 // An all-zero handle of the engine and kind, carrying the serial and the name (cut to fit).
-void PrepareKeyHandle(CryptKeyHandle& handle, int engine, uint16_t kind, uint32_t serial,
-                      const char* name);
+void PrepareKeyHandle(CryptKeyHandle& handle, int engine, uint16_t kind, uint32_t serial, const char* name);
 
 // A public key's handle from its record: serial, name, creation time and the token-export
 // flag of its check value.

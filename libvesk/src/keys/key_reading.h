@@ -13,8 +13,7 @@ namespace vesk {
 
 // The first envelope of a secret key file: type "NM" (CRYPT_ERR_DOC_TYPE else), its secret
 // key decrypted with the passphrase; the name is the envelope's.
-void ReadSecretKeyText(const char* text, size_t length, const char* passphrase,
-                       KeyRecord& record);
+void ReadSecretKeyText(const char* text, size_t length, const char* passphrase, KeyRecord& record);
 
 // A bare armored block of key packets; the name comes from its user ID packet.
 void ReadKeyBlock(const char* block, size_t length, const char* passphrase, KeyRecord& record);
@@ -22,7 +21,7 @@ void ReadKeyBlock(const char* block, size_t length, const char* passphrase, KeyR
 // The first "NS" envelope of a public key file whose serial is the one asked for (0: any;
 // CRYPT_ERR_KEY_NOT_FOUND when none). With a certifier, the envelope's certification must
 // verify with it. The name is the envelope's.
-void ReadPublicKeyText(const char* text, size_t length, uint32_t serial,
-                       const CryptKeyHandle* certifier, KeyRecord& record);
+void ReadPublicKeyText(const char* text, size_t length, uint32_t serial, const CryptKeyHandle* certifier,
+                       KeyRecord& record);
 
 }  // namespace vesk

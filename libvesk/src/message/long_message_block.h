@@ -15,18 +15,18 @@ inline constexpr uint8_t kLongMessageFormat = 1;
 
 // Where the two parts of a block lie; the pointers point into the block.
 struct LongMessageParts {
-    const uint8_t* encryptedKey = nullptr;
-    size_t keyLength = 0;
-    const uint8_t* message = nullptr;
-    size_t messageLength = 0;
+  const uint8_t* encryptedKey = nullptr;
+  size_t keyLength = 0;
+  const uint8_t* message = nullptr;
+  size_t messageLength = 0;
 };
 
 size_t LongMessageBlockSize(size_t keyLength, size_t messageLength);
 
 // Writes the whole block into `block` (LongMessageBlockSize bytes) and returns the offset of the
 // message, which the caller then encrypts in place.
-size_t WriteLongMessageBlock(uint8_t* block, const uint8_t* encryptedKey, size_t keyLength,
-                             const uint8_t* message, size_t messageLength);
+size_t WriteLongMessageBlock(uint8_t* block, const uint8_t* encryptedKey, size_t keyLength, const uint8_t* message,
+                             size_t messageLength);
 
 // Raises VeskError: CRYPT_ERR_ALGORITHM for another format byte, CRYPT_ERR_FORMAT when the
 // block ends before the lengths it states. Bytes after the message are ignored.

@@ -11,9 +11,9 @@ namespace vesk {
 // normalised: runs of spaces and tabs are one space, runs of CR and LF one LF, leading white
 // space and trailing spaces and line feeds gone.
 struct InlineSignature {
-    std::vector<char> text;     // the signed text, zero-terminated
-    size_t textLength = 0;
-    SignatureRecord record{};
+  std::vector<char> text;  // the signed text, zero-terminated
+  size_t textLength = 0;
+  SignatureRecord record{};
 };
 
 // Raises CRYPT_ERR_FORMAT when a marker is missing, CRYPT_ERR_DECODE when the signature does

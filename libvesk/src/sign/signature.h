@@ -13,15 +13,15 @@ namespace vesk {
 inline constexpr size_t kSignatureWorkingSpace = 2048;
 
 struct SignRequest {
-    const uint8_t* data = nullptr;
-    size_t length = 0;
-    const CryptKeyHandle* key = nullptr;  // secret key
-    char* output = nullptr;               // null or size 0: only the record is filled
-    int outputSize = 0;
-    const char* userId = nullptr;         // key certification: the certified key's name
-    SignatureRecord* record = nullptr;    // optional
-    const CryptEngine* engine = nullptr;
-    int hashChoice = CRYPT_HASH_MD5;      // CRYPT_HASH_MD5 or CRYPT_HASH_SHA256
+  const uint8_t* data = nullptr;
+  size_t length = 0;
+  const CryptKeyHandle* key = nullptr;  // secret key
+  char* output = nullptr;               // null or size 0: only the record is filled
+  int outputSize = 0;
+  const char* userId = nullptr;       // key certification: the certified key's name
+  SignatureRecord* record = nullptr;  // optional
+  const CryptEngine* engine = nullptr;
+  int hashChoice = CRYPT_HASH_MD5;  // CRYPT_HASH_MD5 or CRYPT_HASH_SHA256
 };
 
 // Signs and armors the signature and trust packets into the output. Characters of the
@@ -29,14 +29,14 @@ struct SignRequest {
 int MakeSignature(const SignRequest& request);
 
 struct CheckRequest {
-    const uint8_t* data = nullptr;
-    size_t length = 0;
-    const char* block = nullptr;          // armored signature; null or empty: use the record
-    int blockLength = 0;
-    const CryptKeyHandle* key = nullptr;  // public key
-    const char* userId = nullptr;
-    SignatureRecord* record = nullptr;    // optional; filled from the block when one is given
-    const CryptEngine* engine = nullptr;
+  const uint8_t* data = nullptr;
+  size_t length = 0;
+  const char* block = nullptr;  // armored signature; null or empty: use the record
+  int blockLength = 0;
+  const CryptKeyHandle* key = nullptr;  // public key
+  const char* userId = nullptr;
+  SignatureRecord* record = nullptr;  // optional; filled from the block when one is given
+  const CryptEngine* engine = nullptr;
 };
 
 // 0 when the signature matches; CRYPT_ERR_BAD_SIGNATURE or another error code when not.

@@ -114,11 +114,12 @@ class Exported final : public ::IDispatch {
     }
   }
 
-  ::HRESULT STDMETHODCALLTYPE Invoke(::DISPID id, REFIID, ::LCID lcid, WORD flags, ::DISPPARAMS* params, VARIANT* result,
-                                   ::EXCEPINFO* exception, UINT* argErr) override {
+  ::HRESULT STDMETHODCALLTYPE Invoke(::DISPID id, REFIID, ::LCID lcid, WORD flags, ::DISPPARAMS* params,
+                                     VARIANT* result, ::EXCEPINFO* exception, UINT* argErr) override {
     const UINT count = params ? params->cArgs : 0;
     const UINT named = params ? params->cNamedArgs : 0;
-    if ((count > 0 && params->rgvarg == nullptr) || named > count || (named > 0 && params->rgdispidNamedArgs == nullptr)) {
+    if ((count > 0 && params->rgvarg == nullptr) || named > count ||
+        (named > 0 && params->rgdispidNamedArgs == nullptr)) {
       return E_INVALIDARG;
     }
     const CallHold hold(this);
@@ -147,8 +148,8 @@ class Exported final : public ::IDispatch {
       Variant answer;
       automation::EXCEPINFO failure;
       uint32_t badArg = 0;
-      const HRESULT status = inner_->Invoke(id, Guid{}, lcid, flags, &inner,
-                                            result ? &answer : nullptr, &failure, &badArg);
+      const HRESULT status =
+          inner_->Invoke(id, Guid{}, lcid, flags, &inner, result ? &answer : nullptr, &failure, &badArg);
       if (FAILED(status)) {
         if (argErr) *argErr = badArg;
         if (status == DISP_E_EXCEPTION && exception) Fill(failure, exception);

@@ -75,8 +75,10 @@ class ClassFactory final : public ::IClassFactory {
   }
 
   ::HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    if (lock) server_.Lock();
-    else server_.Unlock();
+    if (lock)
+      server_.Lock();
+    else
+      server_.Unlock();
     return S_OK;
   }
 

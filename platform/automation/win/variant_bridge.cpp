@@ -291,18 +291,54 @@ void ToPlatform(const Variant& given, VARIANT* out) {
   switch (kind) {
     case automation::VT_EMPTY: return;
     case automation::VT_NULL: out->vt = VT_NULL; return;
-    case automation::VT_I1: out->vt = VT_I1; out->cVal = *static_cast<const int8_t*>(slot.data); return;
-    case automation::VT_UI1: out->vt = VT_UI1; out->bVal = *static_cast<const uint8_t*>(slot.data); return;
-    case automation::VT_I2: out->vt = VT_I2; out->iVal = *static_cast<const int16_t*>(slot.data); return;
-    case automation::VT_UI2: out->vt = VT_UI2; out->uiVal = *static_cast<const uint16_t*>(slot.data); return;
-    case automation::VT_I4: out->vt = VT_I4; out->lVal = *static_cast<const int32_t*>(slot.data); return;
-    case automation::VT_UI4: out->vt = VT_UI4; out->ulVal = *static_cast<const uint32_t*>(slot.data); return;
-    case automation::VT_I8: out->vt = VT_I8; out->llVal = *static_cast<const int64_t*>(slot.data); return;
-    case automation::VT_UI8: out->vt = VT_UI8; out->ullVal = *static_cast<const uint64_t*>(slot.data); return;
-    case automation::VT_R4: out->vt = VT_R4; out->fltVal = *static_cast<const float*>(slot.data); return;
-    case automation::VT_R8: out->vt = VT_R8; out->dblVal = *static_cast<const double*>(slot.data); return;
-    case automation::VT_CY: out->vt = VT_CY; out->cyVal.int64 = value.ToCurrency().units; return;
-    case automation::VT_DATE: out->vt = VT_DATE; out->date = value.ToDate().days; return;
+    case automation::VT_I1:
+      out->vt = VT_I1;
+      out->cVal = *static_cast<const int8_t*>(slot.data);
+      return;
+    case automation::VT_UI1:
+      out->vt = VT_UI1;
+      out->bVal = *static_cast<const uint8_t*>(slot.data);
+      return;
+    case automation::VT_I2:
+      out->vt = VT_I2;
+      out->iVal = *static_cast<const int16_t*>(slot.data);
+      return;
+    case automation::VT_UI2:
+      out->vt = VT_UI2;
+      out->uiVal = *static_cast<const uint16_t*>(slot.data);
+      return;
+    case automation::VT_I4:
+      out->vt = VT_I4;
+      out->lVal = *static_cast<const int32_t*>(slot.data);
+      return;
+    case automation::VT_UI4:
+      out->vt = VT_UI4;
+      out->ulVal = *static_cast<const uint32_t*>(slot.data);
+      return;
+    case automation::VT_I8:
+      out->vt = VT_I8;
+      out->llVal = *static_cast<const int64_t*>(slot.data);
+      return;
+    case automation::VT_UI8:
+      out->vt = VT_UI8;
+      out->ullVal = *static_cast<const uint64_t*>(slot.data);
+      return;
+    case automation::VT_R4:
+      out->vt = VT_R4;
+      out->fltVal = *static_cast<const float*>(slot.data);
+      return;
+    case automation::VT_R8:
+      out->vt = VT_R8;
+      out->dblVal = *static_cast<const double*>(slot.data);
+      return;
+    case automation::VT_CY:
+      out->vt = VT_CY;
+      out->cyVal.int64 = value.ToCurrency().units;
+      return;
+    case automation::VT_DATE:
+      out->vt = VT_DATE;
+      out->date = value.ToDate().days;
+      return;
     case automation::VT_BOOL:
       out->vt = VT_BOOL;
       out->boolVal = value.ToBool() ? VARIANT_TRUE : VARIANT_FALSE;

@@ -40,10 +40,10 @@ TEST(DriverModuleStart, WaitsForTheFirstClassObjectAndStopsAtTheLastUnload) {
   ASSERT_NE(module, nullptr) << GetLastError();
   EXPECT_TRUE(std::filesystem::is_empty(root.path())) << "the module did work while being loaded";
 
-  const auto getClassObject = reinterpret_cast<GetClassObjectEntry>(
-      reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
-  const auto canUnloadNow = reinterpret_cast<CanUnloadNowEntry>(
-      reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+  const auto getClassObject =
+      reinterpret_cast<GetClassObjectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+  const auto canUnloadNow =
+      reinterpret_cast<CanUnloadNowEntry>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
   ASSERT_NE(getClassObject, nullptr);
   ASSERT_NE(canUnloadNow, nullptr);
   EXPECT_EQ(canUnloadNow(), S_OK);

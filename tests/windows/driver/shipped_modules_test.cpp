@@ -26,7 +26,6 @@ void PrintTo(const VersionField& field, std::ostream* out) {
   *out << std::string(field.name, field.name + wcslen(field.name));
 }
 
-
 std::wstring ModulePath(const wchar_t* file) { return std::wstring(SHIPPED_FOLDER) + L"\\" + file; }
 
 // The value in the module's first string block, as the platform reads it.
@@ -45,8 +44,7 @@ std::wstring VersionText(const std::wstring& path, const std::wstring& name) {
     return L"<no translation>";
   }
   wchar_t query[96];
-  swprintf(query, 96, L"\\StringFileInfo\\%04x%04x\\%ls", translations->language, translations->codePage,
-           name.c_str());
+  swprintf(query, 96, L"\\StringFileInfo\\%04x%04x\\%ls", translations->language, translations->codePage, name.c_str());
   wchar_t* value = nullptr;
   if (!VerQueryValueW(block.data(), query, reinterpret_cast<void**>(&value), &length) || value == nullptr) {
     return L"<absent>";
@@ -68,15 +66,13 @@ std::string Narrow(const wchar_t* text) { return std::string(text, text + wcslen
 // Every field of both modules: the same values but for the description and the file name.
 std::vector<VersionField> AllFields() {
   std::vector<VersionField> fields;
-  for (const auto& [module, description] :
-       {std::pair{kDriver, L"Драйвер сервисного терминала Halcyra"},
-        std::pair{kLibrary, L"Библиотека подписи запросов Halcyra"}}) {
-    for (const auto& [name, expected] : {std::pair{L"FileVersion", L"4.1.0.0"}, std::pair{L"ProductVersion", L"4.1.0"},
-                                         std::pair{L"CompanyName", L"Halcyra driver developers"},
-                                         std::pair{L"FileDescription", description},
-                                         std::pair{L"ProductName", L"Halcyra"},
-                                         std::pair{L"OriginalFilename", module},
-                                         std::pair{L"LegalCopyright", L"(C) Halcyra driver developers"}}) {
+  for (const auto& [module, description] : {std::pair{kDriver, L"Драйвер сервисного терминала Halcyra"},
+                                            std::pair{kLibrary, L"Библиотека подписи запросов Halcyra"}}) {
+    for (const auto& [name, expected] :
+         {std::pair{L"FileVersion", L"4.1.0.0"}, std::pair{L"ProductVersion", L"4.1.0"},
+          std::pair{L"CompanyName", L"Halcyra driver developers"}, std::pair{L"FileDescription", description},
+          std::pair{L"ProductName", L"Halcyra"}, std::pair{L"OriginalFilename", module},
+          std::pair{L"LegalCopyright", L"(C) Halcyra driver developers"}}) {
       fields.push_back({module, name, expected});
     }
   }

@@ -155,8 +155,7 @@ TEST_F(LogFixture, CaughtExceptionIsReportedFromWhereItWasRaised) {
     thread = GetCurrentThreadId();
     try {
       Raise("No connection");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
   }).join();
   StopLogSystem();
   const auto lines = Lines("log_base_test");
@@ -186,8 +185,7 @@ TEST_F(LogFixture, ThrowOfTheRuntimeInsideTheModuleIsReported) {
   std::vector<int> empty;
   try {
     static_cast<void>(empty.at(3));
-  } catch (const std::out_of_range&) {
-  }
+  } catch (const std::out_of_range&) {}
   StopLogSystem();
   const auto reports = LinesWith(Lines("log_base_test"), "EDS: ");
   EXPECT_EQ(reports.size(), 1u);
@@ -245,8 +243,7 @@ TEST_F(LogFixture, SecondModuleWritesIntoTheHostsFolder) {
     EXPECT_EQ(two.throwAndCatch("Failure in module"), 1);
     try {
       throw std::runtime_error("program");
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     two.stop();
     one.stop();
   }
@@ -324,8 +321,8 @@ TEST_F(LogFixture, ModuleWithoutPublishedFolderWritesBesideTheExecutable) {
   std::string output;
   ASSERT_EQ(RunProbe(std::string("load \"") + MODULE_ONE + "\"", output), 0u) << output;
   const std::string probe = fs::path(BOARD_PROBE).make_preferred().string();
-  const std::string folder = probe.substr(0, probe.size() - 4) + "_" + ComputerName() + "_" +
-                             std::to_string(SessionNumber()) + "\\";
+  const std::string folder =
+      probe.substr(0, probe.size() - 4) + "_" + ComputerName() + "_" + std::to_string(SessionNumber()) + "\\";
   EXPECT_EQ(output, folder + "\r\n");
   std::vector<std::string> lines;
   std::error_code ec;

@@ -110,7 +110,8 @@ TEST_F(LogFileTest, FoldersAreCreatedWithTheirParents) {
   // Cyrillic components reach the system as they are, not through the 8-bit code page.
   const std::string named = Path("") + "\\Журнал\\день";
   CreateLogFolder(named);
-  EXPECT_NE(GetFileAttributesW((root_.wstring() + L"\\\u0416\u0443\u0440\u043d\u0430\u043b\\\u0434\u0435\u043d\u044c").c_str()),
+  EXPECT_NE(GetFileAttributesW(
+                (root_.wstring() + L"\\\u0416\u0443\u0440\u043d\u0430\u043b\\\u0434\u0435\u043d\u044c").c_str()),
             INVALID_FILE_ATTRIBUTES);
 }
 

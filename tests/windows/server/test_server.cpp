@@ -83,8 +83,8 @@ HMODULE gModule = nullptr;
 
 automation::win::PlatformServer& Server() {
   static automation::win::PlatformServer server(
-      gModule, {{Guid{0x5B0E3C1A, 0x7F64, 0x4E2B, {0x9C, 0x3D, 0x2A, 0x81, 0xF4, 0xD6, 0xB9, 0x07}}, "halcyraTest.Echo", "Echo test object",
-                 "Both", [] { return automation::DispatchPtr(new EchoObject); }}});
+      gModule, {{Guid{0x5B0E3C1A, 0x7F64, 0x4E2B, {0x9C, 0x3D, 0x2A, 0x81, 0xF4, 0xD6, 0xB9, 0x07}}, "halcyraTest.Echo",
+                 "Echo test object", "Both", [] { return automation::DispatchPtr(new EchoObject); }}});
   return server;
 }
 

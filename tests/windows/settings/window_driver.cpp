@@ -124,7 +124,8 @@ bool Photograph(HWND window, const std::wstring& file) {
   header.biCompression = BI_RGB;
   const size_t stride = ((static_cast<size_t>(width) * 3 + 3) / 4) * 4;
   std::vector<unsigned char> pixels(stride * static_cast<size_t>(height));
-  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
+            DIB_RGB_COLORS);
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);

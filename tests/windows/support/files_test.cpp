@@ -29,7 +29,8 @@ size_t Entries(const fs::path& folder) {
 
 // A symbolic link, when the system can make one: Wine 8 answers success and makes nothing.
 bool Link(const fs::path& target, const fs::path& at) {
-  return CreateSymbolicLinkW(at.c_str(), target.c_str(), 0) != 0 && GetFileAttributesW(at.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return CreateSymbolicLinkW(at.c_str(), target.c_str(), 0) != 0 &&
+         GetFileAttributesW(at.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool SystemMakesLinks() {
@@ -52,7 +53,8 @@ TEST(WindowsReplaceFile, WhatStandsAtTheNameIsReplacedNeverWrittenThrough) {
       {"symbolic link", [](const fs::path& v, const fs::path& at) { return Link(v, at); }, true},
       {"dangling link", [](const fs::path& v, const fs::path& at) { return Link(v.wstring() + L".none", at); }, true},
       {"hard link",
-       [](const fs::path& v, const fs::path& at) { return CreateHardLinkW(at.c_str(), v.c_str(), nullptr) != 0; }, false},
+       [](const fs::path& v, const fs::path& at) { return CreateHardLinkW(at.c_str(), v.c_str(), nullptr) != 0; },
+       false},
   };
   for (const Case& c : cases) {
     if (c.symbolic && !links) continue;
@@ -90,8 +92,10 @@ TEST(WindowsFileStatus, TellsKindsWithoutFollowingLinks) {
   struct Case {
     const wchar_t* name;
     std::optional<FileKind> kind;
-  } cases[] = {
-      {L"ключ.txt", FileKind::Regular}, {L"папка", FileKind::Folder}, {L"ссылка", FileKind::Link}, {L"нет", std::nullopt}};
+  } cases[] = {{L"ключ.txt", FileKind::Regular},
+               {L"папка", FileKind::Folder},
+               {L"ссылка", FileKind::Link},
+               {L"нет", std::nullopt}};
   for (const Case& c : cases) {
     if (c.kind == FileKind::Link && !links) continue;
     const std::string path = folder.Utf8(c.name);

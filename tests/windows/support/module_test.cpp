@@ -25,7 +25,9 @@ std::string ExecutablePath() {
 }
 
 // The versioned library lies beside the test program.
-std::string VersionedModulePath() { return Utf8FromPath(PathFromUtf8(ExecutablePath()).parent_path() / VERSIONED_MODULE); }
+std::string VersionedModulePath() {
+  return Utf8FromPath(PathFromUtf8(ExecutablePath()).parent_path() / VERSIONED_MODULE);
+}
 
 std::string Notes() {
   std::ifstream in(MODULE_NOTES, std::ios::binary);
@@ -93,7 +95,8 @@ TEST(WindowsModuleResources, FoundByNameInAnyLetterCase) {
 }
 
 TEST(WindowsModuleResources, NamesThatAreNotPlainFindNothing) {
-  for (const std::string& name : {std::string(""), std::string("MISSING"), std::string("#1"), std::string("HELP\0X", 6)}) {
+  for (const std::string& name :
+       {std::string(""), std::string("MISSING"), std::string("#1"), std::string("HELP\0X", 6)}) {
     EXPECT_FALSE(OwnModuleResource(name)) << name;
     EXPECT_FALSE(ReadModuleResource(VersionedModulePath(), name)) << name;
   }

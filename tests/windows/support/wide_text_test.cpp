@@ -25,7 +25,10 @@ TEST(WideText, ConvertsBothWays) {
 }
 
 TEST(WideText, MalformedInputBecomesReplacementCharacters) {
-  EXPECT_EQ(WideFromUtf8("a\xFF" "b"), L"a\xFFFD" L"b");
+  EXPECT_EQ(WideFromUtf8("a\xFF"
+                         "b"),
+            L"a\xFFFD"
+            L"b");
   EXPECT_EQ(WideFromUtf8("\xD0"), L"\xFFFD");  // a sequence cut short
   EXPECT_EQ(Utf8FromWide(std::wstring(L"x\xD800y")), "x\xEF\xBF\xBDy");
 }

@@ -9,9 +9,8 @@ namespace vesktool {
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = [] {
     std::vector<Command> all = {
-        KeycardWriteCommand(), KeycardReadCommand(), GenkeyCommand(), ExportSecretCommand(),
-        ExportPublicCommand(), ListCommand(),        SignCommand(),   VerifyCommand(),
-        EncryptCommand(),      DecryptCommand(),
+        KeycardWriteCommand(), KeycardReadCommand(), GenkeyCommand(), ExportSecretCommand(), ExportPublicCommand(),
+        ListCommand(),         SignCommand(),        VerifyCommand(), EncryptCommand(),      DecryptCommand(),
     };
     for (Command& command : TokenCommands()) all.push_back(std::move(command));
     for (Command& command : all) command.syntax.options.push_back(QuietOption());

@@ -56,8 +56,7 @@ std::string Decrypt(std::string_view text, bool long_form, const KeyHandle& key)
   }
   // One RSA block holds at most 256 bytes, so the output never has to grow.
   return ProduceWithGrowingBuffer(
-      1024, {},
-      [&](char* output, int size) { return Crypt_Decrypt(text.data(), length, output, size, key.get()); },
+      1024, {}, [&](char* output, int size) { return Crypt_Decrypt(text.data(), length, output, size, key.get()); },
       "decrypting");
 }
 
@@ -74,19 +73,19 @@ int RunDecrypt(const ParsedArgs& args) {
 }  // namespace
 
 Command EncryptCommand() {
-  return {{.name = "encrypt",
-           .operands = "INPUT",
-           .summary = "encrypt a message for the holder of a public key",
-           .description =
-               "Encrypts INPUT ('-': standard input) with a public key of --public-keys. Without --long the\n"
-               "message must fit one RSA block (up to the key's size in bytes less 11) and is written as\n"
-               "hexadecimal text; with --long it may be of any length and is written as radix-64 text.",
-           .options = Join({PublicKeyOptions("serial of the recipient's key (default: the file's first key)"),
-                            {{"long", "", "any length, radix-64 output"},
-                             {"out", "FILE", "where to write (default: standard output)"}}}),
-           .min_operands = 1,
-           .max_operands = 1},
-          RunEncrypt};
+  return {
+      {.name = "encrypt",
+       .operands = "INPUT",
+       .summary = "encrypt a message for the holder of a public key",
+       .description = "Encrypts INPUT ('-': standard input) with a public key of --public-keys. Without --long the\n"
+                      "message must fit one RSA block (up to the key's size in bytes less 11) and is written as\n"
+                      "hexadecimal text; with --long it may be of any length and is written as radix-64 text.",
+       .options = Join({PublicKeyOptions("serial of the recipient's key (default: the file's first key)"),
+                        {{"long", "", "any length, radix-64 output"},
+                         {"out", "FILE", "where to write (default: standard output)"}}}),
+       .min_operands = 1,
+       .max_operands = 1},
+      RunEncrypt};
 }
 
 Command DecryptCommand() {

@@ -40,23 +40,22 @@ Command ExportSecretCommand() {
            .description = "Opens the secret key file --key with its passphrase and writes the key into --out,\n"
                           "protected by a new passphrase (or --unprotected), readable by its owner only.",
            .options = Join({SecretKeyOptions(),
-                            {{"out", "FILE", "secret key file to write"},
-                             {"force", "", "replace an existing file"}},
+                            {{"out", "FILE", "secret key file to write"}, {"force", "", "replace an existing file"}},
                             NewPassphraseOptions()})},
           RunExportSecret};
 }
 
 Command ExportPublicCommand() {
-  return {{.name = "export-public",
-           .summary = "copy a public key into a public key file, optionally certifying it",
-           .description =
-               "Opens a public key of --public-keys and writes it into the public key file --to, replacing\n"
-               "a key of the same serial there, else appending it. With --certify-with the key is certified\n"
-               "by that secret key, as an issuer does for the keys it accepts. --to may be the source file.",
-           .options = Join({PublicKeyOptions("serial of the key to export (default: the file's first key)"),
-                            {{"to", "FILE", "public key file to write into ('-': standard output)"}},
-                            CertifyWithOptions()})},
-          RunExportPublic};
+  return {
+      {.name = "export-public",
+       .summary = "copy a public key into a public key file, optionally certifying it",
+       .description = "Opens a public key of --public-keys and writes it into the public key file --to, replacing\n"
+                      "a key of the same serial there, else appending it. With --certify-with the key is certified\n"
+                      "by that secret key, as an issuer does for the keys it accepts. --to may be the source file.",
+       .options = Join({PublicKeyOptions("serial of the key to export (default: the file's first key)"),
+                        {{"to", "FILE", "public key file to write into ('-': standard output)"}},
+                        CertifyWithOptions()})},
+      RunExportPublic};
 }
 
 }  // namespace vesktool

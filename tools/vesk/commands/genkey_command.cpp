@@ -50,8 +50,8 @@ void Generate(const KeyOwner& owner, int bits, KeyHandle& secret_key, KeyHandle&
 int RunGenkey(const ParsedArgs& args) {
   const std::string secret_out = args.Required("secret-out");
   const std::string public_out = args.Required("public-out");
-  const int bits = static_cast<int>(ParseNumber(args.Value("bits").value_or(std::to_string(kDefaultBits)),
-                                                "--bits", 4096));
+  const int bits =
+      static_cast<int>(ParseNumber(args.Value("bits").value_or(std::to_string(kDefaultBits)), "--bits", 4096));
   const KeyOwner owner = ReadOwner(args);
   RefuseToReplaceSecretKey(args, secret_out);
   // Every question is asked before the slow part.
@@ -76,11 +76,10 @@ int RunGenkey(const ParsedArgs& args) {
 Command GenkeyCommand() {
   return {{.name = "genkey",
            .summary = "generate a key pair into a secret key file and a public key file",
-           .description =
-               "Generates an RSA key pair for the owner named by a key card (--card) or by --serial and\n"
-               "--user-id. The secret key goes into a new secret key file protected by a passphrase\n"
-               "(readable by its owner only); the public key is added to a public key file, replacing a\n"
-               "key of the same serial. With --certify-with the public key is certified by that secret key.",
+           .description = "Generates an RSA key pair for the owner named by a key card (--card) or by --serial and\n"
+                          "--user-id. The secret key goes into a new secret key file protected by a passphrase\n"
+                          "(readable by its owner only); the public key is added to a public key file, replacing a\n"
+                          "key of the same serial. With --certify-with the public key is certified by that secret key.",
            .options = Join({{{"card", "FILE", "key card naming the owner and the serial"},
                              {"serial", "N", "serial of the new key, 1 to 99999999 (without --card)"},
                              {"user-id", "NAME", "owner's name, at most 20 characters (without --card)"},

@@ -20,8 +20,7 @@ int WriteKeycard(const ParsedArgs& args) {
   const std::string out = args.Value("out").value_or("-");
   if (out == "-") {
     const std::string card = ProduceWithGrowingBuffer(
-        512, {0},
-        [&](char* output, int size) { return Crypt_GenKeyCard(output, size, user_id.c_str(), user_key); },
+        512, {0}, [&](char* output, int size) { return Crypt_GenKeyCard(output, size, user_id.c_str(), user_key); },
         "writing the key card");
     // Exactly the card: a line end after the checksum would make a saved copy invalid.
     WriteFileBytes("-", card);

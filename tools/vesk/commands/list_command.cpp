@@ -46,8 +46,8 @@ std::string CertificationText(const EnvelopeHeader& header, std::string_view sli
   const std::string named = std::to_string(header.serial2) + " (" + FromLibraryText(header.name2) + ")";
   if (!certifier) return named;
   KeyHandle checked;
-  const int result = Crypt_OpenPublicKey(kEngine, slice.data(), static_cast<int>(slice.size()), 0, checked.get(),
-                                         certifier->get());
+  const int result =
+      Crypt_OpenPublicKey(kEngine, slice.data(), static_cast<int>(slice.size()), 0, checked.get(), certifier->get());
   if (result < 0) {
     checked.Forget();
     failed = true;
@@ -64,8 +64,8 @@ void ListPublicKey(std::string_view data, const EnvelopeHeader& header, const Ke
   if (result < 0) {
     key.Forget();
     failed = true;
-    std::cout << Column(std::to_string(header.serial1), 8) << "unreadable: " << halcyra::tools::DescribeFailure("", result)
-              << '\n';
+    std::cout << Column(std::to_string(header.serial1), 8)
+              << "unreadable: " << halcyra::tools::DescribeFailure("", result) << '\n';
     return;
   }
   const std::string name(key->name, strnlen(key->name, sizeof key->name));
@@ -136,11 +136,10 @@ Command ListCommand() {
   return {{.name = "list",
            .operands = "FILE",
            .summary = "list the keys of a public or secret key file",
-           .description =
-               "Lists every key of the key file FILE: serial, modulus size, creation time and owner, then\n"
-               "for a public key the key that certified it, for a secret key whether a passphrase protects\n"
-               "it (no passphrase is asked for). With --certifier-keys each certification is checked\n"
-               "against that key. The exit status is 1 when a key or a certification does not check out.",
+           .description = "Lists every key of the key file FILE: serial, modulus size, creation time and owner, then\n"
+                          "for a public key the key that certified it, for a secret key whether a passphrase protects\n"
+                          "it (no passphrase is asked for). With --certifier-keys each certification is checked\n"
+                          "against that key. The exit status is 1 when a key or a certification does not check out.",
            .options = {{"certifier-keys", "FILE", "check certifications against a key of this public key file"},
                        {"certifier-serial", "N", "serial of that key (default: the file's first key)"}},
            .min_operands = 1,

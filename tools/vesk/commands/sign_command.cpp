@@ -22,16 +22,16 @@ std::string SignatureBlock(std::string_view text, const KeyHandle& key) {
   const int length = LengthForLibrary(text, "the input");
   return ProduceWithGrowingBuffer(
       4096, {0, CRYPT_ERR_ENCODE},
-      [&](char* output, int size) { return Crypt_Sign2(text.data(), length, output, size, key.get()); },
-      "signing");
+      [&](char* output, int size) { return Crypt_Sign2(text.data(), length, output, size, key.get()); }, "signing");
 }
 
 std::string SignedDocument(std::string_view text, const KeyHandle& key) {
   const int length = LengthForLibrary(text, "the input");
   return ProduceWithGrowingBuffer(
-      text.size() + 4096, {0},
-      [&](char* output, int size) { return Crypt_Sign(text.data(), length, output, size, key.get()); },
-      "signing") + "\r\n";
+             text.size() + 4096, {0},
+             [&](char* output, int size) { return Crypt_Sign(text.data(), length, output, size, key.get()); },
+             "signing") +
+         "\r\n";
 }
 
 std::string InlineSigned(std::string_view text, const KeyHandle& key) {
@@ -69,12 +69,11 @@ Command SignCommand() {
   return {{.name = "sign",
            .operands = "INPUT",
            .summary = "sign a file into a signed document (or a bare or inline signature)",
-           .description =
-               "Signs the bytes of INPUT ('-': standard input) with the secret key of --key and writes a\n"
-               "signed document holding them. --detached writes only the signature block (checked by\n"
-               "'vesk verify --signature'); --inline writes the text with white space normalised, followed\n"
-               "by the signature between BEGIN SIGNATURE and END SIGNATURE lines (checked by\n"
-               "'vesk verify --inline').",
+           .description = "Signs the bytes of INPUT ('-': standard input) with the secret key of --key and writes a\n"
+                          "signed document holding them. --detached writes only the signature block (checked by\n"
+                          "'vesk verify --signature'); --inline writes the text with white space normalised, followed\n"
+                          "by the signature between BEGIN SIGNATURE and END SIGNATURE lines (checked by\n"
+                          "'vesk verify --inline').",
            .options = Join({SecretKeyOptions(),
                             {{"hash", "md5|sha256", "digest to sign (default sha256)"},
                              {"detached", "", "write only the signature block"},

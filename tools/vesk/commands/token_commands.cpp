@@ -28,10 +28,9 @@ const PassphraseRole kPinRole{"pin", "PIN of the token", false};
 enum class PinUse { none, optional, required };
 
 std::vector<OptionSyntax> TokenOptions(PinUse pin) {
-  std::vector<OptionSyntax> options = {
-      {"engine", "N", "token engine: 2 (default), 5 or 6"},
-      {"module", "FILE", "PKCS#11 module to load instead of the engine's default"},
-      {"slot", "N", "index among the slots holding a token (default 0)"}};
+  std::vector<OptionSyntax> options = {{"engine", "N", "token engine: 2 (default), 5 or 6"},
+                                       {"module", "FILE", "PKCS#11 module to load instead of the engine's default"},
+                                       {"slot", "N", "index among the slots holding a token (default 0)"}};
   if (pin != PinUse::none) {
     for (OptionSyntax& option : PassphraseOptions(kPinRole)) options.push_back(option);
   }
@@ -80,7 +79,8 @@ int OpenToken(const ParsedArgs& args, PinUse pin) {
   }
   const auto module = args.Value("module");
   if (module) LoadModule(engine, *module);
-  if (const int status = Crypt_Ctrl_Null(engine, CRYPT_CTRL_STATUS); status != 0) ModuleNotReady(engine, status, module);
+  if (const int status = Crypt_Ctrl_Null(engine, CRYPT_CTRL_STATUS); status != 0)
+    ModuleNotReady(engine, status, module);
   const uint32_t slot = args.Value("slot") ? ParseNumber(*args.Value("slot"), "--slot", 1000) : 0;
   Check(Crypt_Ctrl_Int(engine, CRYPT_CTRL_SELECT_SLOT, static_cast<int>(slot)), "selecting the slot");
   if (LogsIn(args, pin)) {
@@ -98,8 +98,8 @@ int RunSlots(const ParsedArgs& args) {
   const int count = Crypt_Ctrl_Null(engine, CRYPT_CTRL_SLOT_COUNT);
   for (int index = 0; index < count; ++index) {
     char name[64] = {};
-    const int written = Crypt_Ctrl_Args(engine, CRYPT_CTRL_TOKEN_NAME, index, reinterpret_cast<intptr_t>(name),
-                                        sizeof name);
+    const int written =
+        Crypt_Ctrl_Args(engine, CRYPT_CTRL_TOKEN_NAME, index, reinterpret_cast<intptr_t>(name), sizeof name);
     std::cout << index << "  " << (written >= 0 ? std::string(name, static_cast<size_t>(written)) : "(unreadable)")
               << '\n';
   }
@@ -114,8 +114,8 @@ int RunGenkey(const ParsedArgs& args) {
   const uint32_t bits = args.Value("bits") ? ParseNumber(*args.Value("bits"), "--bits", 2048) : 1024;
   KeyHandle secret_key;
   KeyHandle public_key;
-  const int result = Crypt_GenKey2(engine, serial, name.c_str(), secret_key.get(), public_key.get(),
-                                   static_cast<int>(bits));
+  const int result =
+      Crypt_GenKey2(engine, serial, name.c_str(), secret_key.get(), public_key.get(), static_cast<int>(bits));
   secret_key.Forget();
   public_key.Forget();
   Check(result, "generating the key pair on the token");
@@ -175,10 +175,10 @@ int RunDataRead(const ParsedArgs& args) {
   const int engine = OpenToken(args, PinUse::required);
   const std::string& label = args.operands().front();
   std::vector<char> value(64 * 1024);
-  const int length = Check(Crypt_Ctrl_Args(engine, CRYPT_CTRL_READ_DATA, reinterpret_cast<intptr_t>(label.c_str()),
-                                           reinterpret_cast<intptr_t>(value.data()),
-                                           static_cast<intptr_t>(value.size())),
-                           "reading the data object");
+  const int length =
+      Check(Crypt_Ctrl_Args(engine, CRYPT_CTRL_READ_DATA, reinterpret_cast<intptr_t>(label.c_str()),
+                            reinterpret_cast<intptr_t>(value.data()), static_cast<intptr_t>(value.size())),
+            "reading the data object");
   std::cout.write(value.data(), length);
   return 0;
 }
@@ -212,46 +212,63 @@ Command TokenCommand(CommandSyntax syntax, PinUse pin, std::vector<OptionSyntax>
 
 std::vector<Command> TokenCommands() {
   return {
-      TokenCommand({.name = "token slots", .summary = "list the slots that hold a token: index, model\\label",
+      TokenCommand({.name = "token slots",
+                    .summary = "list the slots that hold a token: index, model\\label",
                     .description = "Lists the slots of the token module that hold a token."},
                    PinUse::none, {}, RunSlots),
-      TokenCommand({.name = "token genkey", .summary = "generate a key pair on a token",
+      TokenCommand({.name = "token genkey",
+                    .summary = "generate a key pair on a token",
                     .description = "Generates an RSA key pair on the token, labelled \"halcy\" and the serial;\n"
                                    "a pair of the same serial is replaced."},
                    PinUse::required,
                    Join({SerialOption("serial of the new key"),
                          {{"name", "NAME", "owner's name"}, {"bits", "N", "1024 (default) or 2048"}}}),
                    RunGenkey),
-      TokenCommand({.name = "token export", .summary = "write a token key's public half into a public key file",
+      TokenCommand({.name = "token export",
+                    .summary = "write a token key's public half into a public key file",
                     .description = "Reads the public key of --serial from the token and writes it into --to;\n"
                                    "with a PIN option it logs in first (tokens that hide keys until then)."},
-                   PinUse::optional, Join({SerialOption("serial of the key"), {{"to", "FILE", "public key file to write into"}}}),
+                   PinUse::optional,
+                   Join({SerialOption("serial of the key"), {{"to", "FILE", "public key file to write into"}}}),
                    RunExport),
-      TokenCommand({.name = "token import", .operands = "PUBLIC_KEY_FILE",
+      TokenCommand({.name = "token import",
+                    .operands = "PUBLIC_KEY_FILE",
                     .summary = "store a peer's public key on a token",
                     .description = "Stores a public key of the file on the token (objects of its serial are replaced).",
-                    .min_operands = 1, .max_operands = 1},
+                    .min_operands = 1,
+                    .max_operands = 1},
                    PinUse::required, SerialOption("serial of the key in the file (default: the first key)"), RunImport),
-      TokenCommand({.name = "token keys", .summary = "list the library's keys on a token: kind, serial, name",
+      TokenCommand({.name = "token keys",
+                    .summary = "list the library's keys on a token: kind, serial, name",
                     .description = "Lists the secret keys on the token, then its public keys: the halves of its key\n"
                                    "pairs and the peers' keys imported with 'vesk token import'. One line a key:\n"
                                    "\"secret\" or \"public\", the serial, the owner's name."},
                    PinUse::required,
                    {{"secret", "", "list the secret keys only"}, {"public", "", "list the public keys only"}}, RunKeys),
-      TokenCommand({.name = "token delete", .summary = "delete every token object of a key serial",
+      TokenCommand({.name = "token delete",
+                    .summary = "delete every token object of a key serial",
                     .description = "Deletes every object labelled \"halcy\" and the serial."},
                    PinUse::required, SerialOption("serial of the key"), RunDelete),
-      TokenCommand({.name = "token data-read", .operands = "LABEL", .summary = "write a token data object to stdout",
+      TokenCommand({.name = "token data-read",
+                    .operands = "LABEL",
+                    .summary = "write a token data object to stdout",
                     .description = "Writes the value of the data object LABEL to standard output.",
-                    .min_operands = 1, .max_operands = 1},
+                    .min_operands = 1,
+                    .max_operands = 1},
                    PinUse::required, {}, RunDataRead),
-      TokenCommand({.name = "token data-write", .operands = "LABEL FILE",
+      TokenCommand({.name = "token data-write",
+                    .operands = "LABEL FILE",
                     .summary = "store a file's bytes as a token data object",
                     .description = "Creates the data object LABEL from FILE, or sets its value.",
-                    .min_operands = 2, .max_operands = 2},
+                    .min_operands = 2,
+                    .max_operands = 2},
                    PinUse::required, {}, RunDataWrite),
-      TokenCommand({.name = "token data-delete", .operands = "LABEL", .summary = "delete a token data object",
-                    .description = "Deletes the data object LABEL.", .min_operands = 1, .max_operands = 1},
+      TokenCommand({.name = "token data-delete",
+                    .operands = "LABEL",
+                    .summary = "delete a token data object",
+                    .description = "Deletes the data object LABEL.",
+                    .min_operands = 1,
+                    .max_operands = 1},
                    PinUse::required, {}, RunDataDelete),
   };
 }

@@ -46,8 +46,7 @@ int VerifyInlineWithKey(const ParsedArgs& args, const std::string& text) {
   OpenPublicKey(args, key);
   const char* signed_text = nullptr;
   int signed_length = 0;
-  Check(Crypt_Verify_Detached(text.data(), LengthForLibrary(text, "the text"), &signed_text, &signed_length,
-                              key.get()),
+  Check(Crypt_Verify_Detached(text.data(), LengthForLibrary(text, "the text"), &signed_text, &signed_length, key.get()),
         "verifying with key " + KeyLabel(*key));
   Report("good signature by key " + KeyLabel(*key));
   WriteVerifiedText(args, std::string_view(signed_text, static_cast<size_t>(signed_length)));
@@ -76,8 +75,8 @@ int VerifyInlineByLookup(const ParsedArgs& args, const std::string& text) {
   const bool certified = OpenCertifierKey(args, certifier);
   SignerLookup lookup{&public_keys, certified ? &certifier : nullptr};
   uint32_t signer = 0;
-  const int result = Crypt_Verify2(text.data(), LengthForLibrary(text, "the text"), OpenSigner, &lookup, nullptr,
-                                   &signer);
+  const int result =
+      Crypt_Verify2(text.data(), LengthForLibrary(text, "the text"), OpenSigner, &lookup, nullptr, &signer);
   if (lookup.result < 0) {
     Check(lookup.result, "opening the signer's key " + std::to_string(signer) + " of '" + public_keys + "'");
   }
@@ -91,7 +90,8 @@ int RunVerify(const ParsedArgs& args) {
   if (args.Has("signature") && args.Has("out")) throw UsageError("--out has nothing to write with --signature");
   const std::string input = ReadFileBytes(args.operands().front());
   if (args.Has("signature")) return VerifyBlock(args, input);
-  if (args.Has("inline")) return args.Has("serial") ? VerifyInlineWithKey(args, input) : VerifyInlineByLookup(args, input);
+  if (args.Has("inline"))
+    return args.Has("serial") ? VerifyInlineWithKey(args, input) : VerifyInlineByLookup(args, input);
   return VerifyDocument(args, input);
 }
 
@@ -101,13 +101,12 @@ Command VerifyCommand() {
   return {{.name = "verify",
            .operands = "INPUT",
            .summary = "verify a signed document, a signature block or an inline signature",
-           .description =
-               "Verifies INPUT ('-': standard input) with a public key of --public-keys and says whose\n"
-               "signature it is; the exit status is 0 only for a good signature. INPUT is a signed\n"
-               "document, unless --signature names a signature block made by 'vesk sign --detached' over\n"
-               "INPUT's bytes, or --inline says INPUT carries its signature between BEGIN SIGNATURE and\n"
-               "END SIGNATURE lines (then the signer's key is looked up by the serial the signature names,\n"
-               "unless --serial is given). With --certifier-keys the signer's key must be certified.",
+           .description = "Verifies INPUT ('-': standard input) with a public key of --public-keys and says whose\n"
+                          "signature it is; the exit status is 0 only for a good signature. INPUT is a signed\n"
+                          "document, unless --signature names a signature block made by 'vesk sign --detached' over\n"
+                          "INPUT's bytes, or --inline says INPUT carries its signature between BEGIN SIGNATURE and\n"
+                          "END SIGNATURE lines (then the signer's key is looked up by the serial the signature names,\n"
+                          "unless --serial is given). With --certifier-keys the signer's key must be certified.",
            .options = Join({PublicKeyOptions("serial of the signer's key (default: the one the input names)"),
                             {{"signature", "FILE", "signature block over INPUT's bytes"},
                              {"inline", "", "INPUT carries its signature inline"},

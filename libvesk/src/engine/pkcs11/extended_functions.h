@@ -23,27 +23,28 @@ inline constexpr size_t kExtendedInfoFlagOffset = 140;    // 1: the kind that ne
 // The parameter record of the second function (token initialisation): thirteen values in this
 // order; pointers take their native width here, and the first word holds the record's size.
 struct ExtendedInitParameters {
-    uint32_t size;
-    uint32_t version;            // 1
-    const uint8_t* adminPin;
-    uint32_t adminPinLength;
-    const uint8_t* userPin;
-    uint32_t userPinLength;
-    uint32_t pinPolicy;          // 3
-    uint32_t adminPinFlags;      // 6 or 1
-    uint32_t userPinFlags;       // 6 or 1
-    uint32_t adminRetries;       // 10
-    uint32_t userRetries;        // 10
-    const char* label;
-    uint32_t labelLength;
+  uint32_t size;
+  uint32_t version;  // 1
+  const uint8_t* adminPin;
+  uint32_t adminPinLength;
+  const uint8_t* userPin;
+  uint32_t userPinLength;
+  uint32_t pinPolicy;      // 3
+  uint32_t adminPinFlags;  // 6 or 1
+  uint32_t userPinFlags;   // 6 or 1
+  uint32_t adminRetries;   // 10
+  uint32_t userRetries;    // 10
+  const char* label;
+  uint32_t labelLength;
 };
 
 struct ExtendedFunctionList {
-    CK_VERSION version;
-    CK_RV (*reserved)(void);
-    CK_RV (*initialize_token)(CK_SLOT_ID slot, const uint8_t* pin, CK_ULONG pinLength,
-                              ExtendedInitParameters* parameters);
-    CK_RV (*token_info)(CK_SLOT_ID slot, uint8_t* info);
+  CK_VERSION version;
+  CK_RV (*reserved)(void);
+  using InitializeToken = CK_RV (*)(CK_SLOT_ID slot, const uint8_t* pin, CK_ULONG pinLength,
+                                    ExtendedInitParameters* parameters);
+  InitializeToken initialize_token;
+  CK_RV (*token_info)(CK_SLOT_ID slot, uint8_t* info);
 };
 
 }  // namespace vesk
