@@ -22,6 +22,8 @@ packages=(
   # screenshots and the offscreen windows of the tests: a font with Cyrillic
   fonts-dejavu-core
   clang libclang-rt-14-dev valgrind
+  # the one source style, checked by the format test and applied by ./run format
+  clang-format
   # the Debian package: dependencies from the linked libraries (dpkg-shlibdeps), ELF detection
   dpkg-dev file
   # the manual pages, made from each program's --help
