@@ -3,6 +3,8 @@
 // unrolled run of mulx/adcx/adox, shared by the multiplication and the squaring. x86-64 only;
 // include only where the functions can be compiled for BMI2 and ADX.
 
+#include <utility>
+
 #include "libvesk/src/crypto/force_inline.h"
 #include "libvesk/src/crypto/limb_fixed.h"
 #include "libvesk/src/crypto/limbs.h"
@@ -95,6 +97,66 @@ VESK_ADX_INLINE Limb AddRow(Limb* t, const Limb* c) {
   return carry;
 }
 
+// The reduction for 8 limbs with the window of the 8 limbs a row works on held in registers:
+// no limb of t is loaded or stored inside the rows. One row: q = w0 * m0inv; w += q * m, which
+// clears w0; returns the row's carry, the limb for the position above the window.
+VESK_ADX_INLINE Limb ReduceRowInRegisters8(Limb& w0, Limb& w1, Limb& w2, Limb& w3, Limb& w4, Limb& w5, Limb& w6,
+                                           Limb& w7, const Limb* m, Limb m0inv) {
+  Limb low, highEven, highOdd;
+  asm("movq %[w0], %%rdx\n\t"
+      "imulq %[m0inv], %%rdx\n\t"  // q, which clears w0
+      "xorl %k[low], %k[low]\n\t"  // clears CF and OF
+      "mulxq (%[m]), %[low], %[highEven]\n\t"
+      "adcxq %[low], %[w0]\n\t"
+      "mulxq 8(%[m]), %[low], %[highOdd]\n\t"
+      "adcxq %[low], %[w1]\n\t"
+      "adoxq %[highEven], %[w1]\n\t"
+      "mulxq 16(%[m]), %[low], %[highEven]\n\t"
+      "adcxq %[low], %[w2]\n\t"
+      "adoxq %[highOdd], %[w2]\n\t"
+      "mulxq 24(%[m]), %[low], %[highOdd]\n\t"
+      "adcxq %[low], %[w3]\n\t"
+      "adoxq %[highEven], %[w3]\n\t"
+      "mulxq 32(%[m]), %[low], %[highEven]\n\t"
+      "adcxq %[low], %[w4]\n\t"
+      "adoxq %[highOdd], %[w4]\n\t"
+      "mulxq 40(%[m]), %[low], %[highOdd]\n\t"
+      "adcxq %[low], %[w5]\n\t"
+      "adoxq %[highEven], %[w5]\n\t"
+      "mulxq 48(%[m]), %[low], %[highEven]\n\t"
+      "adcxq %[low], %[w6]\n\t"
+      "adoxq %[highOdd], %[w6]\n\t"
+      "mulxq 56(%[m]), %[low], %[highOdd]\n\t"
+      "adcxq %[low], %[w7]\n\t"
+      "adoxq %[highEven], %[w7]\n\t"
+      "movl $0, %k[low]\n\t"  // mov leaves the flags alone
+      "adcxq %[low], %[highOdd]\n\t"
+      "adoxq %[low], %[highOdd]\n\t"
+      : [w0] "+r"(w0), [w1] "+r"(w1), [w2] "+r"(w2), [w3] "+r"(w3), [w4] "+r"(w4), [w5] "+r"(w5), [w6] "+r"(w6),
+        [w7] "+r"(w7), [low] "=&r"(low), [highEven] "=&r"(highEven), [highOdd] "=&r"(highOdd)
+      : [m] "r"(m), [m0inv] "rm"(m0inv)
+      : "rdx", "cc");
+  return highOdd;
+}
+
+// Row I: the window holds the positions I..I+7, position I + k in w[(I + k) % 8]. The cleared
+// limb then takes position I + 8, which no row before reached.
+template <size_t I>
+VESK_ADX_INLINE void WindowRow8(Limb (&w)[8], Limb* carries, const Limb* t, const Limb* m, Limb m0inv) {
+  carries[I] = ReduceRowInRegisters8(w[I % 8], w[(I + 1) % 8], w[(I + 2) % 8], w[(I + 3) % 8], w[(I + 4) % 8],
+                                     w[(I + 5) % 8], w[(I + 6) % 8], w[(I + 7) % 8], m, m0inv);
+  w[I % 8] = t[I + 8];
+}
+
+template <size_t... I>
+VESK_ADX_INLINE Limb ReduceRowsInRegisters8(Limb* t, const Limb* m, Limb m0inv, std::index_sequence<I...>) {
+  Limb w[8] = {t[I]...};
+  Limb carries[8];
+  (WindowRow8<I>(w, carries, t, m, m0inv), ...);
+  ((t[I + 8] = w[I]), ...);
+  return AddRow<8>(t + 8, carries);
+}
+
 // Montgomery reduction of the 2N-limb t in place, N rows: row i adds q * m at limb i, q chosen
 // to clear t[i]. A row's carry belongs at limb i + N, above every limb a later row reads q
 // from, and every row's window plus q * m stays below 2^(64(N+1)): so the carries are kept
@@ -102,24 +164,33 @@ VESK_ADX_INLINE Limb AddRow(Limb* t, const Limb* c) {
 // Returns the overflow of that addition: the result is over * R + t[N..2N).
 template <size_t N>
 VESK_ADX_INLINE Limb ReduceRows(Limb* t, const Limb* m, Limb m0inv) {
-  Limb carries[N];
-  VESK_UNROLL
-  for (size_t i = 0; i < N; ++i) carries[i] = AddMulRow<N>(t + i, m, t[i] * m0inv);
-  return AddRow<N>(t + N, carries);
+  if constexpr (N == 8) {
+    return ReduceRowsInRegisters8(t, m, m0inv, std::make_index_sequence<8>{});
+  } else {
+    Limb carries[N];
+    VESK_UNROLL
+    for (size_t i = 0; i < N; ++i) carries[i] = AddMulRow<N>(t + i, m, t[i] * m0inv);
+    return AddRow<N>(t + N, carries);
+  }
 }
 
 // Two independent reductions row by row in turn. Each row waits for the one before (its q is
 // read from the limb that row wrote); the other reduction's row fills that wait.
 template <size_t N>
 VESK_ADX_INLINE void ReduceRowsPair(Limb* const t[2], const Limb* const m[2], const Limb m0inv[2], Limb over[2]) {
-  Limb carries[2][N];
-  VESK_UNROLL
-  for (size_t i = 0; i < N; ++i) {
-    carries[0][i] = AddMulRow<N>(t[0] + i, m[0], t[0][i] * m0inv[0]);
-    carries[1][i] = AddMulRow<N>(t[1] + i, m[1], t[1][i] * m0inv[1]);
+  if constexpr (N == 8) {  // two windows do not fit the registers; the processor overlaps the two
+    over[0] = ReduceRows<N>(t[0], m[0], m0inv[0]);
+    over[1] = ReduceRows<N>(t[1], m[1], m0inv[1]);
+  } else {
+    Limb carries[2][N];
+    VESK_UNROLL
+    for (size_t i = 0; i < N; ++i) {
+      carries[0][i] = AddMulRow<N>(t[0] + i, m[0], t[0][i] * m0inv[0]);
+      carries[1][i] = AddMulRow<N>(t[1] + i, m[1], t[1][i] * m0inv[1]);
+    }
+    over[0] = AddRow<N>(t[0] + N, carries[0]);
+    over[1] = AddRow<N>(t[1] + N, carries[1]);
   }
-  over[0] = AddRow<N>(t[0] + N, carries[0]);
-  over[1] = AddRow<N>(t[1] + N, carries[1]);
 }
 
 // r = (over * R + t) mod m for over * R + t < 2m: the subtraction as one sbb chain, then a
