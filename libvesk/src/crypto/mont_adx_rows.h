@@ -97,11 +97,15 @@ VESK_ADX_INLINE Limb AddRow(Limb* t, const Limb* c) {
   return carry;
 }
 
-// The reduction for 8 limbs with the window of the 8 limbs a row works on held in registers:
-// no limb of t is loaded or stored inside the rows. One row: q = w0 * m0inv; w += q * m, which
-// clears w0; returns the row's carry, the limb for the position above the window.
-VESK_ADX_INLINE Limb ReduceRowInRegisters8(Limb& w0, Limb& w1, Limb& w2, Limb& w3, Limb& w4, Limb& w5, Limb& w6,
-                                           Limb& w7, const Limb* m, Limb m0inv) {
+// The reduction for N >= 8 limbs with the lowest 8 limbs a row works on held in registers, a
+// window that moves up one limb per row: only the limbs above it are loaded and stored inside
+// the rows (none for N = 8). One row: q = w0 * m0inv; q * m added to the window and to the
+// N - 8 limbs at `tail` above it, in one run of both carry chains, which clears w0; returns the
+// row's carry, the limb for the position above the row.
+template <size_t N>
+VESK_ADX_INLINE Limb ReduceRowInWindow(Limb& w0, Limb& w1, Limb& w2, Limb& w3, Limb& w4, Limb& w5, Limb& w6, Limb& w7,
+                                       Limb* tail, const Limb* m, Limb m0inv) {
+  static_assert(N >= 8);
   Limb low, highEven, highOdd;
   asm("movq %[w0], %%rdx\n\t"
       "imulq %[m0inv], %%rdx\n\t"  // q, which clears w0
@@ -129,32 +133,58 @@ VESK_ADX_INLINE Limb ReduceRowInRegisters8(Limb& w0, Limb& w1, Limb& w2, Limb& w
       "mulxq 56(%[m]), %[low], %[highOdd]\n\t"
       "adcxq %[low], %[w7]\n\t"
       "adoxq %[highEven], %[w7]\n\t"
+      ".set vesk_tail_offset, 0\n\t"
+      ".rept %c[tailLimbs] >> 1\n\t"
+      "mulxq 64 + vesk_tail_offset(%[m]), %[low], %[highEven]\n\t"
+      "adcxq vesk_tail_offset(%[tail]), %[low]\n\t"
+      "adoxq %[highOdd], %[low]\n\t"
+      "movq %[low], vesk_tail_offset(%[tail])\n\t"
+      "mulxq 72 + vesk_tail_offset(%[m]), %[low], %[highOdd]\n\t"
+      "adcxq vesk_tail_offset + 8(%[tail]), %[low]\n\t"
+      "adoxq %[highEven], %[low]\n\t"
+      "movq %[low], vesk_tail_offset + 8(%[tail])\n\t"
+      ".set vesk_tail_offset, vesk_tail_offset + 16\n\t"
+      ".endr\n\t"
+      ".if %c[tailLimbs] & 1\n\t"
+      "mulxq 64 + vesk_tail_offset(%[m]), %[low], %[highEven]\n\t"
+      "adcxq vesk_tail_offset(%[tail]), %[low]\n\t"
+      "adoxq %[highOdd], %[low]\n\t"
+      "movq %[low], vesk_tail_offset(%[tail])\n\t"
+      "movq %[highEven], %[highOdd]\n\t"
+      ".endif\n\t"
       "movl $0, %k[low]\n\t"  // mov leaves the flags alone
       "adcxq %[low], %[highOdd]\n\t"
       "adoxq %[low], %[highOdd]\n\t"
       : [w0] "+r"(w0), [w1] "+r"(w1), [w2] "+r"(w2), [w3] "+r"(w3), [w4] "+r"(w4), [w5] "+r"(w5), [w6] "+r"(w6),
         [w7] "+r"(w7), [low] "=&r"(low), [highEven] "=&r"(highEven), [highOdd] "=&r"(highOdd)
-      : [m] "r"(m), [m0inv] "rm"(m0inv)
-      : "rdx", "cc");
+      : [m] "r"(m), [tail] "r"(tail), [m0inv] "m"(m0inv), [tailLimbs] "i"(N - 8)
+      : "rdx", "cc", "memory");
   return highOdd;
 }
 
-// Row I: the window holds the positions I..I+7, position I + k in w[(I + k) % 8]. The cleared
-// limb then takes position I + 8, which no row before reached.
-template <size_t I>
-VESK_ADX_INLINE void WindowRow8(Limb (&w)[8], Limb* carries, const Limb* t, const Limb* m, Limb m0inv) {
-  carries[I] = ReduceRowInRegisters8(w[I % 8], w[(I + 1) % 8], w[(I + 2) % 8], w[(I + 3) % 8], w[(I + 4) % 8],
-                                     w[(I + 5) % 8], w[(I + 6) % 8], w[(I + 7) % 8], m, m0inv);
+// Row I: the window holds the positions I..I+7, position p in w[p % 8]. The cleared limb then
+// takes position I + 8, which this row has just written (or, for N = 8, no row has reached).
+template <size_t N, size_t I>
+VESK_ADX_INLINE void WindowRow(Limb (&w)[8], Limb* carries, Limb* t, const Limb* m, Limb m0inv) {
+  carries[I] = ReduceRowInWindow<N>(w[I % 8], w[(I + 1) % 8], w[(I + 2) % 8], w[(I + 3) % 8], w[(I + 4) % 8],
+                                    w[(I + 5) % 8], w[(I + 6) % 8], w[(I + 7) % 8], t + I + 8, m, m0inv);
   w[I % 8] = t[I + 8];
 }
 
-template <size_t... I>
-VESK_ADX_INLINE Limb ReduceRowsInRegisters8(Limb* t, const Limb* m, Limb m0inv, std::index_sequence<I...>) {
-  Limb w[8] = {t[I]...};
-  Limb carries[8];
-  (WindowRow8<I>(w, carries, t, m, m0inv), ...);
-  ((t[I + 8] = w[I]), ...);
-  return AddRow<8>(t + 8, carries);
+// t[N..N+8) = the window. Constant indexes only, so that the window stays in registers.
+template <size_t N, size_t... K>
+VESK_ADX_INLINE void StoreWindow(Limb* t, const Limb (&w)[8], std::index_sequence<K...>) {
+  ((t[N + K] = w[(N + K) % 8]), ...);
+}
+
+// As ReduceRows. After the last row the window holds the positions N..N+7.
+template <size_t N, size_t... I>
+VESK_ADX_INLINE Limb ReduceRowsInWindow(Limb* t, const Limb* m, Limb m0inv, std::index_sequence<I...>) {
+  Limb w[8] = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
+  Limb carries[N];
+  (WindowRow<N, I>(w, carries, t, m, m0inv), ...);
+  StoreWindow<N>(t, w, std::make_index_sequence<8>{});
+  return AddRow<N>(t + N, carries);
 }
 
 // Montgomery reduction of the 2N-limb t in place, N rows: row i adds q * m at limb i, q chosen
@@ -164,8 +194,8 @@ VESK_ADX_INLINE Limb ReduceRowsInRegisters8(Limb* t, const Limb* m, Limb m0inv, 
 // Returns the overflow of that addition: the result is over * R + t[N..2N).
 template <size_t N>
 VESK_ADX_INLINE Limb ReduceRows(Limb* t, const Limb* m, Limb m0inv) {
-  if constexpr (N == 8) {
-    return ReduceRowsInRegisters8(t, m, m0inv, std::make_index_sequence<8>{});
+  if constexpr (N >= 8) {
+    return ReduceRowsInWindow<N>(t, m, m0inv, std::make_index_sequence<N>{});
   } else {
     Limb carries[N];
     VESK_UNROLL
@@ -178,7 +208,7 @@ VESK_ADX_INLINE Limb ReduceRows(Limb* t, const Limb* m, Limb m0inv) {
 // read from the limb that row wrote); the other reduction's row fills that wait.
 template <size_t N>
 VESK_ADX_INLINE void ReduceRowsPair(Limb* const t[2], const Limb* const m[2], const Limb m0inv[2], Limb over[2]) {
-  if constexpr (N == 8) {  // two windows do not fit the registers; the processor overlaps the two
+  if constexpr (N >= 8) {  // two windows do not fit the registers; the processor overlaps the two
     over[0] = ReduceRows<N>(t[0], m[0], m0inv[0]);
     over[1] = ReduceRows<N>(t[1], m[1], m0inv[1]);
   } else {
