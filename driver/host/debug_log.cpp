@@ -1,5 +1,6 @@
 #include "driver/host/debug_log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -18,6 +19,23 @@ struct LocalTime {
   int milliseconds = 0;
 };
 
+// The calendar fields of a second, looked up once a second on each thread: lines come many to a
+// second, and the zone's lookup costs as much as the rest of the line's making.
+const std::tm& CalendarOfSecond(std::time_t second) {
+  struct Cached {
+    std::time_t second = 0;
+    std::tm tm{};
+    bool valid = false;
+  };
+  thread_local Cached cached;
+  if (!cached.valid || cached.second != second) {
+    cached.tm = LocalCalendarTime(second);
+    cached.second = second;
+    cached.valid = true;
+  }
+  return cached.tm;
+}
+
 LocalTime ToLocal(std::chrono::system_clock::time_point time) {
   using namespace std::chrono;
   const auto since_epoch = duration_cast<milliseconds>(time.time_since_epoch());
@@ -29,7 +47,7 @@ LocalTime ToLocal(std::chrono::system_clock::time_point time) {
   }
   LocalTime local;
   const std::time_t t = static_cast<std::time_t>(seconds.count());
-  local.tm = LocalCalendarTime(t);
+  local.tm = CalendarOfSecond(t);
   local.milliseconds = static_cast<int>(ms.count());
   return local;
 }
@@ -55,9 +73,22 @@ char* PutDate(char* at, const std::tm& tm) {
   return PutDigits(at, tm.tm_mday, 2);
 }
 
-std::string DayFileName(const std::tm& tm) {
-  char date[32];
-  return std::string("Debug_").append(date, PutDate(date, tm)).append(".log");
+// "Debug_yyyy.mm.dd.log", kept on the stack: it is made for every line.
+struct DayName {
+  char text[48];
+  size_t size = 0;
+  std::string_view View() const { return {text, size}; }
+};
+
+DayName DayFileName(const std::tm& tm) {
+  constexpr std::string_view kPrefix = "Debug_";
+  constexpr std::string_view kSuffix = ".log";
+  DayName name;
+  char* at = std::copy(kPrefix.begin(), kPrefix.end(), name.text);
+  at = PutDate(at, tm);
+  at = std::copy(kSuffix.begin(), kSuffix.end(), at);
+  name.size = static_cast<size_t>(at - name.text);
+  return name;
 }
 
 // "yyyy.mm.dd hh:nn:ss.zzz", kept on the stack: it is made for every line.
@@ -113,7 +144,7 @@ std::string TDebugLog::DebugLogFolder() {
 }
 
 std::string TDebugLog::FileName(const std::string& folder, std::chrono::system_clock::time_point time) {
-  return folder + DayFileName(ToLocal(time).tm);
+  return folder + std::string(DayFileName(ToLocal(time).tm).View());
 }
 
 void TDebugLog::WriteLine(std::string_view instanceId, std::string_view caption, std::string_view text,
@@ -121,7 +152,8 @@ void TDebugLog::WriteLine(std::string_view instanceId, std::string_view caption,
   const LocalTime local = ToLocal(clock_());
   const std::string line = LineText(local, instanceId, caption, text, raw);
   const int32_t day = DayNumber(local.tm);
-  const std::string name = DayFileName(local.tm);
+  const DayName day_name = DayFileName(local.tm);
+  const std::string_view name = day_name.View();
   try {
     const auto prepared = folders_->Folder(day);
     AppendDebugLine(prepared->folder, prepared->path, name, line);

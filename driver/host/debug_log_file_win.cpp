@@ -48,7 +48,7 @@ void PrepareDebugLogFolder(const std::string& folder) {
   if (!IsOpenToGroup(folder)) OpenToGroup(folder);
 }
 
-void AppendDebugLine(const files::Folder& folder, const std::string& path, const std::string& name,
+void AppendDebugLine(const files::Folder& folder, const std::string& path, std::string_view name,
                      const std::string& line) {
   AppendDebugBytes(folder, path, name, InSystemCodePage(line));
 }
