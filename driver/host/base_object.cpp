@@ -217,7 +217,7 @@ HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Ha
   TakeArrayItems(Args, {&InData, &OutData, &TimeOut});
   OutData = Variant();
   FExtData = Variant();
-  WriteDebugLog("> " + Name, TraceText("InData: ", InData));
+  WriteCallTrace("> ", Name, TraceText("InData: ", InData));
 
   HRESULT hr = S_OK;
   if (!IsIntegerTimeOut(TimeOut)) {
@@ -248,13 +248,13 @@ HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Ha
   AppendLogText(trace, Result);
   AppendTraceText(trace.append("; OutData: "), OutData);
   if (hr == S_OK && Args.Count(1) > 1) Args[1] = std::move(OutData);
-  WriteDebugLog("< " + Name, trace);
+  WriteCallTrace("< ", Name, trace);
   return hr;
 }
 
 HRESULT TBaseObject::PrivateCall(const std::string& Name, const TPrivateMethod& Handler, SafeArray& Args,
                                  Variant& Result) {
-  WriteDebugLog("> " + Name, TraceArrayText("Params: ", Args));
+  WriteCallTrace("> ", Name, TraceArrayText("Params: ", Args));
   try {
     Result = Handler(Args);
   } catch (const std::exception& e) {
@@ -264,7 +264,7 @@ HRESULT TBaseObject::PrivateCall(const std::string& Name, const TPrivateMethod& 
   std::string trace = "Result=";
   AppendLogText(trace, Result);
   trace.append("; Params: ");
-  WriteDebugLog("< " + Name, TraceArrayText(std::move(trace), Args));
+  WriteCallTrace("< ", Name, TraceArrayText(std::move(trace), Args));
   return S_OK;
 }
 
@@ -311,6 +311,14 @@ void TBaseObject::SetDebugLogEnabled(bool Value) {
   if (Value == FDebugLogEnabled) return;
   FDebugLogEnabled = Value;
   if (Value) BeginDebugLog();
+}
+
+void TBaseObject::WriteCallTrace(std::string_view Mark, std::string_view Name, std::string_view Text) {
+  // The caption on the stack when it fits: every call writes two, and method names are short.
+  char caption[64];
+  if (Mark.size() + Name.size() > sizeof caption) return WriteDebugLog(std::string(Mark).append(Name), Text);
+  char* end = std::copy(Name.begin(), Name.end(), std::copy(Mark.begin(), Mark.end(), caption));
+  WriteDebugLog(std::string_view(caption, static_cast<size_t>(end - caption)), Text);
 }
 
 void TBaseObject::WriteDebugLog(std::string_view Caption, std::string_view Text) {

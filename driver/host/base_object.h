@@ -138,6 +138,8 @@ class TBaseObject : public automation::DispatchObject {
   // Value's trace (secret settings masked) appended to Out; Prefix with it.
   void AppendTraceText(std::string& Out, const automation::Variant& Value) const;
   std::string TraceText(std::string Prefix, const automation::Variant& Value) const;
+  // The line of a call: caption Mark + Name.
+  void WriteCallTrace(std::string_view Mark, std::string_view Name, std::string_view Text);
   std::string TraceArrayText(std::string Prefix, const automation::SafeArray& Args) const;
 
   std::deque<std::string> FExtMethodList;  // grows at its end only, so held names stay put
