@@ -239,7 +239,7 @@ HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Ha
     }
     if (code != kResultOk) {
       if (description.empty()) description = GetDriverResultDescription(code);
-      OutData = ErrorOutData(code, description);
+      OutData = ErrorOutData(code, std::move(description));
     }
     Result = Variant(code == kResultOk);
   }
@@ -289,12 +289,12 @@ std::string TBaseObject::TraceArrayText(std::string Prefix, const SafeArray& Arg
   return Prefix;
 }
 
-Variant TBaseObject::ErrorOutData(int32_t Code, const std::string& Description) const {
+Variant TBaseObject::ErrorOutData(int32_t Code, std::string Description) const {
   // Built in place: a list made from braces would copy its values once more.
   std::vector<Variant> items;
   items.reserve(FExtData.IsEmpty() ? 2 : 3);
   items.emplace_back(Code);
-  items.emplace_back(ResultCodeText(Code, Description));
+  items.emplace_back(Description.empty() ? ResultCodeText(Code, "") : std::move(Description));
   if (!FExtData.IsEmpty()) items.push_back(FExtData);
   return Variant::Array(std::move(items));
 }

@@ -133,7 +133,7 @@ class TBaseObject : public automation::DispatchObject {
                                  bool InputRefused, automation::Variant& Result);
   automation::HRESULT PrivateCall(const std::string& Name, const TPrivateMethod& Handler, automation::SafeArray& Args,
                                   automation::Variant& Result);
-  automation::Variant ErrorOutData(int32_t Code, const std::string& Description) const;
+  automation::Variant ErrorOutData(int32_t Code, std::string Description) const;
   void ReportException(automation::EXCEPINFO* ExcepInfo, int32_t Code);
   // Value's trace (secret settings masked) appended to Out; Prefix with it.
   void AppendTraceText(std::string& Out, const automation::Variant& Value) const;

@@ -17,7 +17,7 @@ namespace {
 using namespace automation;
 using test::AllocMeter;
 
-constexpr size_t kTrivialCallBlocks = 19;
+constexpr size_t kTrivialCallBlocks = 18;
 
 // Answers "not supported", as most of a terminal's optional methods do.
 class TrivialObject : public TBaseObject {
