@@ -113,21 +113,44 @@ Stamp StampOf(const LocalTime& local) {
   return stamp;
 }
 
-// The whole line in one buffer, sized before it is filled.
-std::string LineText(const LocalTime& local, std::string_view instanceId, std::string_view caption,
-                     std::string_view text, bool raw) {
-  const Stamp stamp = StampOf(local);
-  constexpr std::string_view kInstance = " Inst.: ";
-  constexpr std::string_view kTextMark = ": \t";
-  constexpr std::string_view kLineEnd = "\r\n";
-  std::string line;
-  line.reserve(stamp.size + kInstance.size() + instanceId.size() + 1 + caption.size() +
-               (raw ? 0 : kTextMark.size() + text.size()) + kLineEnd.size());
-  line.append(stamp.View()).append(kInstance).append(instanceId).append(1, '\t').append(caption);
-  if (!raw) line.append(kTextMark).append(text);
-  line.append(kLineEnd);
-  return line;
-}
+// The whole line in one buffer, sized before it is filled: on the stack when it is as short as
+// the lines of most calls, else on the heap.
+class LineText {
+ public:
+  LineText(const LocalTime& local, std::string_view instanceId, std::string_view caption, std::string_view text,
+           bool raw) {
+    const Stamp stamp = StampOf(local);
+    constexpr std::string_view kInstance = " Inst.: ";
+    constexpr std::string_view kTextMark = ": \t";
+    constexpr std::string_view kLineEnd = "\r\n";
+    size_ = stamp.size + kInstance.size() + instanceId.size() + 1 + caption.size() +
+            (raw ? 0 : kTextMark.size() + text.size()) + kLineEnd.size();
+    if (size_ > sizeof stack_) heap_.resize(size_);
+    begin_ = size_ > sizeof stack_ ? heap_.data() : stack_;
+    char* at = begin_;
+    const auto put = [&at](std::string_view part) { at = std::copy(part.begin(), part.end(), at); };
+    put(stamp.View());
+    put(kInstance);
+    put(instanceId);
+    put("\t");
+    put(caption);
+    if (!raw) {
+      put(kTextMark);
+      put(text);
+    }
+    put(kLineEnd);
+  }
+  LineText(const LineText&) = delete;
+  LineText& operator=(const LineText&) = delete;
+
+  std::string_view View() const { return {begin_, size_}; }
+
+ private:
+  char stack_[512];
+  std::string heap_;
+  char* begin_ = nullptr;
+  size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -150,7 +173,8 @@ std::string TDebugLog::FileName(const std::string& folder, std::chrono::system_c
 void TDebugLog::WriteLine(std::string_view instanceId, std::string_view caption, std::string_view text,
                           bool raw) const {
   const LocalTime local = ToLocal(clock_());
-  const std::string line = LineText(local, instanceId, caption, text, raw);
+  const LineText line_text(local, instanceId, caption, text, raw);
+  const std::string_view line = line_text.View();
   const int32_t day = DayNumber(local.tm);
   const DayName day_name = DayFileName(local.tm);
   const std::string_view name = day_name.View();

@@ -16,7 +16,7 @@ void PrepareDebugLogFolder(const std::string& folder) {
 }
 
 void AppendDebugLine(const files::Folder& folder, const std::string& path, std::string_view name,
-                     const std::string& line) {
+                     std::string_view line) {
   AppendDebugBytes(folder, path, name, line);
 }
 

@@ -26,7 +26,7 @@ void OpenDebugLogFolder(const std::string& path, files::Folder& folder);
 // Only a regular file is written: a link, FIFO or device at the name is refused without waiting
 // on it. A new day's file is made 0660, and its making removes the days past the retention period.
 void AppendDebugLine(const files::Folder& folder, const std::string& path, std::string_view name,
-                     const std::string& line);
+                     std::string_view line);
 
 // The same for bytes already in the file's encoding.
 void AppendDebugBytes(const files::Folder& folder, const std::string& path, std::string_view name,

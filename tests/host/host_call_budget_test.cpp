@@ -17,7 +17,7 @@ namespace {
 using namespace automation;
 using test::AllocMeter;
 
-constexpr size_t kTrivialCallBlocks = 18;
+constexpr size_t kTrivialCallBlocks = 16;
 
 // Answers "not supported", as most of a terminal's optional methods do.
 class TrivialObject : public TBaseObject {
@@ -42,13 +42,14 @@ class HostCallBudgetTest : public test::DataFolderTest {
   TDebugLog log;
 };
 
-// The line itself; its stamp, the day's file name and the folder's check take nothing.
-TEST_F(HostCallBudgetTest, ADebugLineAllocatesOnlyItself) {
+// A line as short as most calls write: its text, stamp and the day's file name lie on the stack,
+// and the folder's check takes nothing.
+TEST_F(HostCallBudgetTest, AShortDebugLineAllocatesNothing) {
   const size_t blocks = BlocksOf([&] {
     log.WriteLine("{8F0C2A71-55B4-4E0E-9C61-3D0B1A7E2F10}", "> AuthorizeService", "InData: ['1203'; 150; 150; 152.5]",
                   false);
   });
-  EXPECT_LE(blocks, 1u) << blocks;
+  EXPECT_EQ(blocks, 0u);
 }
 
 // The call's own copy of its arguments, the error list it answers with, and the two traces;
