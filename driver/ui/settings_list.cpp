@@ -18,25 +18,12 @@
 
 #include "driver/device/base_device.h"
 #include "driver/host/settings.h"
+#include "driver/ui/setting_cells.h"
 
 namespace halcyra::ui {
 namespace {
 
-QString ValueText(const automation::Variant& value) {
-  try {
-    return QString::fromStdString(value.ToText());
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
-bool IsTrue(const automation::Variant& value) {
-  try {
-    return value.ToBool();
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+QString ValueText(const automation::Variant& value) { return QString::fromStdString(SettingCellText(value)); }
 
 bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
@@ -183,7 +170,7 @@ void TfrmSettingsList::BeginEdit() {
   const TSettingStruct* setting = FDeviceManager->GetSetting(row);
   if (row < 0 || setting == nullptr) return;
   if (setting->ValueType == dtBoolean) {
-    FBoolEdit->setCurrentIndex(IsTrue(setting->Value.Plain()) ? 1 : 0);
+    FBoolEdit->setCurrentIndex(SettingCellTrue(setting->Value.Plain()) ? 1 : 0);
     FEditControl = FBoolEdit;
   } else {
     FTextEdit->setText(ValueText(setting->Value.Plain()));

@@ -1,6 +1,7 @@
 // The runtime's headers before the platform's: its names collide with the platform's macros.
 #include "driver/device/base_device.h"
 #include "driver/host/settings.h"
+#include "driver/ui/setting_cells.h"
 
 #include "driver/ui/win/settings_list_win.h"
 
@@ -20,21 +21,7 @@ constexpr int kButtonWidth = 96;
 constexpr int kColumnWidths[] = {190, 90, 90};
 constexpr const wchar_t* kColumnNames[] = {L"Наименование", L"Значение", L"По-умолчанию"};
 
-std::wstring ValueText(const automation::Variant& value) {
-  try {
-    return W(value.ToText());
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
-bool IsTrue(const automation::Variant& value) {
-  try {
-    return value.ToBool();
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+std::wstring ValueText(const automation::Variant& value) { return W(SettingCellText(value)); }
 
 }  // namespace
 
@@ -122,7 +109,7 @@ void TWinSettingsList::BeginEdit() {
   if (setting == nullptr) return;
   if (setting->ValueType == dtBoolean) {
     FEditControl = Item(kCbEdit);
-    SendMessageW(FEditControl, CB_SETCURSEL, IsTrue(setting->Value.Plain()) ? 1 : 0, 0);
+    SendMessageW(FEditControl, CB_SETCURSEL, SettingCellTrue(setting->Value.Plain()) ? 1 : 0, 0);
   } else {
     FEditControl = Item(kEdEdit);
     SetWindowTextW(FEditControl, ValueText(setting->Value.Plain()).c_str());
