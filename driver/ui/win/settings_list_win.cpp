@@ -7,6 +7,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "driver/ui/win/help_popup_win.h"
 #include "driver/ui/win/win_text.h"
 
@@ -19,6 +21,11 @@ constexpr int kStatusHeight = 55;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonWidth = 96;
 constexpr int kColumnWidths[] = {190, 90, 90};
+// A header's text and its sort gap; the list's sunken edge.
+constexpr int kHeaderPadding = 16;
+constexpr int kListEdges = 6;
+constexpr int kClientWidth = 374;
+constexpr int kClientHeight = 379;
 constexpr const wchar_t* kColumnNames[] = {L"Наименование", L"Значение", L"По-умолчанию"};
 
 std::wstring ValueText(const automation::Variant& value) { return W(SettingCellText(value)); }
@@ -27,18 +34,30 @@ std::wstring ValueText(const automation::Variant& value) { return W(SettingCellT
 
 TWinSettingsList::~TWinSettingsList() = default;
 
+SIZE TWinSettingsList::PreferredClientSize() const {
+  return {std::max(kClientWidth, FColumnsWidth + kListEdges + 2 * kMargin), kClientHeight};
+}
+
 bool TWinSettingsList::Execute(HWND Owner) { return ShowModal(Owner, L"Список настроек") == IDOK; }
 
 void TWinSettingsList::OnInit() {
-  HWND list = AddControl(WC_LISTVIEWW, L"",
-                         WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA | LVS_NOSORTHEADER,
-                         kLvSettings, WS_EX_CLIENTEDGE);
+  // Clipped by its siblings: it never paints over the in-place editor above it.
+  HWND list = AddControl(
+      WC_LISTVIEWW, L"",
+      WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA | LVS_NOSORTHEADER,
+      kLvSettings, WS_EX_CLIENTEDGE);
   ListView_SetExtendedListViewStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  FColumnsWidth = 0;
   for (int column = 0; column < 3; ++column) {
+    // At least as wide as its caption in the list's font, so that no header is cut.
+    const int caption =
+        static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(kColumnNames[column])));
+    const int width96 = std::max(kColumnWidths[column], MulDiv(caption, 96, static_cast<int>(Dpi())) + kHeaderPadding);
+    FColumnsWidth += width96;
     LVCOLUMNW header{};
     header.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     header.pszText = const_cast<wchar_t*>(kColumnNames[column]);
-    header.cx = S(kColumnWidths[column]);
+    header.cx = S(width96);
     header.iSubItem = column;
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&header));
   }
