@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr int kWaitSteps = 1200;
-constexpr DWORD kStep = 100;
+constexpr int kStepsPerSecond = 10;
+constexpr DWORD kStep = 1000 / kStepsPerSecond;
 constexpr int kMessageBoxText = 0xFFFF;
 
 struct TFindById {
@@ -61,8 +61,8 @@ int KeyStepsTo(HMENU Menu, const std::wstring& Caption) {
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& Done) {
-  for (int step = 0; step < kWaitSteps; ++step) {
+bool WaitUntil(const std::function<bool()>& Done, int Seconds) {
+  for (int step = 0; step < Seconds * kStepsPerSecond; ++step) {
     if (Done()) return true;
     Sleep(kStep);
   }
@@ -123,6 +123,21 @@ bool PressKey(HWND Control, UINT Key) {
   keys[1] = keys[0];
   keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
   return SendInput(2, keys, sizeof(INPUT)) == 2;
+}
+
+bool RequestHelpOn(HWND Window, HWND Control) {
+  RECT frame{};
+  GetWindowRect(Control, &frame);
+  HELPINFO help{};
+  help.cbSize = sizeof(help);
+  help.iContextType = HELPINFO_WINDOW;
+  help.iCtrlId = GetDlgCtrlID(Control);
+  help.hItemHandle = Control;
+  help.dwContextId = GetWindowContextHelpId(Control);
+  help.MousePos = POINT{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(Window, WM_HELP, 0, reinterpret_cast<LPARAM>(&help), SMTO_ABORTIFHUNG, 10000, &result) !=
+         0;
 }
 
 void RightClick(HWND Window, POINT Where) {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-// Polls `Done` every 100 ms for up to two minutes (a cold prefix is slow); false on time-out.
-bool WaitUntil(const std::function<bool()>& Done);
+// Polls `Done` every 100 ms for up to two minutes (a cold prefix is slow), or `Seconds`; false
+// on time-out.
+bool WaitUntil(const std::function<bool()>& Done, int Seconds = 120);
 // A visible top-level dialog with this caption, other than `Except`; null on time-out.
 HWND WaitForDialog(const wchar_t* Caption, HWND Except = nullptr);
 // Waits until the window is gone; false on time-out.
@@ -25,6 +26,9 @@ void PostKey(HWND Control, UINT Key);
 // A key pressed on the keyboard with `Control` focused: the system makes of it what it makes of
 // a real key (F1 becomes a request for help).
 bool PressKey(HWND Control, UINT Key);
+// What the title bar's help button ends in once a control is clicked: the request for help on
+// it, at the middle of it. (Wine makes no help mode of the button, but carries the request.)
+bool RequestHelpOn(HWND Window, HWND Control);
 // A right-click at a point of the window's client area.
 void RightClick(HWND Window, POINT Where);
 std::wstring Text(HWND Window);

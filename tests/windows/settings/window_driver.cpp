@@ -19,6 +19,7 @@ namespace {
 
 // The identifiers the windows give their controls.
 constexpr int kEdtAccessPointCode = 1101;
+constexpr int kEdtSubDealerCode = 1102;
 constexpr int kBtnUpateConfig = 1110;
 constexpr int kPbProress = 1111;
 constexpr int kBtnAdditional = 1201;
@@ -100,6 +101,17 @@ class TScenario {
   // The help pop-up after F1 on a control: its text, photographed with the window.
   std::wstring HelpOn(HWND Target, const wchar_t* PhotoName) {
     Require(PressKey(Target, VK_F1), "F1 could not be pressed");
+    return ShownHelp(PhotoName);
+  }
+
+  // The pop-up after the title bar's help button and a click on the control.
+  std::wstring HelpButtonOn(HWND Target) {
+    Require(RequestHelpOn(FWindow, Target), "the window took no help request");
+    return ShownHelp(nullptr);
+  }
+
+  // The text of the help pop-up once it shows, then hidden again.
+  std::wstring ShownHelp(const wchar_t* PhotoName) {
     std::wstring text;
     HWND popup = nullptr;
     WaitUntil([&] {
@@ -150,6 +162,8 @@ class TScenario {
     Require(editHelp == L"Код точки доступа (AP)", "F1 on the code edit showed: " + Utf8(editHelp));
     const std::wstring okHelp = HelpOn(Control(FWindow, IDOK, "OK"), nullptr);
     Require(okHelp == L"Сохранить настройки и закрыть окно", "F1 on OK showed: " + Utf8(okHelp));
+    const std::wstring buttonHelp = HelpButtonOn(Control(FWindow, kEdtSubDealerCode, "sub-dealer code"));
+    Require(buttonHelp == L"Код субдилера (SD)", "the help button on the sub-dealer code showed: " + Utf8(buttonHelp));
     HWND tabs = Control(FWindow, kPcPages, "pages");
     SendMessageW(tabs, TCM_SETCURFOCUS, 1, 0);
     Photo(FWindow, L"settings-information");
