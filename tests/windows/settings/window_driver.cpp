@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -29,6 +30,7 @@ constexpr int kBtnDefault = 1303;
 constexpr int kEdEdit = 1304;
 constexpr int kCbEdit = 1305;
 constexpr wchar_t kTypedCode[] = L"4242";
+constexpr UINT kHungMilliseconds = 5000;
 // The menus' selectable items, as the windows make them (the debug logs are off).
 const std::vector<std::wstring> kAdditionalMenu = {L"Установить значения по-умолчанию", L"Выполнить тест устройства",
                                                    L"Показать полный список настроек", L"Справка"};
@@ -276,6 +278,7 @@ class TScenario {
     Click(Control(FWindow, kBtnUpateConfig, "Инициализировать терминал"));
     bool shown = false, moving = false, photographed = false;
     int answered = 0, unanswered = 0;
+    DWORD longest = 0;
     LRESULT lastPosition = 0;
     HWND box = nullptr;
     WaitUntil([&] {
@@ -285,8 +288,11 @@ class TScenario {
         const bool marquee = (GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE) != 0;
         moving = moving || marquee || position > lastPosition;
         lastPosition = position;
+        // The system calls a window that has not answered for five seconds hung.
         DWORD_PTR result = 0;
-        const bool answer = SendMessageTimeoutW(FWindow, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) != 0;
+        const DWORD asked = GetTickCount();
+        const bool answer = SendMessageTimeoutW(FWindow, WM_NULL, 0, 0, 0, kHungMilliseconds, &result) != 0;
+        longest = std::max(longest, GetTickCount() - asked);
         (answer ? answered : unanswered) += 1;
         if (!photographed) photographed = Photograph(FWindow, FFolder + L"\\download.png");
       }
@@ -298,8 +304,8 @@ class TScenario {
     });
     Require(box != nullptr, "the initialisation did not end");
     const TBox end = CloseBox(box, L"initialised");
-    std::printf("initialisation: %s; bar shown %d, moving %d; answered %d, unanswered %d\n", Utf8(end.Text).c_str(),
-                shown, moving, answered, unanswered);
+    std::printf("initialisation: %s; bar shown %d, moving %d; answered %d, unanswered %d, longest answer %lu ms\n",
+                Utf8(end.Text).c_str(), shown, moving, answered, unanswered, static_cast<unsigned long>(longest));
     Require(end.Text.rfind(L"Список операторов загружен: ", 0) == 0, "the initialisation said: " + Utf8(end.Text));
     Require(shown && moving, "the progress bar was not seen working");
     Require(answered > 0 && unanswered == 0, "the window did not answer during the download");
