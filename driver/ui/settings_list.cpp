@@ -191,16 +191,10 @@ void TfrmSettingsList::EndEdit(bool Cancel) {
   const int row = FEditRow;
   FEditRow = -1;  // the editor losing the focus below must not end the edit twice
   if (!Cancel) {
-    if (const TSettingStruct* setting = FDeviceManager->GetSetting(row)) {
-      automation::Variant value;
-      if (FEditControl == FBoolEdit) {
-        value = automation::Variant(FBoolEdit->currentText() == QStringLiteral("True"));
-      } else {
-        value = TextToValue(setting->ValueType, FTextEdit->text().toStdString());
-      }
-      FDeviceManager->SetSettingValue(setting->ID, value);
-      RefreshRow(row);
-    }
+    const std::optional<bool> chosen = FEditControl == FBoolEdit
+                                           ? std::optional<bool>(FBoolEdit->currentText() == QStringLiteral("True"))
+                                           : std::nullopt;
+    if (StoreEditedValue(*FDeviceManager, row, chosen, FTextEdit->text().toStdString())) RefreshRow(row);
   }
   FEditControl->hide();
   FList->setFocus(Qt::OtherFocusReason);
@@ -208,10 +202,7 @@ void TfrmSettingsList::EndEdit(bool Cancel) {
 
 void TfrmSettingsList::SetSelectedToDefault() {
   const int row = FList->currentRow();
-  const TSettingStruct* setting = FDeviceManager->GetSetting(row);
-  if (setting == nullptr) return;
-  FDeviceManager->SetSettingValue(setting->ID, setting->Default);
-  RefreshRow(row);
+  if (ResetRowToDefault(*FDeviceManager, row)) RefreshRow(row);
 }
 
 void TfrmSettingsList::SetAllToDefault() {

@@ -155,16 +155,10 @@ void TWinSettingsList::EndEdit(bool Cancel) {
   const int row = FEditRow;
   FEditRow = -1;  // the editor losing the focus below must not end the edit twice
   if (!Cancel) {
-    if (const TSettingStruct* setting = FDeviceManager->GetSetting(row)) {
-      automation::Variant value;
-      if (FEditControl == Item(kCbEdit)) {
-        value = automation::Variant(SendMessageW(FEditControl, CB_GETCURSEL, 0, 0) == 1);
-      } else {
-        value = TextToValue(setting->ValueType, WindowTextUtf8(FEditControl));
-      }
-      FDeviceManager->SetSettingValue(setting->ID, value);
-      RefreshRow(row);
-    }
+    const std::optional<bool> chosen = FEditControl == Item(kCbEdit)
+                                           ? std::optional<bool>(SendMessageW(FEditControl, CB_GETCURSEL, 0, 0) == 1)
+                                           : std::nullopt;
+    if (StoreEditedValue(*FDeviceManager, row, chosen, WindowTextUtf8(Item(kEdEdit)))) RefreshRow(row);
   }
   ShowWindow(FEditControl, SW_HIDE);
   SetFocus(Item(kLvSettings));
@@ -178,10 +172,7 @@ void TWinSettingsList::RowChanged(int Row) {
 
 void TWinSettingsList::SetSelectedToDefault() {
   const int row = SelectedRow();
-  const TSettingStruct* setting = row >= 0 ? FDeviceManager->GetSetting(row) : nullptr;
-  if (setting == nullptr) return;
-  FDeviceManager->SetSettingValue(setting->ID, setting->Default);
-  RefreshRow(row);
+  if (ResetRowToDefault(*FDeviceManager, row)) RefreshRow(row);
 }
 
 void TWinSettingsList::SetAllToDefault() {
