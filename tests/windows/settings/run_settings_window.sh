@@ -18,7 +18,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-fail() { echo "FAILED: $*"; exit 1; }
+fail() {
+  echo "FAILED: $*"
+  [ -f "$work/point/emulator.log" ] && tail -n 20 "$work/point/emulator.log"
+  exit 1
+}
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=${WINE:-wine} script_host=${WINE_SCRIPT_HOST:-cscript}

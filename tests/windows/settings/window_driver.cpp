@@ -79,7 +79,16 @@ class TScenario {
   }
 
  private:
-  void Photo(HWND Window, const wchar_t* Name) { Photograph(Window, FFolder + L"\\" + Name + L".png"); }
+  std::wstring PhotoFile(const wchar_t* Name) const { return FFolder + L"\\" + Name + L".png"; }
+  void Photo(HWND Window, const wchar_t* Name) { Photograph(Window, PhotoFile(Name)); }
+  // The settings window with a pop-up of it (a menu, the help) over it.
+  bool PhotoWith(HWND Popup, const wchar_t* Name) {
+    RECT area{}, popup{};
+    GetWindowRect(FWindow, &area);
+    GetWindowRect(Popup, &popup);
+    UnionRect(&area, &area, &popup);
+    return PhotographArea(area, PhotoFile(Name));
+  }
 
   // The settings window closed by its OK or Cancel button.
   void Close(int Button) {
@@ -91,11 +100,7 @@ class TScenario {
   void MenuCommand(const wchar_t* Caption) {
     Click(Control(FWindow, kBtnAdditional, "Дополнительно"));
     if (!FMenuPhotographed && WaitUntil([] { return OpenMenu() != nullptr; })) {
-      RECT area{}, menu{};
-      GetWindowRect(FWindow, &area);
-      GetWindowRect(OpenMenu(), &menu);
-      UnionRect(&area, &area, &menu);
-      FMenuPhotographed = PhotographArea(area, FFolder + L"\\additional-menu.png");
+      FMenuPhotographed = PhotoWith(OpenMenu(), L"additional-menu");
     }
     Require(ChooseFromMenu(Caption, kAdditionalMenu), "no menu item " + Utf8(Caption));
   }
@@ -121,13 +126,7 @@ class TScenario {
       text = popup != nullptr ? TooltipText(popup, FWindow) : std::wstring();
       return !text.empty();
     });
-    if (popup != nullptr && PhotoName != nullptr) {
-      RECT area{}, tip{};
-      GetWindowRect(FWindow, &area);
-      GetWindowRect(popup, &tip);
-      UnionRect(&area, &area, &tip);
-      PhotographArea(area, FFolder + L"\\" + PhotoName + L".png");
-    }
+    if (popup != nullptr && PhotoName != nullptr) PhotoWith(popup, PhotoName);
     // A click on the window hides the pop-up again.
     PostMessageW(FWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     PostMessageW(FWindow, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
@@ -144,15 +143,18 @@ class TScenario {
     return box;
   }
 
+  // The information or error box shown now; null when none is.
+  static HWND VisibleBox() {
+    for (const wchar_t* caption : {L"Информация", L"Ошибка"}) {
+      HWND box = FindWindowW(L"#32770", caption);
+      if (box != nullptr && IsWindowVisible(box)) return box;
+    }
+    return nullptr;
+  }
+
   HWND WaitForBox() {
     HWND box = nullptr;
-    WaitUntil([&] {
-      for (const wchar_t* caption : {L"Информация", L"Ошибка"}) {
-        box = FindWindowW(L"#32770", caption);
-        if (box != nullptr && IsWindowVisible(box)) return true;
-      }
-      return false;
-    });
+    WaitUntil([&] { return (box = VisibleBox()) != nullptr; });
     Require(box != nullptr, "no message box");
     return box;
   }
@@ -296,11 +298,7 @@ class TScenario {
         (answer ? answered : unanswered) += 1;
         if (!photographed) photographed = Photograph(FWindow, FFolder + L"\\download.png");
       }
-      for (const wchar_t* caption : {L"Информация", L"Ошибка"}) {
-        box = FindWindowW(L"#32770", caption);
-        if (box != nullptr && IsWindowVisible(box)) return true;
-      }
-      return false;
+      return (box = VisibleBox()) != nullptr;
     });
     Require(box != nullptr, "the initialisation did not end");
     const TBox end = CloseBox(box, L"initialised");
