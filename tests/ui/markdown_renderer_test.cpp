@@ -6,7 +6,7 @@
 #include "driver/gateway_driver/driver.h"
 #include "driver/host/driver_error.h"
 #include "driver/support/module_resources.h"
-#include "driver/ui/markdown_renderer.h"
+#include "driver/manual/markdown_renderer.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace halcyra::test {
@@ -131,7 +131,7 @@ TEST_F(MarkdownRendererTest, FailuresNameTheirCauseAndLeaveNoFolder) {
   EXPECT_TRUE(ui::TMarkdownRenderer::SourceExist("help"));  // looked up without regard to case
   EXPECT_TRUE(ui::TMarkdownRenderer::SourceExist("HELP"));
   try {
-    ui::TMarkdownRenderer::Render("nothing", "Справка");
+    ui::TMarkdownRenderer::Render("nothing", "Справка", [](const fs::path&, const std::string&) {});
     ADD_FAILURE();
   } catch (const DriverError& error) {
     EXPECT_STREQ(error.what(), "File not found: nothing");
