@@ -31,6 +31,7 @@ class TWinDocView : public TWinDialog {
 
  private:
   static constexpr INT_PTR kNoBrowser = -2;
+  void CentreOnScreen();
   void ReleaseBrowser();
 
   std::filesystem::path FHtmlFilePath;
