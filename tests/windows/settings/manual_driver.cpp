@@ -107,10 +107,12 @@ int WorkTheWindows(const std::wstring& folder) {
     report += L"text: " + std::wstring(text) + L"\n";
     // The default application was started before the message: give it time to keep the page.
     const std::wstring opened = folder + L"\\opened-page.html";
-    for (int step = 0; step < kWaitSteps && GetFileAttributesW(opened.c_str()) == INVALID_FILE_ATTRIBUTES; ++step) {
+    for (int step = 0;
+         kind == L"Информация" && step < kWaitSteps && GetFileAttributesW(opened.c_str()) == INVALID_FILE_ATTRIBUTES;
+         ++step) {
       Sleep(kStep);
     }
-    Photograph(answer, folder + L"\\manual-fallback.png");
+    Photograph(answer, folder + (kind == L"Информация" ? L"\\manual-fallback.png" : L"\\manual-error.png"));
   }
   PostMessageW(answer, WM_COMMAND, kind == L"Справка" ? IDCANCEL : IDOK, 0);
   WaitUntilClosed(answer);
