@@ -13,9 +13,6 @@
 namespace halcyra {
 namespace {
 
-// Only an `enabled` holding the integer 0 leaves a provider out.
-bool IsEnabled(const pugi::xml_node& element) { return StrToIntDef(ChildNumberView(element, "enabled"), 1) != 0; }
-
 // The providers of a document, and their fields, counted before any is built: a provider or a
 // field costs hundreds of bytes in the model however short its element is.
 size_t CheckedProviderCount(const pugi::xml_node& root, const TCatalogLimits& limits) {
@@ -60,7 +57,7 @@ void TServiceProviders::LoadFromXML(const pugi::xml_document& document, const TC
     FItems.reserve(count);
     FIndex.reserve(count);
     ForEachChildElement(root, [this](const pugi::xml_node& element) {
-      if (IsEnabled(element)) Push(std::make_unique<TServiceProvider>(element));
+      if (auto provider = TServiceProvider::FromEnabledElement(element)) Push(std::move(provider));
     });
   } catch (const CatalogLimitError&) {
     throw;

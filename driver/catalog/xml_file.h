@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/catalog/catalog_file_size.h"
+#include "driver/catalog/xml_node_bound.h"
 
 namespace halcyra {
 
@@ -24,16 +25,12 @@ std::string ReadWholeFile(const std::string& path);
 inline constexpr size_t kMaxCatalogNodes = 2'000'000;
 inline constexpr size_t kMaxCategoryNodes = 200'000;
 
-// An upper bound of the nodes of a document, found without parsing it: every start tag, comment,
-// processing instruction or declaration opens with "<" not followed by "/", every attribute has
-// its "=".
-size_t XmlNodeBound(std::string_view bytes);
-
 // False when the bytes are not a well-formed document with a root element. A document whose
 // node bound exceeds `maxNodes` is not parsed: CatalogLimitError.
 bool ParseXml(std::string_view bytes, pugi::xml_document& document, size_t maxNodes = kMaxCatalogNodes);
 
-// The same without a copy: the document points into `bytes`, which must outlive it.
+// The same without a copy: the document points into `bytes`, which must outlive it. An element's
+// leading text is held as the element's value, not as a node of its own: read texts with text().
 bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document, size_t maxNodes = kMaxCatalogNodes);
 
 std::string XmlToString(const pugi::xml_document& document);
