@@ -27,6 +27,8 @@ size_t CheckedProviderCount(const pugi::xml_node& root, const TCatalogLimits& li
   return providers;
 }
 
+constexpr TCatalogLimits kDefaultLimits;
+
 }  // namespace
 
 void TServiceProviders::LoadFromFile(const std::string& fileName) {
@@ -44,11 +46,16 @@ void TServiceProviders::LoadFromFile(const std::string& fileName) {
     } catch (const std::exception&) {
       throw XmlStructureError();
     }
-    LoadFromXML(document);
+    ReadProviders(document, kDefaultLimits, FreeRead::yes);
   });
 }
 
 void TServiceProviders::LoadFromXML(const pugi::xml_document& document, const TCatalogLimits& limits) {
+  ReadProviders(document, limits, FreeRead::no);
+}
+
+void TServiceProviders::ReadProviders(const pugi::xml_document& document, const TCatalogLimits& limits,
+                                      FreeRead freeRead) {
   Clear();
   try {
     pugi::xml_node root = document.document_element();
@@ -56,9 +63,14 @@ void TServiceProviders::LoadFromXML(const pugi::xml_document& document, const TC
     const size_t count = CheckedProviderCount(root, limits);
     FItems.reserve(count);
     FIndex.reserve(count);
-    ForEachChildElement(root, [this](const pugi::xml_node& element) {
+    for (pugi::xml_node element = root.first_child(), next; element; element = next) {
+      next = element.next_sibling();
+      if (element.type() != pugi::node_element) continue;
       if (auto provider = TServiceProvider::FromEnabledElement(element)) Push(std::move(provider));
-    });
+      // The nodes of a provider lie together: freed as it is read, their pages make room for the
+      // model, and the load never holds the whole document and the whole model at once.
+      if (freeRead == FreeRead::yes) root.remove_child(element);
+    }
   } catch (const CatalogLimitError&) {
     throw;
   } catch (const std::exception&) {

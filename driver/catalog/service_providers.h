@@ -57,6 +57,8 @@ class TServiceProviders {
   void Clear();
 
  private:
+  enum class FreeRead { no, yes };
+  void ReadProviders(const pugi::xml_document& document, const TCatalogLimits& limits, FreeRead freeRead);
   void Push(std::unique_ptr<TServiceProvider> provider);
   void Reindex();
 
