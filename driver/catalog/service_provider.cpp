@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -21,7 +20,7 @@ const char* MethodName(TSvcMethod method) { return kMethodNames[static_cast<int>
 
 std::optional<TSvcMethod> MethodByName(const char* name) {
   for (TSvcMethod method : kMethods) {
-    if (std::strcmp(MethodName(method), name) == 0) return method;
+    if (NameIs(name, MethodName(method))) return method;
   }
   return std::nullopt;
 }

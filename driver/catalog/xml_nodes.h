@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,9 +40,11 @@ void AppendAttr(pugi::xml_node element, const char* name, std::string_view value
 TParam ReadParamAttrs(const pugi::xml_node& element);
 void AppendParamChild(pugi::xml_node parent, const char* name, const TParam& param);
 
-// Whether the node's name is `wanted`; the first bytes are compared in line, most names differ there.
+// Whether the node's name is `wanted`, compared in line: the names are short and most differ at
+// their first byte. The walk stops at the first difference, the end of either name included.
 inline bool NameIs(const char* name, const char* wanted) {
-  return name[0] == wanted[0] && std::strcmp(name, wanted) == 0;
+  while (*wanted != '\0' && *name == *wanted) ++name, ++wanted;
+  return *name == *wanted;
 }
 
 // The first child of each of `names`, found in one pass over the children; a null node for a
