@@ -18,11 +18,12 @@ namespace halcyra {
 std::string ReadWholeFile(const std::string& path);
 
 // The most nodes (elements, attributes and other markup) a document may hold before it is
-// parsed: the document model costs a fixed size per node, so a file of many tiny nodes would
-// otherwise cost many times its own size. The provider list has fifty to a hundred and twenty
-// nodes per provider (a few fields, three requests, the receipt), the category tree two or three
-// (a tag and its attributes): room for 15 000 richly described providers, 40 000 plain ones.
-inline constexpr size_t kMaxCatalogNodes = 2'000'000;
+// parsed: the document model costs a fixed size per node (64 bytes an element, 40 an attribute),
+// so a file of many tiny nodes would otherwise cost many times its own size. The provider list has
+// fifty to a hundred and twenty nodes per provider (a few fields, three requests, the receipt):
+// room for over 100 000 plain providers or some 45 000 richly described ones, and at most some
+// 400 MB of document model. The category tree has two or three (a tag and its attributes) per entry.
+inline constexpr size_t kMaxCatalogNodes = 6'000'000;
 inline constexpr size_t kMaxCategoryNodes = 200'000;
 
 // False when the bytes are not a well-formed document with a root element. A document whose
