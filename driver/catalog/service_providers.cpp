@@ -33,21 +33,30 @@ constexpr TCatalogLimits kDefaultLimits;
 
 void TServiceProviders::LoadFromFile(const std::string& fileName) {
   Clear();
-  std::string bytes;
-  pugi::xml_document document;  // points into `bytes`
   ReadCatalogFile(fileName, [&] {
+    std::string bytes;
     try {
       bytes = ReadWholeFile(fileName);
-      if (!ParseXmlInPlace(bytes, document, kMaxCatalogNodes)) throw XmlStructureError();
-    } catch (const CatalogLimitError&) {
-      throw;
     } catch (const UntrustedFileError&) {
       throw;  // its text says which file was refused and why
     } catch (const std::exception&) {
       throw XmlStructureError();
     }
-    ReadProviders(document, kDefaultLimits, FreeRead::yes);
+    LoadFromBytes(std::move(bytes));
   });
+}
+
+void TServiceProviders::LoadFromBytes(std::string bytes) {
+  Clear();
+  pugi::xml_document document;  // points into `bytes`
+  try {
+    if (!ParseXmlInPlace(bytes, document, kMaxCatalogNodes)) throw XmlStructureError();
+  } catch (const CatalogLimitError&) {
+    throw;
+  } catch (const std::exception&) {
+    throw XmlStructureError();
+  }
+  ReadProviders(document, kDefaultLimits, FreeRead::yes);
 }
 
 void TServiceProviders::LoadFromXML(const pugi::xml_document& document, const TCatalogLimits& limits) {

@@ -35,6 +35,8 @@ class TServiceProviders {
   // raises CatalogTooLargeError; any other failure, the file's absence included,
   // XmlStructureError; the list then holds the providers read before the failure.
   void LoadFromFile(const std::string& fileName);
+  // What LoadFromFile does with the file's bytes once read; over a limit CatalogLimitError.
+  void LoadFromBytes(std::string bytes);
   // Empties the list and adds a provider for every enabled child element of the root. More
   // providers or fields than the limits raise CatalogLimitError, before any provider is built.
   void LoadFromXML(const pugi::xml_document& document, const TCatalogLimits& limits = {});
