@@ -2,7 +2,8 @@
 // read back as itself and survive formatting its own texts through every field. The node bound
 // checked before parsing is never below the nodes the parser made (text nodes aside). The file's
 // own reading (parsed in place, texts held in their elements, each provider's nodes freed once
-// read) accepts what the document reading accepts and yields the same providers.
+// read) agrees with the document reading on every document both parses take, and yields the
+// same providers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -78,11 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   TServiceProviders fromBytes;
   const bool bytesLoad = LoadedFromBytes(bytes, fromBytes);
+  // pugixml parsing in place ends the buffer where a copy is given a terminator: a '<' as the very
+  // last byte is refused in place only. Beyond the parse the two readings must agree.
+  std::string inPlaceBytes(bytes);
+  pugi::xml_document inPlace;
+  const bool inPlaceParsed = ParseXmlInPlace(inPlaceBytes, inPlace);
   pugi::xml_document document;
   if (!ParseXml(bytes, document)) {
     if (bytesLoad) std::abort();
     return 0;
   }
+  if (!inPlaceParsed && bytesLoad) std::abort();
   if (MarkupNodes(document) > XmlNodeBound(bytes)) std::abort();
 
   TGroupItem root;
@@ -97,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bytesLoad) std::abort();
     return 0;
   }
-  if (!bytesLoad || !SameProviders(fromBytes, catalog)) std::abort();
+  if (inPlaceParsed && (!bytesLoad || !SameProviders(fromBytes, catalog))) std::abort();
   CheckRoundTrip(catalog);
   FormatOwnTexts(catalog);
   return 0;
