@@ -10,21 +10,9 @@
 
 namespace halcyra {
 
-// Text of the first child element of that name; empty when there is none. The views stay
-// valid while the document lives.
-inline std::string_view ChildView(const pugi::xml_node& parent, const char* name) {
-  return parent.child(name).text().get();
-}
-inline std::string ChildText(const pugi::xml_node& parent, const char* name) {
-  return std::string(ChildView(parent, name));
-}
-
 // Without the XML white space (blank, tab, CR, LF) around it: a pretty-printed file puts the
 // numbers of its elements on lines of their own.
 std::string_view TrimXmlSpace(std::string_view text);
-inline std::string_view ChildNumberView(const pugi::xml_node& parent, const char* name) {
-  return TrimXmlSpace(ChildView(parent, name));
-}
 
 std::string_view AttrView(const pugi::xml_node& element, const char* name);
 inline std::string AttrText(const pugi::xml_node& element, const char* name) {
@@ -43,7 +31,10 @@ void AppendParamChild(pugi::xml_node parent, const char* name, const TParam& par
 // Whether the node's name is `wanted`, compared in line: the names are short and most differ at
 // their first byte. The walk stops at the first difference, the end of either name included.
 inline bool NameIs(const char* name, const char* wanted) {
-  while (*wanted != '\0' && *name == *wanted) ++name, ++wanted;
+  while (*wanted != '\0' && *name == *wanted) {
+    ++name;
+    ++wanted;
+  }
   return *name == *wanted;
 }
 
@@ -85,7 +76,8 @@ std::array<std::string_view, N> FirstAttributeValues(const pugi::xml_node& eleme
   return values;
 }
 
-// The text of an element, as ChildView reads it.
+// The text of an element: its first text or CDATA child, or what the in-place parse put in the
+// element itself; empty for a null node. The view stays valid while the document lives.
 inline std::string_view TextView(const pugi::xml_node& element) { return element.text().get(); }
 
 // Calls `visit` for every child element, skipping text, comments and the like.
