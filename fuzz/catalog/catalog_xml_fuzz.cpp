@@ -79,17 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   TServiceProviders fromBytes;
   const bool bytesLoad = LoadedFromBytes(bytes, fromBytes);
-  // pugixml parsing in place ends the buffer where a copy is given a terminator: a '<' as the very
-  // last byte is refused in place only. Beyond the parse the two readings must agree.
+  // pugixml parsing in place ends the buffer where a copy is given a terminator, and the two take
+  // NUL bytes differently: a '<' as the very last byte is refused in place only, "<u/" followed
+  // by NULs by the copy only. Beyond the parse the two readings must agree.
   std::string inPlaceBytes(bytes);
   pugi::xml_document inPlace;
   const bool inPlaceParsed = ParseXmlInPlace(inPlaceBytes, inPlace);
-  pugi::xml_document document;
-  if (!ParseXml(bytes, document)) {
-    if (bytesLoad) std::abort();
-    return 0;
-  }
   if (!inPlaceParsed && bytesLoad) std::abort();
+  pugi::xml_document document;
+  if (!ParseXml(bytes, document)) return 0;
   if (MarkupNodes(document) > XmlNodeBound(bytes)) std::abort();
 
   TGroupItem root;
