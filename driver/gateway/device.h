@@ -222,7 +222,7 @@ class TDevice : public THttpClient {
   bool MessageIsText();
   std::string NewDate() const;
   const std::string& UserAgentVersion() const;
-  bool SignInto(const AnsiText& message, CryptKeyHandle& key, int size, std::string& document);
+  bool SignInto(const AnsiText& message, CryptKeyHandle& key, int size, AnsiText& document);
   void LoadDefaultReceiptTemplate();
   bool LoadReceiptTemplate(const std::string& name, pugi::xml_document& document);
 
@@ -249,7 +249,7 @@ class TDevice : public THttpClient {
 
   TSessionGenerator FSessions;
   std::function<std::time_t()> FClock;  // empty: the system's clock
-  std::string signed_body_;             // the text the last verified reply signs, 8-bit
+  AnsiText signed_body_;                // the text the last verified reply signs
   // A kept key and what its file was when it was read; closed before the library goes.
   struct KeyFileStamp {
     std::string path;
