@@ -8,10 +8,16 @@ namespace halcyra::test {
 
 std::string EmulatorProgram() { return HALCYRA_GATEWAY_EMULATOR; }
 
-RunningEmulator::RunningEmulator(EmulatorLaunch launch)
-    : EmulatorProcess({.args = std::move(launch.args),
-                       .folder = std::move(launch.folder),
-                       .program = launch.program.empty() ? EmulatorProgram() : std::move(launch.program)}) {}
+namespace {
+
+EmulatorLaunch WithProgram(EmulatorLaunch launch) {
+  if (launch.program.empty()) launch.program = EmulatorProgram();
+  return launch;
+}
+
+}  // namespace
+
+RunningEmulator::RunningEmulator(EmulatorLaunch launch) : EmulatorProcess(WithProgram(std::move(launch))) {}
 
 ControlAnswer EmulatorControl::Control(const std::string& method, const std::string& path,
                                        const std::string& body) const {

@@ -10,15 +10,8 @@ namespace halcyra::test {
 // The built gateway-emulator program.
 std::string EmulatorProgram();
 
-struct EmulatorLaunch {
-  // Options after the program name; --state-dir is added (folder/state).
-  std::vector<std::string> args;
-  // Where its state and its output (stdout.txt, stderr.txt) go; empty: a temporary folder removed
-  // with the object. A failed start throws with that output.
-  std::filesystem::path folder;
-  // Empty: EmulatorProgram().
-  std::string program;
-};
+// An empty `program` is EmulatorProgram().
+using sale_world::EmulatorLaunch;
 
 struct ControlAnswer {
   int status = -1;    // -1: no HTTP answer at all
