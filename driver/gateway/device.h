@@ -194,6 +194,10 @@ class TDevice : public THttpClient {
   static std::string DataFolder();
   static std::string DataFile(const char* name) { return DataFolder() + name; }
 
+  // As the module is unloaded with no client left: frees what the process keeps for later
+  // exchanges (the resumable TLS sessions).
+  static void ReleaseProcessCaches();
+
  private:
   void Initialise();
   // Enable's own switch-off: unloads the library, keeps the passphrase.
