@@ -1,24 +1,19 @@
 #pragma once
 // A fresh folder below the temporary folder, removed with everything in it at scope end, and
-// environment variables set for a scope.
-#include <sys/stat.h>
-
-#include <cstdlib>
+// environment variables set for a scope; on either platform (tests/support/platform_fixture.h).
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 
+#include "tests/support/platform_fixture.h"
+
 namespace halcyra::test {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halcyra-support-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
+  TempFolder() : path_(MakeTempFolder()) {}
   ~TempFolder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
@@ -26,6 +21,10 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::filesystem::path& path() const { return path_; }
+  // A name inside as the driver's UTF-8 text.
+  std::string Utf8(const std::filesystem::path& inside = {}) const {
+    return PathUtf8(inside.empty() ? path_ : path_ / inside);
+  }
 
  private:
   std::filesystem::path path_;
@@ -42,31 +41,18 @@ inline void WriteFileText(const std::filesystem::path& path, const std::string& 
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The permission bits of the name itself (a link is not followed).
-inline unsigned FileMode(const std::filesystem::path& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return 0xFFFFFFFFu;
-  return info.st_mode & 07777;
-}
-
 class ScopedEnvironment {
  public:
   // Sets `name` to `value`, or unsets it when `value` is nullopt; restores it afterwards.
-  ScopedEnvironment(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    Apply(value);
+  ScopedEnvironment(std::string name, const std::optional<std::string>& value)
+      : name_(std::move(name)), old_(VariableValue(name_)) {
+    SetVariable(name_, value);
   }
-  ~ScopedEnvironment() { Apply(old_); }
+  ~ScopedEnvironment() { SetVariable(name_, old_); }
   ScopedEnvironment(const ScopedEnvironment&) = delete;
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
  private:
-  void Apply(const std::optional<std::string>& value) {
-    if (value)
-      ::setenv(name_.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name_.c_str());
-  }
   std::string name_;
   std::optional<std::string> old_;
 };
