@@ -68,10 +68,15 @@ function(halcyra_include_root target)
   endif()
 endfunction()
 
-# The headers of <of>'s own folders (<of> may name a private root, "automation.private") for
-# <target>, which builds some of <of>'s sources itself or tests its internals.
+# For <target>, which builds some of <of>'s sources itself or tests its internals without
+# linking it: the include folders a dependent of <of> gets, or <of>'s private root when it names
+# one ("automation.private").
 function(halcyra_use_include_root target of)
-  target_include_directories(${target} PRIVATE ${HALCYRA_INCLUDE_ROOTS}/${of})
+  if(TARGET ${of})
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${of},INTERFACE_INCLUDE_DIRECTORIES>)
+  else()
+    target_include_directories(${target} PRIVATE ${HALCYRA_INCLUDE_ROOTS}/${of})
+  endif()
 endfunction()
 
 # Every target of <dir> and the folders below it, into <out>.
@@ -131,8 +136,9 @@ function(halcyra_write_include_roots)
 endfunction()
 
 # The tests', benchmarks' and fuzz targets' own helpers ("tests/support/temp_folder.h") for
-# <target>, which is one of them (PUBLIC: for the tests that link it too): their folders are no
-# layer, and the product's headers still come only with the targets linked.
+# <target>, which is one of them (PUBLIC: for the tests that link it too), and the platform
+# fixture they stand on (halcyra_test_platform, tests/support/platform_fixture.h): their folders
+# are no layer, and the product's headers still come only with the targets linked.
 set(HALCYRA_TEST_INCLUDE_ROOT ${HALCYRA_INCLUDE_ROOTS}/halcyra_tests)
 foreach(folder IN ITEMS tests bench fuzz)
   file(MAKE_DIRECTORY ${HALCYRA_TEST_INCLUDE_ROOT})
@@ -144,4 +150,7 @@ function(halcyra_test_includes target)
     set(scope PUBLIC)
   endif()
   target_include_directories(${target} ${scope} ${HALCYRA_TEST_INCLUDE_ROOT})
+  if(NOT target STREQUAL "halcyra_test_platform")
+    target_link_libraries(${target} ${scope} halcyra_test_platform)
+  endif()
 endfunction()

@@ -8,6 +8,9 @@
 
 namespace automation {
 
+// The platform's interfaces are destroyed through Release only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 template <class Derived, class Interface>
 class RefCounted<Derived, Interface, std::enable_if_t<std::is_base_of_v<::IUnknown, Interface>>> : public Interface {
  public:
@@ -24,5 +27,6 @@ class RefCounted<Derived, Interface, std::enable_if_t<std::is_base_of_v<::IUnkno
 
   ReferenceCount<ULONG> count_;
 };
+#pragma GCC diagnostic pop
 
 }  // namespace automation
