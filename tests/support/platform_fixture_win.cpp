@@ -19,14 +19,17 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
-std::string Utf8(const std::wstring& wide) {
+// `wide` in code page `page` (UTF-8, or the ANSI code page the logs write).
+std::string Narrow(const std::wstring& wide, UINT page) {
   if (wide.empty()) return {};
   const int bytes =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), bytes, nullptr, nullptr);
-  return utf8;
+      WideCharToMultiByte(page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(page, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), bytes, nullptr, nullptr);
+  return narrow;
 }
+
+std::string Utf8(const std::wstring& wide) { return Narrow(wide, CP_UTF8); }
 
 }  // namespace
 
@@ -91,14 +94,6 @@ std::string NativePath(const std::string& utf8) {
   return native;
 }
 
-std::string InSystemCodePage(const std::string& utf8) {
-  const std::wstring wide = Wide(utf8);
-  if (wide.empty()) return {};
-  const int bytes =
-      WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), bytes, nullptr, nullptr);
-  return ansi;
-}
+std::string InSystemCodePage(const std::string& utf8) { return Narrow(Wide(utf8), CP_ACP); }
 
 }  // namespace halcyra::test
