@@ -15,6 +15,7 @@
 #include "driver/gateway_driver/service_groups.h"
 #include "tests/catalog/catalog_files.h"
 #include "tests/support/alloc_meter.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "больше 50000 операторов", 20},
                       OversizeCase{"TinyFields", [] { return TinyFields(kMaxFields + 1); }, LoadProviderList,
                                    "больше 200000 полей", 20}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST_P(CatalogOverItsLimits, IsRefusedNamingTheFileBeforeItsModelIsBuilt) {
   TempFolder folder;

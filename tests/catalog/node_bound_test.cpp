@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/catalog/xml_file.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, NodeBound,
                                            BoundCase{"OpeningAsTheLastByteOfAWord", "abcdefghijklmno<", 1},
                                            BoundCase{"Cyrillic", "<имя значение=\"да\">ё</имя>", 2},
                                            BoundCase{"HighBytes", std::string("\xff\xfe=\x80<\x81/", 7), 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 TEST(NodeBoundAgainstBytes, AgreesOnRandomMarkupOfEveryLength) {
   std::mt19937 random(11);

@@ -13,6 +13,7 @@
 #include "driver/gateway/gateway_texts.h"
 #include "platform/text/ansi_text.h"
 #include "tests/gateway/gateway_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -165,8 +166,7 @@ TEST_P(ReplyTest, EndsWithTheResultAndTextOfTheReply) {
   EXPECT_EQ(device->LastResultDescription(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest, ::testing::ValuesIn(ReplyCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest, ::testing::ValuesIn(ReplyCases()), halcyra::test::ByCaseName());
 
 TEST_F(MessagesTest, LinesBeforeTheSignedDocumentAreRefused) {
   EnableDevice();
@@ -378,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(KeyFiles, UntrustedKeyTest,
                                                "PublicKeysOfAnotherUser", "pubkeys.key", true,
                                                [](const std::string& f) { (void)::chown(f.c_str(), 4242421, -1); },
                                                " принадлежит пользователю, которому драйвер не доверяет"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace halcyra::test

@@ -16,6 +16,7 @@
 #include "platform/automation/errors.h"
 #include "tests/integration/integration_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -148,6 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
                            true, "Окно настроек недоступно: нет дисплея"},
         SettingsModuleCase{"X11PlatformWithoutDisplay", true, false, "QT_QPA_PLATFORM=xcb", true,
                            "Окно настроек недоступно: нет дисплея"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 }  // namespace
