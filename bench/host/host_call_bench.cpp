@@ -57,6 +57,17 @@ void TrivialCallOurs(benchmark::State& state) {
   CallThroughObject(state, "GetNeedIdentifyClient", Variant::Array({Variant("1203"), Variant("9161234567")}), false);
 }
 
+// The same question asked of the C++ operation directly.
+void TrivialCallRef(benchmark::State& state) {
+  TDriver& driver = *Driver();
+  const std::string text1 = "1203", text2 = "9161234567";
+  for (auto _ : state) {
+    bool need = false;
+    std::string description;
+    benchmark::DoNotOptimize(driver.GetNeedIdentifyClient(text1, text2, need, description));
+  }
+}
+
 void ServiceCodesOurs(benchmark::State& state) { CallThroughObject(state, "GetServiceCodes", Variant()); }
 
 void ServiceCodesRef(benchmark::State& state) {
@@ -89,6 +100,7 @@ void DebugLineRef(benchmark::State& state) {
 }
 
 BENCHMARK(TrivialCallOurs)->Name("TrivialCallOurs/two_lines")->Unit(benchmark::kMicrosecond);
+BENCHMARK(TrivialCallRef)->Name("TrivialCallRef/two_lines")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ServiceCodesOurs)->Name("ServiceCodesOurs/10000")->Unit(benchmark::kMillisecond);
 BENCHMARK(ServiceCodesRef)->Name("ServiceCodesRef/10000")->Unit(benchmark::kMillisecond);
 BENCHMARK(DebugLineOurs)->Name("DebugLineOurs/line")->Unit(benchmark::kMicrosecond);

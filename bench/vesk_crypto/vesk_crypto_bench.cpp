@@ -24,11 +24,12 @@
 namespace vesk::test {
 namespace {
 
-// OpenSSL's keys, generated once per size and converted to the engine's layout.
+// OpenSSL's keys, generated once per size and converted to the engine's layout; prepared as
+// the engine holds them while a handle is open (OpenSSL keeps its Montgomery set-up in the key too).
 struct BenchKey {
   EvpKey openssl;
-  RsaPrivateKey key;
-  RsaPublicKey publicKey;
+  PreparedPrivateKey key;
+  PreparedPublicKey publicKey;
 };
 
 const BenchKey& KeyOfSize(unsigned bits) {
@@ -36,8 +37,10 @@ const BenchKey& KeyOfSize(unsigned bits) {
   auto [it, inserted] = keys.try_emplace(bits);
   if (inserted) {
     it->second.openssl = GenerateOpenSslKey(bits);
-    it->second.key = ToVeskKey(it->second.openssl.get());
-    it->second.publicKey = PublicPart(it->second.key);
+    it->second.key.key = ToVeskKey(it->second.openssl.get());
+    PreparePrivateKey(it->second.key);
+    it->second.publicKey.key = PublicPart(it->second.key.key);
+    PreparePublicKey(it->second.publicKey);
   }
   return it->second;
 }

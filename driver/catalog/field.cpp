@@ -14,7 +14,8 @@ namespace {
 // Absent, empty or "true" in any letter case means required.
 bool RequiredFromText(std::string_view text) { return text.empty() || SameTextAscii(text, "true"); }
 
-std::string MaskFromText(std::string text) {
+std::string MaskFromText(std::string_view file) {
+  std::string text(file);
   std::replace(text.begin(), text.end(), '*', 'X');
   return text;
 }
@@ -38,27 +39,34 @@ const char* FieldTypeText(TFieldType type) {
   return "text";
 }
 
-TEnumItem::TEnumItem(const pugi::xml_node& element)
-    : FName(AttrText(element, "name")), FValue(AttrText(element, "value")) {}
+TEnumItem::TEnumItem(const pugi::xml_node& element) {
+  const auto [name, value] = FirstAttributeValues(element, std::array{"name", "value"});
+  FName = name;
+  FValue = value;
+}
 
 void TEnumItem::SaveToXML(pugi::xml_node element) const {
   AppendAttr(element, "name", FName);
   AppendAttr(element, "value", FValue);
 }
 
-TField::TField(const pugi::xml_node& element)
-    : FName(ChildText(element, "name")),
-      FMinSize(StrToIntDef(AttrView(element, "min_size"), 0)),
-      FFieldType(FieldTypeFromText(AttrView(element, "type"))),
-      FMask(MaskFromText(ChildText(element, "mask"))),
-      FMaxSize(StrToIntDef(AttrView(element, "max_size"), 0)),
-      FId(AttrText(element, "id")),
-      FComment(ChildText(element, "comment")),
-      FFormat(ChildText(element, "format")),
-      FRequired(RequiredFromText(AttrView(element, "required"))) {
+TField::TField(const pugi::xml_node& element) {
+  const auto [id, minSize, maxSize, type, required] =
+      FirstAttributeValues(element, std::array{"id", "min_size", "max_size", "type", "required"});
+  const auto [name, comment, mask, format, items] =
+      FirstChildrenNamed(element, std::array{"name", "comment", "mask", "format", "enum"});
+  FName = TextView(name);
+  FMinSize = StrToIntDef(minSize, 0);
+  FFieldType = FieldTypeFromText(type);
+  FMask = MaskFromText(TextView(mask));
+  FMaxSize = StrToIntDef(maxSize, 0);
+  FId = id;
+  FComment = TextView(comment);
+  FFormat = TextView(format);
+  FRequired = RequiredFromText(required);
   if (FFieldType != TFieldType::enum_) return;
-  pugi::xml_node items = element.child("enum");
   if (!items) throw XmlStructureError();
+  FEnum.reserve(CountChildElements(items));
   ForEachChildElement(items, [this](const pugi::xml_node& item) { FEnum.emplace_back(item); });
 }
 

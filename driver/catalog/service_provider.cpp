@@ -1,7 +1,8 @@
 #include "driver/catalog/service_provider.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -19,7 +20,7 @@ const char* MethodName(TSvcMethod method) { return kMethodNames[static_cast<int>
 
 std::optional<TSvcMethod> MethodByName(const char* name) {
   for (TSvcMethod method : kMethods) {
-    if (std::strcmp(MethodName(method), name) == 0) return method;
+    if (NameIs(name, MethodName(method))) return method;
   }
   return std::nullopt;
 }
@@ -37,44 +38,78 @@ std::vector<int32_t> ReadIntList(std::string_view text) {
 
 TRequest ReadRequest(const pugi::xml_node& element) {
   TRequest request;
-  request.Url = ChildText(element, "url");
-  for (pugi::xml_node property : element.children("request_property")) {
-    request.RequestParams.push_back(ReadParamAttrs(property));
+  request.RequestParams.reserve(CountChildrenNamed(element, "request_property"));
+  pugi::xml_node url;
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    const char* name = child.name();
+    if (NameIs(name, "request_property")) {
+      request.RequestParams.push_back(ReadParamAttrs(child));
+    } else if (!url && NameIs(name, "url")) {
+      url = child;
+    }
   }
+  request.Url = TextView(url);
   return request;
 }
 
+// The children a provider's values are read from, the first of each name.
+constexpr std::array kProviderParts = {"name", "cid", "tt_list", "enabled", "fields", "processor", "receipts"};
+enum ProviderPart : size_t { kName, kCid, kTTList, kEnabled, kFields, kProcessor, kReceipts };
+
 }  // namespace
 
-TServiceProvider::TServiceProvider(const pugi::xml_node& element)
-    : FName(ChildText(element, "name")),
-      FCid(StrToIntDef(ChildNumberView(element, "cid"), 0)),
-      FTTList(ReadIntList(ChildView(element, "tt_list"))),
-      FId(AttrText(element, "id")) {
+struct TServiceProvider::ElementParts {
+  explicit ElementParts(const pugi::xml_node& element)
+      : element(element), children(FirstChildrenNamed(element, kProviderParts)) {}
+  // Only an `enabled` holding the integer 0 leaves a provider out.
+  bool Enabled() const { return StrToIntDef(TrimXmlSpace(TextView(children[kEnabled])), 1) != 0; }
+
+  pugi::xml_node element;
+  std::array<pugi::xml_node, kProviderParts.size()> children;
+};
+
+TServiceProvider::TServiceProvider(const pugi::xml_node& element) : TServiceProvider(ElementParts(element)) {}
+
+std::unique_ptr<TServiceProvider> TServiceProvider::FromEnabledElement(const pugi::xml_node& element) {
+  const ElementParts parts(element);
+  if (!parts.Enabled()) return nullptr;
+  return std::unique_ptr<TServiceProvider>(new TServiceProvider(parts));
+}
+
+TServiceProvider::TServiceProvider(const ElementParts& parts)
+    : FName(TextView(parts.children[kName])),
+      FCid(StrToIntDef(TrimXmlSpace(TextView(parts.children[kCid])), 0)),
+      FTTList(ReadIntList(TextView(parts.children[kTTList]))),
+      FId(parts.element.attribute("id").value()) {
   // Sized once: a field is large, and growing by doubling would move the earlier ones each time.
-  const pugi::xml_node fields = element.child("fields");
-  size_t count = 0;
-  ForEachChildElement(fields, [&count](const pugi::xml_node&) { ++count; });
-  FFields.reserve(count);
+  const pugi::xml_node fields = parts.children[kFields];
+  FFields.reserve(CountChildElements(fields));
   ForEachChildElement(fields, [this](const pugi::xml_node& field) { FFields.emplace_back(field); });
-  ReadProcessor(element.child("processor"));
-  ReadReceipts(element.child("receipts"));
+  ReadProcessor(parts.children[kProcessor]);
+  ReadReceipts(parts.children[kReceipts]);
 }
 
 void TServiceProvider::ReadProcessor(const pugi::xml_node& processor) {
-  for (pugi::xml_node element : processor.children("request")) {
+  ForEachChildNamed(processor, "request", [this](const pugi::xml_node& element) {
     // Unknown names are ignored; a repeated name overwrites the earlier request.
     if (std::optional<TSvcMethod> method = MethodByName(element.attribute("name").value())) {
       GetRequest(*method) = ReadRequest(element);
     }
-  }
+  });
 }
 
 void TServiceProvider::ReadReceipts(const pugi::xml_node& receipts) {
-  for (pugi::xml_node parameter : receipts.children("parameter")) {
-    FReceiptParams.push_back(ReadParamAttrs(parameter));
+  FReceiptParams.reserve(CountChildrenNamed(receipts, "parameter"));
+  pugi::xml_node receipt;
+  for (pugi::xml_node child = receipts.first_child(); child; child = child.next_sibling()) {
+    const char* name = child.name();
+    if (NameIs(name, "parameter")) {
+      FReceiptParams.push_back(ReadParamAttrs(child));
+    } else if (!receipt && NameIs(name, "receipt")) {
+      receipt = child;
+    }
   }
-  FRecTemplateFile = AttrText(receipts.child("receipt"), "template");
+  FRecTemplateFile = receipt.attribute("template").value();
 }
 
 void TServiceProvider::SaveToXML(pugi::xml_node element) const {

@@ -3,6 +3,7 @@
 // variables.
 #include <pugixml.hpp>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ class TServiceProvider {
   TServiceProvider() = default;
   // Reads one provider element; raises XmlStructureError when it is malformed.
   explicit TServiceProvider(const pugi::xml_node& element);
+  // The same for an element whose `enabled` is not 0; null for one the catalog leaves out, which
+  // is not read any further.
+  static std::unique_ptr<TServiceProvider> FromEnabledElement(const pugi::xml_node& element);
   // Fills an empty provider element.
   void SaveToXML(pugi::xml_node element) const;
 
@@ -45,6 +49,8 @@ class TServiceProvider {
   friend bool operator==(const TServiceProvider&, const TServiceProvider&) = default;
 
  private:
+  struct ElementParts;  // where the element keeps each value, found in one pass
+  explicit TServiceProvider(const ElementParts& parts);
   void ReadProcessor(const pugi::xml_node& processor);
   void ReadReceipts(const pugi::xml_node& receipts);
   void SaveProcessor(pugi::xml_node processor) const;

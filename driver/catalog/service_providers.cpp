@@ -13,9 +13,6 @@
 namespace halcyra {
 namespace {
 
-// Only an `enabled` holding the integer 0 leaves a provider out.
-bool IsEnabled(const pugi::xml_node& element) { return StrToIntDef(ChildNumberView(element, "enabled"), 1) != 0; }
-
 // The providers of a document, and their fields, counted before any is built: a provider or a
 // field costs hundreds of bytes in the model however short its element is.
 size_t CheckedProviderCount(const pugi::xml_node& root, const TCatalogLimits& limits) {
@@ -30,28 +27,44 @@ size_t CheckedProviderCount(const pugi::xml_node& root, const TCatalogLimits& li
   return providers;
 }
 
+constexpr TCatalogLimits kDefaultLimits;
+
 }  // namespace
 
 void TServiceProviders::LoadFromFile(const std::string& fileName) {
   Clear();
-  std::string bytes;
-  pugi::xml_document document;  // points into `bytes`
   ReadCatalogFile(fileName, [&] {
+    std::string bytes;
     try {
       bytes = ReadWholeFile(fileName);
-      if (!ParseXmlInPlace(bytes, document, kMaxCatalogNodes)) throw XmlStructureError();
-    } catch (const CatalogLimitError&) {
-      throw;
     } catch (const UntrustedFileError&) {
       throw;  // its text says which file was refused and why
     } catch (const std::exception&) {
       throw XmlStructureError();
     }
-    LoadFromXML(document);
+    LoadFromBytes(std::move(bytes));
   });
 }
 
+void TServiceProviders::LoadFromBytes(std::string bytes) {
+  Clear();
+  pugi::xml_document document;  // points into `bytes`
+  try {
+    if (!ParseXmlInPlace(bytes, document, kMaxCatalogNodes)) throw XmlStructureError();
+  } catch (const CatalogLimitError&) {
+    throw;
+  } catch (const std::exception&) {
+    throw XmlStructureError();
+  }
+  ReadProviders(document, kDefaultLimits, FreeRead::yes);
+}
+
 void TServiceProviders::LoadFromXML(const pugi::xml_document& document, const TCatalogLimits& limits) {
+  ReadProviders(document, limits, FreeRead::no);
+}
+
+void TServiceProviders::ReadProviders(const pugi::xml_document& document, const TCatalogLimits& limits,
+                                      FreeRead freeRead) {
   Clear();
   try {
     pugi::xml_node root = document.document_element();
@@ -59,9 +72,14 @@ void TServiceProviders::LoadFromXML(const pugi::xml_document& document, const TC
     const size_t count = CheckedProviderCount(root, limits);
     FItems.reserve(count);
     FIndex.reserve(count);
-    ForEachChildElement(root, [this](const pugi::xml_node& element) {
-      if (IsEnabled(element)) Push(std::make_unique<TServiceProvider>(element));
-    });
+    for (pugi::xml_node element = root.first_child(), next; element; element = next) {
+      next = element.next_sibling();
+      if (element.type() != pugi::node_element) continue;
+      if (auto provider = TServiceProvider::FromEnabledElement(element)) Push(std::move(provider));
+      // The nodes of a provider lie together: freed as it is read, their pages make room for the
+      // model, and the load never holds the whole document and the whole model at once.
+      if (freeRead == FreeRead::yes) root.remove_child(element);
+    }
   } catch (const CatalogLimitError&) {
     throw;
   } catch (const std::exception&) {

@@ -15,9 +15,12 @@
 
 namespace halcyra {
 
-// The most providers, and fields of all providers together, a catalog may hold (CatalogLimitError).
-inline constexpr size_t kMaxProviders = 50'000;
-inline constexpr size_t kMaxFields = 200'000;
+// The most providers, and fields of all providers together, a catalog may hold (CatalogLimitError):
+// room for the hundred thousand providers the index is built to look up, with four fields each
+// on average. Each costs hundreds of bytes in the model however short its element, so the bounds
+// keep a hostile file of tiny elements to some 40 MB of providers and 80 MB of fields.
+inline constexpr size_t kMaxProviders = 100'000;
+inline constexpr size_t kMaxFields = 400'000;
 
 // The limits a reader applies; the driver's are the constants above, a tool serving catalogs
 // larger than a point takes may set its own.
@@ -32,6 +35,8 @@ class TServiceProviders {
   // raises CatalogTooLargeError; any other failure, the file's absence included,
   // XmlStructureError; the list then holds the providers read before the failure.
   void LoadFromFile(const std::string& fileName);
+  // What LoadFromFile does with the file's bytes once read; over a limit CatalogLimitError.
+  void LoadFromBytes(std::string bytes);
   // Empties the list and adds a provider for every enabled child element of the root. More
   // providers or fields than the limits raise CatalogLimitError, before any provider is built.
   void LoadFromXML(const pugi::xml_document& document, const TCatalogLimits& limits = {});
@@ -57,6 +62,8 @@ class TServiceProviders {
   void Clear();
 
  private:
+  enum class FreeRead { no, yes };
+  void ReadProviders(const pugi::xml_document& document, const TCatalogLimits& limits, FreeRead freeRead);
   void Push(std::unique_ptr<TServiceProvider> provider);
   void Reindex();
 

@@ -1,8 +1,5 @@
 #include "driver/catalog/xml_file.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -18,6 +15,9 @@ namespace {
 
 // Whitespace-only values are kept so that a saved catalog reads back unchanged.
 constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// An element's leading text held in the element itself: one node less for each value of the
+// file, which text() reads the same way.
+constexpr unsigned kInPlaceParseFlags = kParseFlags | pugi::parse_embed_pcdata;
 constexpr unsigned kSaveFlags = pugi::format_default | pugi::format_write_bom | pugi::format_no_declaration;
 constexpr const char* kIndent = "\t";
 
@@ -69,46 +69,6 @@ std::string ReadWholeFile(const std::string& path) {
   }
 }
 
-namespace {
-
-// One byte at a time: '=' and '<' not followed by '/' (a '<' at the very end counts).
-size_t ByteNodeBound(std::string_view bytes) {
-  size_t nodes = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '=' || (bytes[i] == '<' && (i + 1 == bytes.size() || bytes[i + 1] != '/'))) ++nodes;
-  }
-  return nodes;
-}
-
-constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
-constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
-
-// The top bit of every byte of `word` equal to `c`, exactly (no borrow from a neighbour).
-uint64_t BytesEqual(uint64_t word, unsigned char c) {
-  const uint64_t x = word ^ (kEveryByte * c);
-  return ~(((x & kLowBits) + kLowBits) | x | kLowBits);
-}
-
-}  // namespace
-
-size_t XmlNodeBound(std::string_view bytes) {
-  // The scan runs over every byte of a file tens of megabytes long before its parse: eight bytes
-  // at a time, each word's bytes in memory order from its low end.
-  if constexpr (std::endian::native != std::endian::little) return ByteNodeBound(bytes);
-  const char* data = bytes.data();
-  size_t nodes = 0;
-  size_t at = 0;
-  for (; at + sizeof(uint64_t) < bytes.size(); at += sizeof(uint64_t)) {
-    uint64_t word = 0;
-    std::memcpy(&word, data + at, sizeof word);
-    // A '/' after each byte: the word's own from the next byte up, the next word's first byte last.
-    const uint64_t slashAfter = (BytesEqual(word, '/') >> 8) | (data[at + sizeof word] == '/' ? 0x80ULL << 56 : 0);
-    nodes +=
-        static_cast<size_t>(std::popcount(BytesEqual(word, '=')) + std::popcount(BytesEqual(word, '<') & ~slashAfter));
-  }
-  return nodes + ByteNodeBound(bytes.substr(at));
-}
-
 bool ParseXml(std::string_view bytes, pugi::xml_document& document, size_t maxNodes) {
   CheckNodeBound(bytes, maxNodes);
   pugi::xml_parse_result result;
@@ -128,7 +88,8 @@ bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document, size_t ma
     bytes = FromAnsiBytes(bytes);
     encoding = pugi::encoding_utf8;
   }
-  pugi::xml_parse_result result = document.load_buffer_inplace(bytes.data(), bytes.size(), kParseFlags, encoding);
+  pugi::xml_parse_result result =
+      document.load_buffer_inplace(bytes.data(), bytes.size(), kInPlaceParseFlags, encoding);
   return result && document.document_element();
 }
 

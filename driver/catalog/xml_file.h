@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/catalog/catalog_file_size.h"
+#include "driver/catalog/xml_node_bound.h"
 
 namespace halcyra {
 
@@ -17,23 +18,20 @@ namespace halcyra {
 std::string ReadWholeFile(const std::string& path);
 
 // The most nodes (elements, attributes and other markup) a document may hold before it is
-// parsed: the document model costs a fixed size per node, so a file of many tiny nodes would
-// otherwise cost many times its own size. The provider list has fifty to a hundred and twenty
-// nodes per provider (a few fields, three requests, the receipt), the category tree two or three
-// (a tag and its attributes): room for 15 000 richly described providers, 40 000 plain ones.
-inline constexpr size_t kMaxCatalogNodes = 2'000'000;
+// parsed: the document model costs a fixed size per node (64 bytes an element, 40 an attribute),
+// so a file of many tiny nodes would otherwise cost many times its own size. The provider list has
+// fifty to a hundred and twenty nodes per provider (a few fields, three requests, the receipt):
+// room for over 100 000 plain providers or some 45 000 richly described ones, and at most some
+// 400 MB of document model. The category tree has two or three (a tag and its attributes) per entry.
+inline constexpr size_t kMaxCatalogNodes = 6'000'000;
 inline constexpr size_t kMaxCategoryNodes = 200'000;
-
-// An upper bound of the nodes of a document, found without parsing it: every start tag, comment,
-// processing instruction or declaration opens with "<" not followed by "/", every attribute has
-// its "=".
-size_t XmlNodeBound(std::string_view bytes);
 
 // False when the bytes are not a well-formed document with a root element. A document whose
 // node bound exceeds `maxNodes` is not parsed: CatalogLimitError.
 bool ParseXml(std::string_view bytes, pugi::xml_document& document, size_t maxNodes = kMaxCatalogNodes);
 
-// The same without a copy: the document points into `bytes`, which must outlive it.
+// The same without a copy: the document points into `bytes`, which must outlive it. An element's
+// leading text is held as the element's value, not as a node of its own: read texts with text().
 bool ParseXmlInPlace(std::string& bytes, pugi::xml_document& document, size_t maxNodes = kMaxCatalogNodes);
 
 std::string XmlToString(const pugi::xml_document& document);

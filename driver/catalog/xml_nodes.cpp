@@ -2,8 +2,6 @@
 
 namespace halcyra {
 
-std::string_view ChildView(const pugi::xml_node& parent, const char* name) { return parent.child(name).text().get(); }
-
 std::string_view TrimXmlSpace(std::string_view text) {
   constexpr std::string_view kXmlSpace = " \t\r\n";
   size_t first = text.find_first_not_of(kXmlSpace);
@@ -23,7 +21,8 @@ void AppendAttr(pugi::xml_node element, const char* name, std::string_view value
 }
 
 TParam ReadParamAttrs(const pugi::xml_node& element) {
-  return TParam{AttrText(element, "name"), AttrText(element, "value")};
+  const auto [key, value] = FirstAttributeValues(element, std::array{"name", "value"});
+  return TParam{std::string(key), std::string(value)};
 }
 
 void AppendParamChild(pugi::xml_node parent, const char* name, const TParam& param) {

@@ -61,6 +61,20 @@ void UnpackArray(const SafeArray& array, std::initializer_list<Variant*> targets
   }
 }
 
+void TakeArrayItems(SafeArray& array, std::initializer_list<Variant*> targets) {
+  int32_t position = 0;
+  for (Variant* target : targets) {
+    const int32_t at[] = {position++};
+    if (!array.Contains(at)) {
+      *target = Variant();
+    } else if (Variant& element = array.At(at); element.IsByRef()) {
+      *target = element.Value();
+    } else {
+      *target = std::move(element);
+    }
+  }
+}
+
 void UnpackArray(const Variant& array, std::initializer_list<Variant*> targets) {
   if (array.IsArray()) return UnpackArray(array.AsArray(), targets);
   for (Variant* target : targets) *target = Variant();

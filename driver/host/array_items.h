@@ -24,5 +24,7 @@ automation::Currency ArrayItemCurrency(const automation::Variant& value, int32_t
 // a value that is no array) leaves its target EMPTY.
 void UnpackArray(const automation::Variant& array, std::initializer_list<automation::Variant*> targets);
 void UnpackArray(const automation::SafeArray& array, std::initializer_list<automation::Variant*> targets);
+// The same, the elements moved out of an array that is the caller's own copy.
+void TakeArrayItems(automation::SafeArray& array, std::initializer_list<automation::Variant*> targets);
 
 }  // namespace halcyra

@@ -47,21 +47,21 @@ void TBaseObject::AddPrivateMethod(std::string_view Name, TPrivateMethod Handler
   TMethodStruct& entry = FindOrAddMethod(Name);
   entry.IsPublic = false;
   entry.IsSpecific = false;
-  entry.Method = std::move(Handler);
+  entry.Method = std::make_shared<const TPrivateMethod>(std::move(Handler));
 }
 
 void TBaseObject::AddPublicMethod(std::string_view Name, TPublicMethod Handler) {
   TMethodStruct& entry = FindOrAddMethod(Name);
   entry.IsPublic = true;
   entry.IsSpecific = false;
-  entry.Method = std::move(Handler);
+  entry.Method = std::make_shared<const TPublicMethod>(std::move(Handler));
 }
 
 void TBaseObject::AddSpecificMethod(std::string_view Name, TPublicMethod Handler) {
   TMethodStruct& entry = FindOrAddMethod(Name);
   entry.IsPublic = true;
   entry.IsSpecific = true;
-  entry.Method = std::move(Handler);
+  entry.Method = std::make_shared<const TPublicMethod>(std::move(Handler));
 }
 
 // ---- automation entry points ----
@@ -107,9 +107,10 @@ HRESULT TBaseObject::LookUpName(std::string_view name, DISPID& DispID) {
     }
   }
   if (!FOnExtMethod) return E_NOTIMPL;
-  auto it = std::ranges::find_if(FExtMethodList, [&](const std::string& n) { return SameTextAscii(n, name); });
-  if (it == FExtMethodList.end()) it = FExtMethodList.insert(it, std::string(name));
-  DispID = kFirstExtDispID + static_cast<DISPID>(it - FExtMethodList.begin());
+  const auto it = std::ranges::find_if(FExtMethodList, [&](const std::string& n) { return SameTextAscii(n, name); });
+  const size_t position = static_cast<size_t>(it - FExtMethodList.begin());
+  if (it == FExtMethodList.end()) FExtMethodList.emplace_back(name);
+  DispID = kFirstExtDispID + static_cast<DISPID>(position);
   return S_OK;
 }
 
@@ -188,34 +189,35 @@ void TBaseObject::ReportException(EXCEPINFO* ExcepInfo, int32_t Code) {
 }
 
 HRESULT TBaseObject::DispatchCall(DISPID DispID, SafeArray& Args, bool InputRefused, Variant& Result) {
-  // Names and handlers are copied: a handler may re-enter the object, register methods, ask for
-  // new extension names or replace OnExtMethod while it runs.
+  // A handler may re-enter the object, register methods, ask for new extension names, rebind its
+  // own entry or replace OnExtMethod while it runs: names are held where the growing tables
+  // leave them, handlers are held by a share of their own.
   if (IsExtensionCall(DispID)) {
-    const std::string name = FExtMethodList[static_cast<size_t>(DispID - kFirstExtDispID)];
-    const TPublicMethod handler = [extension = FOnExtMethod, name](Variant& in, Variant& out, int32_t timeOut,
-                                                                   std::string& description) {
+    const std::string& name = FExtMethodList[static_cast<size_t>(DispID - kFirstExtDispID)];
+    const TPublicMethod handler = [extension = FOnExtMethod, &name](Variant& in, Variant& out, int32_t timeOut,
+                                                                    std::string& description) {
       return extension(name, in, out, timeOut, description);
     };
     return PublicCall(name, handler, Args, InputRefused, Result);
   }
   const TMethodStruct& entry = FMethodList[static_cast<size_t>(DispID)];
-  const std::string name = entry.Name;
   if (entry.IsPublic) {
-    const TPublicMethod handler = std::get<TPublicMethod>(entry.Method);
-    return PublicCall(name, handler, Args, InputRefused, Result);
+    const auto handler = std::get<std::shared_ptr<const TPublicMethod>>(entry.Method);
+    return PublicCall(entry.Name, *handler, Args, InputRefused, Result);
   }
-  const TPrivateMethod handler = std::get<TPrivateMethod>(entry.Method);
-  return PrivateCall(name, handler, Args, Result);
+  const auto handler = std::get<std::shared_ptr<const TPrivateMethod>>(entry.Method);
+  return PrivateCall(entry.Name, *handler, Args, Result);
 }
 
 HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Handler, SafeArray& Args,
                                 bool InputRefused, Variant& Result) {
   Variant InData, OutData, TimeOut;
   const TSecretSettingsWipe wipeIn(InData, FSecretSettingIDs), wipeOut(OutData, FSecretSettingIDs);
-  UnpackArray(Args, {&InData, &OutData, &TimeOut});
+  // The arguments are the call's own copies: taken, not copied once more.
+  TakeArrayItems(Args, {&InData, &OutData, &TimeOut});
   OutData = Variant();
   FExtData = Variant();
-  WriteDebugLog("> " + Name, "InData: " + TraceText(InData));
+  WriteCallTrace("> ", Name, TraceText("InData: ", InData));
 
   HRESULT hr = S_OK;
   if (!IsIntegerTimeOut(TimeOut)) {
@@ -237,44 +239,62 @@ HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Ha
     }
     if (code != kResultOk) {
       if (description.empty()) description = GetDriverResultDescription(code);
-      OutData = ErrorOutData(code, description);
+      OutData = ErrorOutData(code, std::move(description));
     }
     Result = Variant(code == kResultOk);
   }
   // Traced before it moves to the caller: a long list is handed over, not copied.
-  const std::string trace = "Result=" + VariantToLogText(Result) + "; OutData: " + TraceText(OutData);
+  std::string trace = "Result=";
+  AppendLogText(trace, Result);
+  AppendTraceText(trace.append("; OutData: "), OutData);
   if (hr == S_OK && Args.Count(1) > 1) Args[1] = std::move(OutData);
-  WriteDebugLog("< " + Name, trace);
+  WriteCallTrace("< ", Name, trace);
   return hr;
 }
 
 HRESULT TBaseObject::PrivateCall(const std::string& Name, const TPrivateMethod& Handler, SafeArray& Args,
                                  Variant& Result) {
-  WriteDebugLog("> " + Name, "Params: " + TraceArrayText(Args));
+  WriteCallTrace("> ", Name, TraceArrayText("Params: ", Args));
   try {
     Result = Handler(Args);
   } catch (const std::exception& e) {
     WriteDebugLog("EXCEPTION", e.what());
     throw;
   }
-  WriteDebugLog("< " + Name, "Result=" + VariantToLogText(Result) + "; Params: " + TraceArrayText(Args));
+  std::string trace = "Result=";
+  AppendLogText(trace, Result);
+  trace.append("; Params: ");
+  WriteCallTrace("< ", Name, TraceArrayText(std::move(trace), Args));
   return S_OK;
 }
 
 // The value is copied for masking only when it holds a secret: a trace of a long list must not
 // cost a copy of it.
-std::string TBaseObject::TraceText(const Variant& Value) const {
-  if (!HoldsSecretSettings(Value, FSecretSettingIDs)) return VariantToLogText(Value);
-  return VariantToLogText(MaskSecretSettings(Value, FSecretSettingIDs));
+void TBaseObject::AppendTraceText(std::string& Out, const Variant& Value) const {
+  if (!HoldsSecretSettings(Value, FSecretSettingIDs)) return AppendLogText(Out, Value);
+  AppendLogText(Out, MaskSecretSettings(Value, FSecretSettingIDs));
 }
 
-std::string TBaseObject::TraceArrayText(const SafeArray& Args) const {
-  if (FSecretSettingIDs.empty()) return ArrayToLogText(Args);
-  return VariantToLogText(MaskSecretSettings(Variant(Args), FSecretSettingIDs));
+std::string TBaseObject::TraceText(std::string Prefix, const Variant& Value) const {
+  AppendTraceText(Prefix, Value);
+  return Prefix;
 }
 
-Variant TBaseObject::ErrorOutData(int32_t Code, const std::string& Description) const {
-  std::vector<Variant> items{Variant(Code), Variant(ResultCodeText(Code, Description))};
+std::string TBaseObject::TraceArrayText(std::string Prefix, const SafeArray& Args) const {
+  if (FSecretSettingIDs.empty()) {
+    AppendArrayLogText(Prefix, Args);
+  } else {
+    AppendLogText(Prefix, MaskSecretSettings(Variant(Args), FSecretSettingIDs));
+  }
+  return Prefix;
+}
+
+Variant TBaseObject::ErrorOutData(int32_t Code, std::string Description) const {
+  // Built in place: a list made from braces would copy its values once more.
+  std::vector<Variant> items;
+  items.reserve(FExtData.IsEmpty() ? 2 : 3);
+  items.emplace_back(Code);
+  items.emplace_back(Description.empty() ? ResultCodeText(Code, "") : std::move(Description));
   if (!FExtData.IsEmpty()) items.push_back(FExtData);
   return Variant::Array(std::move(items));
 }
@@ -291,6 +311,14 @@ void TBaseObject::SetDebugLogEnabled(bool Value) {
   if (Value == FDebugLogEnabled) return;
   FDebugLogEnabled = Value;
   if (Value) BeginDebugLog();
+}
+
+void TBaseObject::WriteCallTrace(std::string_view Mark, std::string_view Name, std::string_view Text) {
+  // The caption on the stack when it fits: every call writes two, and method names are short.
+  char caption[64];
+  if (Mark.size() + Name.size() > sizeof caption) return WriteDebugLog(std::string(Mark).append(Name), Text);
+  char* end = std::copy(Name.begin(), Name.end(), std::copy(Mark.begin(), Mark.end(), caption));
+  WriteDebugLog(std::string_view(caption, static_cast<size_t>(end - caption)), Text);
 }
 
 void TBaseObject::WriteDebugLog(std::string_view Caption, std::string_view Text) {

@@ -3,6 +3,7 @@
 // method table and answers GetIDsOfNames/Invoke by the host calling convention, keeps the
 // settings table, and traces every call into the per-day debug log.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,12 +133,16 @@ class TBaseObject : public automation::DispatchObject {
                                  bool InputRefused, automation::Variant& Result);
   automation::HRESULT PrivateCall(const std::string& Name, const TPrivateMethod& Handler, automation::SafeArray& Args,
                                   automation::Variant& Result);
-  automation::Variant ErrorOutData(int32_t Code, const std::string& Description) const;
+  automation::Variant ErrorOutData(int32_t Code, std::string Description) const;
   void ReportException(automation::EXCEPINFO* ExcepInfo, int32_t Code);
-  std::string TraceText(const automation::Variant& Value) const;
-  std::string TraceArrayText(const automation::SafeArray& Args) const;
+  // Value's trace (secret settings masked) appended to Out; Prefix with it.
+  void AppendTraceText(std::string& Out, const automation::Variant& Value) const;
+  std::string TraceText(std::string Prefix, const automation::Variant& Value) const;
+  // The line of a call: caption Mark + Name.
+  void WriteCallTrace(std::string_view Mark, std::string_view Name, std::string_view Text);
+  std::string TraceArrayText(std::string Prefix, const automation::SafeArray& Args) const;
 
-  std::vector<std::string> FExtMethodList;
+  std::deque<std::string> FExtMethodList;  // grows at its end only, so held names stay put
   automation::Variant FExtData;
   TExtMethod FOnExtMethod;
   std::string FInstanceID;

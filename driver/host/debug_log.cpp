@@ -1,5 +1,6 @@
 #include "driver/host/debug_log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -18,6 +19,23 @@ struct LocalTime {
   int milliseconds = 0;
 };
 
+// The calendar fields of a second, looked up once a second on each thread: lines come many to a
+// second, and the zone's lookup costs as much as the rest of the line's making.
+const std::tm& CalendarOfSecond(std::time_t second) {
+  struct Cached {
+    std::time_t second = 0;
+    std::tm tm{};
+    bool valid = false;
+  };
+  thread_local Cached cached;
+  if (!cached.valid || cached.second != second) {
+    cached.tm = LocalCalendarTime(second);
+    cached.second = second;
+    cached.valid = true;
+  }
+  return cached.tm;
+}
+
 LocalTime ToLocal(std::chrono::system_clock::time_point time) {
   using namespace std::chrono;
   const auto since_epoch = duration_cast<milliseconds>(time.time_since_epoch());
@@ -29,7 +47,7 @@ LocalTime ToLocal(std::chrono::system_clock::time_point time) {
   }
   LocalTime local;
   const std::time_t t = static_cast<std::time_t>(seconds.count());
-  local.tm = LocalCalendarTime(t);
+  local.tm = CalendarOfSecond(t);
   local.milliseconds = static_cast<int>(ms.count());
   return local;
 }
@@ -55,9 +73,22 @@ char* PutDate(char* at, const std::tm& tm) {
   return PutDigits(at, tm.tm_mday, 2);
 }
 
-std::string DayFileName(const std::tm& tm) {
-  char date[32];
-  return std::string("Debug_").append(date, PutDate(date, tm)).append(".log");
+// "Debug_yyyy.mm.dd.log", kept on the stack: it is made for every line.
+struct DayName {
+  char text[48];
+  size_t size = 0;
+  std::string_view View() const { return {text, size}; }
+};
+
+DayName DayFileName(const std::tm& tm) {
+  constexpr std::string_view kPrefix = "Debug_";
+  constexpr std::string_view kSuffix = ".log";
+  DayName name;
+  char* at = std::copy(kPrefix.begin(), kPrefix.end(), name.text);
+  at = PutDate(at, tm);
+  at = std::copy(kSuffix.begin(), kSuffix.end(), at);
+  name.size = static_cast<size_t>(at - name.text);
+  return name;
 }
 
 // "yyyy.mm.dd hh:nn:ss.zzz", kept on the stack: it is made for every line.
@@ -82,21 +113,44 @@ Stamp StampOf(const LocalTime& local) {
   return stamp;
 }
 
-// The whole line in one buffer, sized before it is filled.
-std::string LineText(const LocalTime& local, std::string_view instanceId, std::string_view caption,
-                     std::string_view text, bool raw) {
-  const Stamp stamp = StampOf(local);
-  constexpr std::string_view kInstance = " Inst.: ";
-  constexpr std::string_view kTextMark = ": \t";
-  constexpr std::string_view kLineEnd = "\r\n";
-  std::string line;
-  line.reserve(stamp.size + kInstance.size() + instanceId.size() + 1 + caption.size() +
-               (raw ? 0 : kTextMark.size() + text.size()) + kLineEnd.size());
-  line.append(stamp.View()).append(kInstance).append(instanceId).append(1, '\t').append(caption);
-  if (!raw) line.append(kTextMark).append(text);
-  line.append(kLineEnd);
-  return line;
-}
+// The whole line in one buffer, sized before it is filled: on the stack when it is as short as
+// the lines of most calls, else on the heap.
+class LineText {
+ public:
+  LineText(const LocalTime& local, std::string_view instanceId, std::string_view caption, std::string_view text,
+           bool raw) {
+    const Stamp stamp = StampOf(local);
+    constexpr std::string_view kInstance = " Inst.: ";
+    constexpr std::string_view kTextMark = ": \t";
+    constexpr std::string_view kLineEnd = "\r\n";
+    size_ = stamp.size + kInstance.size() + instanceId.size() + 1 + caption.size() +
+            (raw ? 0 : kTextMark.size() + text.size()) + kLineEnd.size();
+    if (size_ > sizeof stack_) heap_.resize(size_);
+    begin_ = size_ > sizeof stack_ ? heap_.data() : stack_;
+    char* at = begin_;
+    const auto put = [&at](std::string_view part) { at = std::copy(part.begin(), part.end(), at); };
+    put(stamp.View());
+    put(kInstance);
+    put(instanceId);
+    put("\t");
+    put(caption);
+    if (!raw) {
+      put(kTextMark);
+      put(text);
+    }
+    put(kLineEnd);
+  }
+  LineText(const LineText&) = delete;
+  LineText& operator=(const LineText&) = delete;
+
+  std::string_view View() const { return {begin_, size_}; }
+
+ private:
+  char stack_[512];
+  std::string heap_;
+  char* begin_ = nullptr;
+  size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -113,15 +167,17 @@ std::string TDebugLog::DebugLogFolder() {
 }
 
 std::string TDebugLog::FileName(const std::string& folder, std::chrono::system_clock::time_point time) {
-  return folder + DayFileName(ToLocal(time).tm);
+  return folder + std::string(DayFileName(ToLocal(time).tm).View());
 }
 
 void TDebugLog::WriteLine(std::string_view instanceId, std::string_view caption, std::string_view text,
                           bool raw) const {
   const LocalTime local = ToLocal(clock_());
-  const std::string line = LineText(local, instanceId, caption, text, raw);
+  const LineText line_text(local, instanceId, caption, text, raw);
+  const std::string_view line = line_text.View();
   const int32_t day = DayNumber(local.tm);
-  const std::string name = DayFileName(local.tm);
+  const DayName day_name = DayFileName(local.tm);
+  const std::string_view name = day_name.View();
   try {
     const auto prepared = folders_->Folder(day);
     AppendDebugLine(prepared->folder, prepared->path, name, line);

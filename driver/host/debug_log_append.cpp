@@ -14,6 +14,9 @@ std::string ProblemText(const files::Status& status) {
   return SystemErrorText(status.error);
 }
 
+// The file's path for a message, made only when one is needed.
+std::string FilePath(const std::string& path, std::string_view name) { return std::string(path).append(name); }
+
 }  // namespace
 
 void OpenDebugLogFolder(const std::string& path, files::Folder& folder) {
@@ -22,18 +25,19 @@ void OpenDebugLogFolder(const std::string& path, files::Folder& folder) {
   }
 }
 
-void AppendDebugBytes(const files::Folder& folder, const std::string& path, const std::string& name,
+void AppendDebugBytes(const files::Folder& folder, const std::string& path, std::string_view name,
                       std::string_view bytes) {
   files::File opened;
   files::Status status = files::File::OpenForAppend(folder, name, files::kSharedFileMode, opened);
   if (!status) {
-    throw DriverError("Не удалось открыть файл отладочного лога " + path + name + ": " + ProblemText(status));
+    throw DriverError("Не удалось открыть файл отладочного лога " + FilePath(path, name) + ": " + ProblemText(status));
   }
   const bool created = opened.facts().created;
   status = opened.WriteAll(bytes);
   if (status) status = opened.Close();
   if (!status) {
-    throw DriverError("Не удалось записать в файл отладочного лога " + path + name + ": " + ProblemText(status));
+    throw DriverError("Не удалось записать в файл отладочного лога " + FilePath(path, name) + ": " +
+                      ProblemText(status));
   }
   if (created) RemoveExpiredDayFiles(folder, kDebugDayFiles, name, LogRetentionDays());
 }

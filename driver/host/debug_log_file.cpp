@@ -15,8 +15,8 @@ void PrepareDebugLogFolder(const std::string& folder) {
   if (!IsOpenToGroup(folder)) OpenToGroup(folder);
 }
 
-void AppendDebugLine(const files::Folder& folder, const std::string& path, const std::string& name,
-                     const std::string& line) {
+void AppendDebugLine(const files::Folder& folder, const std::string& path, std::string_view name,
+                     std::string_view line) {
   AppendDebugBytes(folder, path, name, line);
 }
 

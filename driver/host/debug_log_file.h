@@ -25,11 +25,11 @@ void OpenDebugLogFolder(const std::string& path, files::Folder& folder);
 // of `folder` (opened from `path`) with one write, so that concurrent writers cannot split it.
 // Only a regular file is written: a link, FIFO or device at the name is refused without waiting
 // on it. A new day's file is made 0660, and its making removes the days past the retention period.
-void AppendDebugLine(const files::Folder& folder, const std::string& path, const std::string& name,
-                     const std::string& line);
+void AppendDebugLine(const files::Folder& folder, const std::string& path, std::string_view name,
+                     std::string_view line);
 
 // The same for bytes already in the file's encoding.
-void AppendDebugBytes(const files::Folder& folder, const std::string& path, const std::string& name,
+void AppendDebugBytes(const files::Folder& folder, const std::string& path, std::string_view name,
                       std::string_view bytes);
 
 }  // namespace halcyra

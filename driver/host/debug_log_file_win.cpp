@@ -25,7 +25,7 @@ std::string SystemText(DWORD error) {
 }
 
 // The line in the system's 8-bit code page; characters it lacks become its replacement.
-std::string InSystemCodePage(const std::string& utf8) {
+std::string InSystemCodePage(std::string_view utf8) {
   const std::wstring wide = WideFromUtf8(utf8);
   if (wide.empty()) return {};
   const int size =
@@ -48,8 +48,8 @@ void PrepareDebugLogFolder(const std::string& folder) {
   if (!IsOpenToGroup(folder)) OpenToGroup(folder);
 }
 
-void AppendDebugLine(const files::Folder& folder, const std::string& path, const std::string& name,
-                     const std::string& line) {
+void AppendDebugLine(const files::Folder& folder, const std::string& path, std::string_view name,
+                     std::string_view line) {
   AppendDebugBytes(folder, path, name, InSystemCodePage(line));
 }
 

@@ -13,9 +13,9 @@ std::shared_ptr<const TPreparedFolder> TDebugLogFolders::Folder(int32_t day) {
   std::lock_guard guard(lock_);
   // Read as the folder lookup reads it: otherwise a root moved through the platform's own
   // environment block would keep the last root's folder.
-  std::string root = DataRootSetting();
-  if (folder_ == nullptr || day != day_ || root != root_) {
+  if (folder_ == nullptr || day != day_ || !IsDataRootSetting(root_)) {
     folder_ = nullptr;
+    std::string root = DataRootSetting();
     auto prepared = std::make_shared<TPreparedFolder>();
     prepared->path = TDebugLog::DebugLogFolder();
     prepare_(prepared->path);

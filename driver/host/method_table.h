@@ -1,10 +1,11 @@
 #pragma once
 // Entries of a driver object's method table and the handler kinds bound to them.
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "platform/automation/variant.h"
 
@@ -28,9 +29,13 @@ struct TMethodStruct {
   bool IsPublic = false;
   // Registered by a device class rather than the device base; carried, not consulted.
   bool IsSpecific = false;
-  std::variant<TPrivateMethod, TPublicMethod> Method;
+  // Shared, so that a call holds its handler without copying it while the handler may rebind
+  // its own entry.
+  std::variant<std::shared_ptr<const TPrivateMethod>, std::shared_ptr<const TPublicMethod>> Method;
 };
 
-using TMethodArray = std::vector<TMethodStruct>;
+// Entries stay where they are while the table grows: a running call keeps its name by reference
+// while its handler registers methods.
+using TMethodArray = std::deque<TMethodStruct>;
 
 }  // namespace halcyra

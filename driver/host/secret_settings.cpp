@@ -1,6 +1,8 @@
 #include "driver/host/secret_settings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "driver/host/settings_table.h"
@@ -20,16 +22,15 @@ constexpr int kMaxDepth = 16;
 
 // The ID read exactly as "SetSettings" reads it; a column whose ID does not read is applied
 // by no one.
-bool IsSecretColumn(const SafeArray& table, int32_t column, const std::vector<std::string>& secretIDs) {
+bool IsSecretID(const Variant& cell, const std::vector<std::string>& secretIDs) {
   auto isSecret = [&secretIDs](std::string_view id) {
     return std::ranges::any_of(secretIDs, [id](const std::string& s) { return SameTextAscii(s, id); });
   };
   try {
     // A text ID is its own standard text: compared where it lies, since a trace of a long list
     // looks at every column.
-    const Variant& cell = SettingField(table, kSettingIDField, column);
     if (cell.Locate().kind == automation::VT_BSTR) return isSecret(*TextInPlace(cell));
-    return isSecret(SettingColumnID(table, column));
+    return isSecret(cell.ToText());
   } catch (const automation::AutomationError&) {
     return false;
   }
@@ -38,16 +39,28 @@ bool IsSecretColumn(const SafeArray& table, int32_t column, const std::vector<st
 // Visits the value and default cells of every secret column of every settings table nested in
 // `value`, never through a reference (that is caller storage).
 // The same cells of one array (a settings table when two-dimensional), not of those nested in it.
+// The cells are taken from the element store by position, the first index running fastest: a
+// trace of a long list looks at every column, and an indexed look-up per cell costs a bounds
+// check each.
 template <class Array, class Visit>
 void ForEachOwnSecretCell(Array& array, const std::vector<std::string>& secretIDs, Visit& visit) {
-  if (array.DimCount() != 2) return;
-  ForEachSettingColumn(array, [&](int32_t column) {
-    if (!IsSecretColumn(array, column, secretIDs)) return;
-    for (const int32_t field : {kSettingValueField, kSettingDefaultField}) {
-      const int32_t index[] = {field, column};
-      if (array.Contains(index)) visit(SettingField(array, field, column));
+  if (array.DimCount() != 2 || !array.HasElementStore()) return;
+  const auto cells = array.Elements();
+  const int64_t rows = array.Count(1);
+  const int64_t low = array.LowerBound(1);
+  auto rowOf = [low, rows](int32_t field) -> std::optional<int64_t> {
+    const int64_t row = int64_t{field} - low;
+    return row >= 0 && row < rows ? std::optional<int64_t>(row) : std::nullopt;
+  };
+  const std::optional<int64_t> idRow = rowOf(kSettingIDField);
+  if (!idRow) return;  // no column has an ID
+  const std::optional<int64_t> valueRows[] = {rowOf(kSettingValueField), rowOf(kSettingDefaultField)};
+  for (size_t start = 0; start + static_cast<size_t>(rows) <= cells.size(); start += static_cast<size_t>(rows)) {
+    if (!IsSecretID(cells[start + static_cast<size_t>(*idRow)], secretIDs)) continue;
+    for (const std::optional<int64_t>& row : valueRows) {
+      if (row) visit(cells[start + static_cast<size_t>(*row)]);
     }
-  });
+  }
 }
 
 template <class Value, class Visit>

@@ -158,17 +158,25 @@ void AppendArray(std::string& out, const SafeArray& array) {
 
 }  // namespace
 
+void AppendArrayLogText(std::string& out, const SafeArray& array) {
+  out.reserve(out.size() + ArrayBound(array));
+  AppendArray(out, array);
+}
+
+void AppendLogText(std::string& out, const Variant& value) {
+  out.reserve(out.size() + TextBound(value));
+  AppendValue(out, value);
+}
+
 std::string ArrayToLogText(const SafeArray& array) {
   std::string out;
-  out.reserve(ArrayBound(array));
-  AppendArray(out, array);
+  AppendArrayLogText(out, array);
   return out;
 }
 
 std::string VariantToLogText(const Variant& value) {
   std::string out;
-  out.reserve(TextBound(value));
-  AppendValue(out, value);
+  AppendLogText(out, value);
   return out;
 }
 

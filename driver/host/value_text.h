@@ -11,5 +11,8 @@ namespace halcyra {
 // ("<invalid date 1E20>").
 std::string VariantToLogText(const automation::Variant& value);
 std::string ArrayToLogText(const automation::SafeArray& array);
+// The same text appended to `out`, which grows once for it.
+void AppendLogText(std::string& out, const automation::Variant& value);
+void AppendArrayLogText(std::string& out, const automation::SafeArray& array);
 
 }  // namespace halcyra

@@ -128,6 +128,11 @@ fs::path FolderPath(int csidl, bool forceFolder) {
 
 std::string DataRootSetting() { return EnvironmentValue(kDataRootVariable); }
 
+bool IsDataRootSetting(std::string_view root) {
+  const char* value = std::getenv(kDataRootVariable);
+  return root == (value ? std::string_view(value) : std::string_view());
+}
+
 std::string GetFolder(int csidl, bool forceFolder) {
   const fs::path path = FolderPath(csidl, forceFolder);
   if (forceFolder && IsPerUserFolder(csidl, path))

@@ -13,6 +13,7 @@
 //   80  the temporary folder ($TMPDIR, else /tmp)
 // Any other id throws std::runtime_error.
 #include <string>
+#include <string_view>
 
 #include "driver/support/folder_access.h"
 
@@ -36,6 +37,9 @@ std::string GetFolder(int csidl, bool forceFolder);
 // $HALCYRA_DATA_ROOT as the folders read it, empty when unset (on Windows through the process's
 // own environment block, which a host may change without the C library seeing it).
 std::string DataRootSetting();
+// Whether DataRootSetting() is `root`, without a copy of it where the platform allows: asked
+// before every debug-log line.
+bool IsDataRootSetting(std::string_view root);
 
 // GetFolder(35, true).
 std::string CommonAppDataFolder();

@@ -62,6 +62,8 @@ std::wstring DataRootOverride() {
 
 std::string DataRootSetting() { return Utf8FromWide(EnvironmentValue(WideFromUtf8(kDataRootVariable).c_str())); }
 
+bool IsDataRootSetting(std::string_view root) { return DataRootSetting() == root; }
+
 std::string GetFolder(int csidl, bool forceFolder) {
   std::wstring path;
   if (csidl == kFolderTemp) {

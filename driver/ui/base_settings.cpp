@@ -4,14 +4,9 @@
 
 #include "driver/device/base_device.h"
 #include "driver/ui/common_settings.h"
+#include "driver/ui/settings_sequences.h"
 
 namespace halcyra::ui {
-namespace {
-
-constexpr int32_t kInvalidDeviceParameters = 1020;
-
-}  // namespace
-
 TfrmBaseSettings::TfrmBaseSettings(QWidget* AOwner, TBaseDevice& ADeviceManager)
     : QWidget(AOwner), FDeviceManager(&ADeviceManager) {}
 
@@ -23,12 +18,8 @@ void TfrmBaseSettings::OnNotify(const std::string&, const std::string&) {}
 
 int32_t TfrmBaseSettings::EnableDevice(std::string& ResultDescription) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  DeviceManager().StoreSettings();
-  bool allow = true;
-  OnSaveSettings(allow);
-  if (!allow) return kInvalidDeviceParameters;
-  OnSaveSettings();
-  return DeviceManager().Enable(ResultDescription);
+  return EnableDeviceWithPage(
+      DeviceManager(), [this] { return SavePage(*this); }, ResultDescription);
 }
 
 int32_t TfrmBaseSettings::EnableDevice() {

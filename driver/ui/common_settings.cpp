@@ -27,6 +27,7 @@
 #include "driver/ui/markdown_renderer.h"
 #include "driver/ui/settings_help_texts.h"
 #include "driver/ui/settings_list.h"
+#include "driver/ui/settings_sequences.h"
 #include "driver/ui/ui_services.h"
 
 namespace halcyra::ui {
@@ -339,15 +340,7 @@ void TfrmCommonSettings::ReadPages() {
   for (TfrmBaseSettings* page : FPages) page->OnReadSettings();
 }
 
-bool TfrmCommonSettings::SavePages() {
-  for (TfrmBaseSettings* page : FPages) {
-    bool allow = true;
-    page->OnSaveSettings(allow);
-    if (!allow) return false;
-    page->OnSaveSettings();
-  }
-  return true;
-}
+bool TfrmCommonSettings::SavePages() { return ui::SavePages(FPages); }
 
 void TfrmCommonSettings::AddAdditionalActions() {
   const int32_t count = FDeviceManager->AddActionsCount();
@@ -399,26 +392,10 @@ void TfrmCommonSettings::ResetToDefaults() {
 void TfrmCommonSettings::RunDeviceTest() {
   std::string text;
   bool success = false;
-  FDeviceManager->StoreSettings();
   {
     BusyCursor busy;
-    try {
-      if (SavePages()) {
-        std::string description;
-        const int32_t code = FDeviceManager->Enable(description);
-        text = ResultCodeText(code, description);
-        success = code == 0;
-      } else {
-        text = "Не удалось записать текущие настройки";
-      }
-      if (success) success = FDeviceManager->DeviceTest(text);
-    } catch (...) {
-      FDeviceManager->Disable();
-      FDeviceManager->RestoreSettings();
-      throw;
-    }
-    FDeviceManager->Disable();
-    FDeviceManager->RestoreSettings();
+    success = TestDeviceWithPages(
+        *FDeviceManager, [this] { return SavePages(); }, text);
   }
   if (!success) UiServices().ErrorBox(this, text);
 }

@@ -13,15 +13,13 @@
 
 #include "driver/host/driver_error.h"
 #include "driver/gateway_driver/driver.h"
-#include "driver/support/wait_work.h"
 #include "driver/ui/common_settings.h"
 #include "driver/ui/gateway_settings_values.h"
+#include "driver/ui/settings_sequences.h"
 #include "driver/ui/ui_services.h"
 
 namespace halcyra::ui {
 namespace {
-
-constexpr int32_t kResultOk = 0;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -35,27 +33,17 @@ void WipeQString(QString& text) {
 
 int64_t TProgressBarDisplay::Min() const { return FBar->minimum(); }
 
-int TProgressBarDisplay::Scaled(int64_t value) const { return static_cast<int>(value >> FShift); }
-
 void TProgressBarDisplay::Start() {
-  FPosition = 0;
-  FShift = 0;
+  FScale.Reset();
   FBar->setRange(0, 0);
   FBar->show();
 }
 
-void TProgressBarDisplay::SetMax(int64_t maximum) {
-  FShift = 0;
-  while ((maximum >> FShift) > INT32_MAX / 2) FShift += 10;
-  FBar->setRange(0, Scaled(maximum));
-}
+void TProgressBarDisplay::SetMax(int64_t maximum) { FBar->setRange(0, FScale.SetMax(maximum)); }
 
-void TProgressBarDisplay::SetPosition(int64_t position) {
-  FPosition = position;
-  FBar->setValue(Scaled(position));
-}
+void TProgressBarDisplay::SetPosition(int64_t position) { FBar->setValue(FScale.SetPosition(position)); }
 
-void TProgressBarDisplay::StepBy(int64_t delta) { SetPosition(FPosition + delta); }
+void TProgressBarDisplay::StepBy(int64_t delta) { FBar->setValue(FScale.StepBy(delta)); }
 
 void TProgressBarDisplay::ProcessMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
 
@@ -237,39 +225,18 @@ void TfrmMainSettings::SetBusy(bool Busy) {
 void TfrmMainSettings::btnUpateConfigClick() {
   if (FBusy) return;
   if (FDriver == nullptr) throw DriverError("Команда не поддерживается устройством");
-  int32_t result = kResultOk;
-  std::string failure;
-  size_t providers = 0;
   FProgressDisplay.Start();
   SetBusy(true);
-  // The bar and the waiting controls show at once, and the window keeps handling its events
-  // while every transfer of the switch-on and the download waits on the gateway.
-  FProgressDisplay.ProcessMessages();
-  try {
-    const ScopedWaitWork answering([this] { FProgressDisplay.ProcessMessages(); });
-    std::string description;
-    result = EnableDevice(description);
-    if (result == kResultOk) {
-      result = FDriver->UpdateCatalog(&FProgressDisplay, providers);
-    }
-  } catch (const std::exception& error) {
-    failure = error.what();
-  }
-  // The trial never keeps the page's values: the device gets back what it had.
-  try {
-    DisableDevice();
-  } catch (const std::exception& error) {
-    if (failure.empty()) failure = error.what();
-  }
+  const TTerminalInitialisation outcome = InitialiseTerminal(
+      *FDriver, FProgressDisplay, [this](std::string& description) { return EnableDevice(description); },
+      [this] { DisableDevice(); });
   while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
   FProgress->hide();
   SetBusy(false);
-  if (!failure.empty()) {
-    UiServices().ErrorBox(this, failure);
-  } else if (result != kResultOk) {
-    UiServices().ErrorBox(this, FDriver->GetDriverResultDescription(result));
+  if (outcome.Ok) {
+    UiServices().InformationBox(this, outcome.Message);
   } else {
-    UiServices().InformationBox(this, "Список операторов загружен: " + std::to_string(providers));
+    UiServices().ErrorBox(this, outcome.Message);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "driver/gateway_driver/catalog_progress.h"
 #include "driver/ui/base_settings.h"
+#include "driver/ui/progress_scale.h"
 
 class QCheckBox;
 class QLabel;
@@ -32,11 +33,8 @@ class TProgressBarDisplay : public IDownloadProgress {
   void ProcessMessages() override;
 
  private:
-  // The bar counts in int: large downloads count in kilobytes.
-  int Scaled(int64_t value) const;
   QProgressBar* FBar;
-  int64_t FPosition = 0;
-  int FShift = 0;
+  TProgressScale FScale;
 };
 
 class TfrmMainSettings : public TfrmBaseSettings {

@@ -18,25 +18,12 @@
 
 #include "driver/device/base_device.h"
 #include "driver/host/settings.h"
+#include "driver/ui/setting_cells.h"
 
 namespace halcyra::ui {
 namespace {
 
-QString ValueText(const automation::Variant& value) {
-  try {
-    return QString::fromStdString(value.ToText());
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
-bool IsTrue(const automation::Variant& value) {
-  try {
-    return value.ToBool();
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+QString ValueText(const automation::Variant& value) { return QString::fromStdString(SettingCellText(value)); }
 
 bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
@@ -183,7 +170,7 @@ void TfrmSettingsList::BeginEdit() {
   const TSettingStruct* setting = FDeviceManager->GetSetting(row);
   if (row < 0 || setting == nullptr) return;
   if (setting->ValueType == dtBoolean) {
-    FBoolEdit->setCurrentIndex(IsTrue(setting->Value.Plain()) ? 1 : 0);
+    FBoolEdit->setCurrentIndex(SettingCellTrue(setting->Value.Plain()) ? 1 : 0);
     FEditControl = FBoolEdit;
   } else {
     FTextEdit->setText(ValueText(setting->Value.Plain()));
@@ -204,16 +191,10 @@ void TfrmSettingsList::EndEdit(bool Cancel) {
   const int row = FEditRow;
   FEditRow = -1;  // the editor losing the focus below must not end the edit twice
   if (!Cancel) {
-    if (const TSettingStruct* setting = FDeviceManager->GetSetting(row)) {
-      automation::Variant value;
-      if (FEditControl == FBoolEdit) {
-        value = automation::Variant(FBoolEdit->currentText() == QStringLiteral("True"));
-      } else {
-        value = TextToValue(setting->ValueType, FTextEdit->text().toStdString());
-      }
-      FDeviceManager->SetSettingValue(setting->ID, value);
-      RefreshRow(row);
-    }
+    const std::optional<bool> chosen = FEditControl == FBoolEdit
+                                           ? std::optional<bool>(FBoolEdit->currentText() == QStringLiteral("True"))
+                                           : std::nullopt;
+    if (StoreEditedValue(*FDeviceManager, row, chosen, FTextEdit->text().toStdString())) RefreshRow(row);
   }
   FEditControl->hide();
   FList->setFocus(Qt::OtherFocusReason);
@@ -221,10 +202,7 @@ void TfrmSettingsList::EndEdit(bool Cancel) {
 
 void TfrmSettingsList::SetSelectedToDefault() {
   const int row = FList->currentRow();
-  const TSettingStruct* setting = FDeviceManager->GetSetting(row);
-  if (setting == nullptr) return;
-  FDeviceManager->SetSettingValue(setting->ID, setting->Default);
-  RefreshRow(row);
+  if (ResetRowToDefault(*FDeviceManager, row)) RefreshRow(row);
 }
 
 void TfrmSettingsList::SetAllToDefault() {

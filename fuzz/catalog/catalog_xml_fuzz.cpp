@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the catalog and group readers. A catalog that loads must also save,
 // read back as itself and survive formatting its own texts through every field. The node bound
-// checked before parsing is never below the nodes the parser made (text nodes aside).
+// checked before parsing is never below the nodes the parser made (text nodes aside). The file's
+// own reading (parsed in place, texts held in their elements, each provider's nodes freed once
+// read) agrees with the document reading on every document both parses take, and yields the
+// same providers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +19,24 @@ namespace {
 
 using namespace halcyra;
 
+bool SameProviders(const TServiceProviders& a, const TServiceProviders& b) {
+  if (a.Count() != b.Count()) return false;
+  for (size_t i = 0; i < a.Count(); ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
+// The providers the file's reading gets from the bytes; false when it refuses them.
+bool LoadedFromBytes(std::string_view bytes, TServiceProviders& catalog) {
+  try {
+    catalog.LoadFromBytes(std::string(bytes));
+    return true;
+  } catch (const XmlStructureError&) {
+    return false;
+  }
+}
+
 void CheckRoundTrip(const TServiceProviders& catalog) {
   pugi::xml_document saved;
   catalog.SaveToXML(saved);
@@ -23,10 +44,7 @@ void CheckRoundTrip(const TServiceProviders& catalog) {
   if (!ParseXml(XmlToString(saved), reparsed)) std::abort();
   TServiceProviders again;
   again.LoadFromXML(reparsed);
-  if (again.Count() != catalog.Count()) std::abort();
-  for (size_t i = 0; i < catalog.Count(); ++i) {
-    if (!(again[i] == catalog[i])) std::abort();
-  }
+  if (!SameProviders(again, catalog)) std::abort();
 }
 
 // Every node but text, attributes included.
@@ -59,6 +77,15 @@ void FormatOwnTexts(const TServiceProviders& catalog) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  TServiceProviders fromBytes;
+  const bool bytesLoad = LoadedFromBytes(bytes, fromBytes);
+  // pugixml parsing in place ends the buffer where a copy is given a terminator, and the two take
+  // NUL bytes differently: a '<' as the very last byte is refused in place only, "<u/" followed
+  // by NULs by the copy only. Beyond the parse the two readings must agree.
+  std::string inPlaceBytes(bytes);
+  pugi::xml_document inPlace;
+  const bool inPlaceParsed = ParseXmlInPlace(inPlaceBytes, inPlace);
+  if (!inPlaceParsed && bytesLoad) std::abort();
   pugi::xml_document document;
   if (!ParseXml(bytes, document)) return 0;
   if (MarkupNodes(document) > XmlNodeBound(bytes)) std::abort();
@@ -72,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     catalog.LoadFromXML(document);
   } catch (const XmlStructureError&) {
+    if (bytesLoad) std::abort();
     return 0;
   }
+  if (inPlaceParsed && (!bytesLoad || !SameProviders(fromBytes, catalog))) std::abort();
   CheckRoundTrip(catalog);
   FormatOwnTexts(catalog);
   return 0;

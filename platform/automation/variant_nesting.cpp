@@ -1,5 +1,7 @@
 #include "platform/automation/variant_nesting.h"
 
+#include <cstddef>
+#include <memory_resource>
 #include <span>
 #include <vector>
 
@@ -20,7 +22,11 @@ bool WithinNestingLimits(const Variant& value, const NestingLimits& limits) {
   if (!value.IsArray()) return true;
   if (limits.depth < 1) return false;
   size_t counted = 0;
-  std::vector<Level> path;
+  // The path of the usual limit lies on the stack: every argument of every host call is walked.
+  constexpr size_t kLevelsOnStack = 64;
+  alignas(Level) std::byte stack[kLevelsOnStack * sizeof(Level)];
+  std::pmr::monotonic_buffer_resource storage(stack, sizeof stack);
+  std::pmr::vector<Level> path(&storage);
   path.reserve(static_cast<size_t>(limits.depth));
   const auto enter = [&](const SafeArray& array) {
     counted += array.Elements().size();

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -28,11 +31,72 @@ bool PlainName(std::string_view name) {
 // O_NONBLOCK: a FIFO planted at the name does not hold the open until a writer comes.
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
-Status RegularFacts(int fd, FileFacts& facts) {
+// A plain name NUL-terminated on the stack: a log line opens its day's file every time.
+class NameText {
+ public:
+  explicit NameText(std::string_view name) : fits_(name.size() <= NAME_MAX) {
+    if (!fits_) return;
+    std::memcpy(text_, name.data(), name.size());
+    text_[name.size()] = '\0';
+  }
+  // False when no folder entry can bear the name.
+  bool Fits() const { return fits_; }
+  const char* c_str() const { return text_; }
+
+ private:
+  bool fits_;
+  char text_[NAME_MAX + 1];
+};
+
+// What is asked of an open file.
+struct OpenFacts {
+  mode_t mode = 0;
+  uid_t owner = 0;
+  uint64_t size = 0;
+};
+
+// How an open file's facts are read here: statx without a path where the kernel takes one (6.11
+// on), else with the empty path, else (a filter refusing statx) fstat. glibc's fstat goes through
+// a lookup of the empty path that costs a third of a log line's append.
+enum class FactsCall { NoPath, EmptyPath, Fstat };
+std::atomic<FactsCall> facts_call{FactsCall::NoPath};
+
+int StatxOf(int fd, const char* path, struct statx& info) {
+  // The system call itself: the C library's wrapper declares the path never null.
+  return static_cast<int>(
+      ::syscall(SYS_statx, fd, path, AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE, &info));
+}
+
+Status FactsOf(int fd, OpenFacts& facts) {
+  FactsCall call = facts_call.load(std::memory_order_relaxed);
+  struct statx extended {};
+  if (call == FactsCall::NoPath) {
+    if (StatxOf(fd, nullptr, extended) == 0) {
+      facts = {extended.stx_mode, extended.stx_uid, extended.stx_size};
+      return {};
+    }
+    if (errno != EFAULT && errno != ENOSYS) return Status::System(errno);
+    call = errno == EFAULT ? FactsCall::EmptyPath : FactsCall::Fstat;
+    facts_call.store(call, std::memory_order_relaxed);
+  }
+  if (call == FactsCall::EmptyPath) {
+    if (StatxOf(fd, "", extended) == 0) {
+      facts = {extended.stx_mode, extended.stx_uid, extended.stx_size};
+      return {};
+    }
+    if (errno != ENOSYS) return Status::System(errno);
+    facts_call.store(FactsCall::Fstat, std::memory_order_relaxed);
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0) return Status::System(errno);
-  if (!S_ISREG(info.st_mode)) return {Problem::NotRegular, S_ISDIR(info.st_mode) ? EISDIR : EINVAL};
-  facts.size = static_cast<uint64_t>(info.st_size);
+  facts = {info.st_mode, info.st_uid, static_cast<uint64_t>(info.st_size)};
+  return {};
+}
+
+// The facts of an open file that must be a regular one.
+Status RegularFacts(int fd, OpenFacts& facts) {
+  if (Status status = FactsOf(fd, facts); !status) return status;
+  if (!S_ISREG(facts.mode)) return {Problem::NotRegular, S_ISDIR(facts.mode) ? EISDIR : EINVAL};
   return {};
 }
 
@@ -63,10 +127,14 @@ Status Folder::Open(const std::string& path, Folder& out) {
 Status File::OpenForReading(const Folder& folder, std::string_view name, File& out) {
   out = File();
   if (!PlainName(name)) return Status::System(EINVAL);
-  const int fd = ::openat(Fd(folder.handle()), std::string(name).c_str(), O_RDONLY | kOpenFlags);
+  const NameText text(name);
+  if (!text.Fits()) return Status::System(ENAMETOOLONG);
+  const int fd = ::openat(Fd(folder.handle()), text.c_str(), O_RDONLY | kOpenFlags);
   if (fd < 0) return OpenFailure(errno);
   NativeHandle handle(fd);
-  if (Status status = RegularFacts(fd, out.facts_); !status) return status;
+  OpenFacts facts;
+  if (Status status = RegularFacts(fd, facts); !status) return status;
+  out.facts_.size = facts.size;
   out.handle_ = std::move(handle);
   return {};
 }
@@ -74,7 +142,8 @@ Status File::OpenForReading(const Folder& folder, std::string_view name, File& o
 Status File::OpenForAppend(const Folder& folder, std::string_view name, unsigned mode, File& out) {
   out = File();
   if (!PlainName(name)) return Status::System(EINVAL);
-  const std::string text(name);
+  const NameText text(name);
+  if (!text.Fits()) return Status::System(ENAMETOOLONG);
   const int dir = Fd(folder.handle());
   // The file is there on every append but the first of a day: opened as it is first, made
   // exclusively only when missing, so that the caller learns a new file began (and one made by
@@ -89,12 +158,11 @@ Status File::OpenForAppend(const Folder& folder, std::string_view name, unsigned
   }
   if (fd < 0) return OpenFailure(errno);
   NativeHandle handle(fd);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return Status::System(errno);
-  if (!S_ISREG(info.st_mode)) return {Problem::NotRegular, S_ISDIR(info.st_mode) ? EISDIR : EINVAL};
+  OpenFacts facts;
+  if (Status status = RegularFacts(fd, facts); !status) return status;
   // The umask (or a wider mode an older version left) must not decide who may read the file.
-  if ((info.st_mode & 07777) != mode && info.st_uid == ::geteuid()) (void)::fchmod(fd, mode);
-  out.facts_ = {static_cast<uint64_t>(info.st_size), created};
+  if ((facts.mode & 07777) != mode && facts.owner == ::geteuid()) (void)::fchmod(fd, mode);
+  out.facts_ = {facts.size, created};
   out.handle_ = std::move(handle);
   return {};
 }

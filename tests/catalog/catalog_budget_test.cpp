@@ -14,6 +14,7 @@
 #include "driver/catalog/xml_file.h"
 #include "driver/gateway_driver/service_groups.h"
 #include "tests/catalog/catalog_files.h"
+#include "tests/catalog/rich_catalog.h"
 #include "tests/support/alloc_meter.h"
 #include "tests/support/case_name.h"
 
@@ -94,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OversizeCase{"ProviderListOfAttributes", [] { return AttributeFlood(kMaxCatalogNodes + 1); },
                                    LoadProviderList, "больше " + std::to_string(kMaxCatalogNodes) + " узлов XML", 1.5},
                       OversizeCase{"TinyProviders", [] { return TinyProviders(kMaxProviders + 1); }, LoadProviderList,
-                                   "больше 50000 операторов", 20},
+                                   "больше " + std::to_string(kMaxProviders) + " операторов", 20},
                       OversizeCase{"TinyFields", [] { return TinyFields(kMaxFields + 1); }, LoadProviderList,
-                                   "больше 200000 полей", 20}),
+                                   "больше " + std::to_string(kMaxFields) + " полей", 20}),
     halcyra::test::ByCaseName());
 
 TEST_P(CatalogOverItsLimits, IsRefusedNamingTheFileBeforeItsModelIsBuilt) {
@@ -137,6 +138,47 @@ TEST_F(CatalogWithinItsLimits, FlatCategoryCostsASmallMultipleOfItsBytes) {
   ASSERT_TRUE(groups.IsArray());
   EXPECT_EQ(groups.AsArray().Count(2), root.FItems.size());
   EXPECT_LE(value, 12 * bytes.size()) << "host value: peak heap " << value << " for " << bytes.size() << " bytes";
+}
+
+// As many plain providers as the index is built for: each with a field and a check request.
+TEST_F(CatalogWithinItsLimits, AHundredThousandProvidersLoadAndAreFoundById) {
+  constexpr size_t kCount = 100'000;
+  std::string text = "<operators>";
+  for (size_t i = 0; i < kCount; ++i) {
+    const std::string id = std::to_string(i);
+    text += "<operator id='" + id + "'><name>Оператор " + id +
+            "</name><fields><field id='PHONE'/></fields><processor><request name='check'><url>https://gw/" + id +
+            "</url></request></processor></operator>";
+  }
+  TempFolder folder;
+  const std::string file = folder.Write("operators.xml", text + "</operators>");
+  TServiceProviders catalog;
+  catalog.LoadFromFile(file);
+  ASSERT_EQ(catalog.Count(), kCount);
+  for (const size_t i : {size_t{0}, kCount / 2, kCount - 1}) {
+    const TServiceProvider* provider = catalog.GetProvider(std::to_string(i));
+    ASSERT_NE(provider, nullptr) << i;
+    EXPECT_EQ(provider->FName, "Оператор " + std::to_string(i));
+    EXPECT_EQ(provider->FCheckRequest.Url, "https://gw/" + std::to_string(i));
+  }
+  EXPECT_EQ(catalog.GetProvider(std::to_string(kCount)), nullptr);
+}
+
+// A load never holds the whole document and the whole model at once: its peak stays near what
+// the document alone costs when pugixml reads the same file.
+TEST_F(CatalogWithinItsLimits, RichCatalogPeaksNearItsDocumentModel) {
+  TempFolder folder;
+  const std::string file = folder.File("operators.xml");
+  test::MakeRichCatalog(2000).SaveToFile(file);
+  const size_t document = PeakHeapOf([&] {
+    pugi::xml_document parsed;
+    ASSERT_TRUE(parsed.load_file(file.c_str()));
+  });
+  TServiceProviders catalog;
+  const size_t loading = PeakHeapOf([&] { catalog.LoadFromFile(file); });
+  ASSERT_EQ(catalog.Count(), 2000u);
+  EXPECT_LE(static_cast<double>(loading), 1.2 * static_cast<double>(document))
+      << "loading: peak heap " << loading << ", the document alone " << document;
 }
 
 }  // namespace

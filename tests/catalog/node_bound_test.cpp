@@ -1,12 +1,12 @@
-// The node bound taken eight bytes at a time counts exactly what a byte-by-byte reading counts,
-// wherever the marks fall against the word edges.
+// The node bound taken many bytes at a time, by vector compares and by plain words, counts exactly
+// what a byte-by-byte reading counts, wherever the marks fall against the block edges and however
+// many there are in a row.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "driver/catalog/xml_file.h"
-#include "tests/support/case_name.h"
+#include "driver/catalog/xml_node_bound.h"
 
 namespace halcyra {
 namespace {
@@ -28,7 +28,10 @@ struct BoundCase {
 
 class NodeBound : public ::testing::TestWithParam<BoundCase> {};
 
-TEST_P(NodeBound, CountsOpeningTagsAndAttributes) { EXPECT_EQ(XmlNodeBound(GetParam().bytes), GetParam().nodes); }
+TEST_P(NodeBound, CountsOpeningTagsAndAttributes) {
+  EXPECT_EQ(XmlNodeBound(GetParam().bytes), GetParam().nodes);
+  EXPECT_EQ(XmlNodeBoundByWords(GetParam().bytes), GetParam().nodes);
+}
 
 INSTANTIATE_TEST_SUITE_P(Texts, NodeBound,
                          ::testing::Values(BoundCase{"Empty", "", 0}, BoundCase{"LoneOpening", "<", 1},
@@ -38,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, NodeBound,
                                            BoundCase{"OpeningAtTheWordEnd", "1234567<b>", 1},
                                            BoundCase{"OpeningAsTheLastByteOfAWord", "abcdefghijklmno<", 1},
                                            BoundCase{"Cyrillic", "<имя значение=\"да\">ё</имя>", 2},
-                                           BoundCase{"HighBytes", std::string("\xff\xfe=\x80<\x81/", 7), 2}),
+                                           BoundCase{"HighBytes", std::string("\xff\xfe=\x80<\x81/", 7), 2},
+                                           // Far more marks in a row than a byte counter holds.
+                                           BoundCase{"LongRunOfAttributes", std::string(100'000, '='), 100'000},
+                                           BoundCase{"LongRunOfTags", std::string(70'001, '<'), 70'001},
+                                           BoundCase{"LongRunOfClosings", std::string(9'000, '<') + '/', 8'999}),
                          halcyra::test::ByCaseName());
 
 TEST(NodeBoundAgainstBytes, AgreesOnRandomMarkupOfEveryLength) {
@@ -49,7 +56,15 @@ TEST(NodeBoundAgainstBytes, AgreesOnRandomMarkupOfEveryLength) {
       std::string bytes(length, ' ');
       for (char& c : bytes) c = alphabet[random() % sizeof alphabet];
       ASSERT_EQ(XmlNodeBound(bytes), CountByBytes(bytes)) << bytes;
+      ASSERT_EQ(XmlNodeBoundByWords(bytes), CountByBytes(bytes)) << bytes;
     }
+  }
+  // Past the point where the counters are added up, at every offset against the blocks.
+  for (size_t length = 4070; length < 4120; ++length) {
+    std::string bytes(length, ' ');
+    for (char& c : bytes) c = alphabet[random() % 3];
+    ASSERT_EQ(XmlNodeBound(bytes), CountByBytes(bytes)) << length;
+    ASSERT_EQ(XmlNodeBoundByWords(bytes), CountByBytes(bytes)) << length;
   }
 }
 

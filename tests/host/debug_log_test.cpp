@@ -124,6 +124,14 @@ TEST_F(DebugLogTest, EachDayHasItsOwnFile) {
   EXPECT_EQ(ReadFile(files[1]), "2025.01.01 00:00:00.005 Inst.: {ID}\tnew year: \t\r\n");
 }
 
+// Longer than a line kept on the stack: a trace of a long list.
+TEST_F(DebugLogTest, ALongLineIsWrittenWhole) {
+  const std::string text(5000, 'x');
+  log.WriteLine("{ID}", "< GetServiceCodes", text, false);
+  EXPECT_EQ(ReadFile(LogFolder() + "Debug_2024.12.31.log"),
+            "2024.12.31 23:59:59.999 Inst.: {ID}\t< GetServiceCodes: \t" + text + "\r\n");
+}
+
 TEST_F(DebugLogTest, AnExistingFileIsAppendedTo) {
   std::filesystem::create_directories(LogFolder());
   const std::string file = LogFolder() + "Debug_2024.12.31.log";

@@ -1,5 +1,5 @@
 #include "libvesk/include/vesk.h"
-#include "libvesk/src/crypto/rsa_keys.h"
+#include "libvesk/src/crypto/rsa_private_key_state.h"
 #include "libvesk/src/engine/engine_table.h"
 #include "tests/libvesk/test_keys.h"
 
@@ -120,22 +120,25 @@ TEST_F(SoftwareEngine, GeneratesKeysOfTheAllowedSizes) {
 }
 
 // One signature that is right modulo one prime only gives n's factors away (gcd(s^e - m, n)).
-// Whatever part of the key object is damaged, such a result must not leave the engine.
+// Whatever number the private operation works from is damaged in the key object (the numbers
+// prepared when the key was opened), such a result must not leave the engine.
 TEST_F(SoftwareEngine, AFaultyPrivateResultNeverLeaves) {
   std::vector<uint8_t> digest(34, 0x5A);
   uint8_t cipher[64];
   const std::vector<uint8_t> message(20, 0x33);
   ASSERT_EQ(engine().public_encrypt(message.data(), message.size(), cipher, sizeof cipher, public_), 0);
-  using Damage = void (*)(RsaPrivateKey&);
+  using Damage = void (*)(PreparedPrivateKey&);
   const Damage damages[] = {
-      [](RsaPrivateKey& key) { key.coefficient[kRsaMaxPrimeBytes - 1] ^= 1; },
-      [](RsaPrivateKey& key) { key.primeExponent[0][kRsaMaxPrimeBytes - 1] ^= 2; },
-      [](RsaPrivateKey& key) { key.primeExponent[1][kRsaMaxPrimeBytes - 1] ^= 2; },
+      [](PreparedPrivateKey& key) { key.coefficient[0] ^= 1; },
+      [](PreparedPrivateKey& key) { key.primeExponent[0][0] ^= 2; },
+      [](PreparedPrivateKey& key) { key.primeExponent[1][0] ^= 2; },
+      [](PreparedPrivateKey& key) { key.prime[0].r2[0] ^= 1; },
+      [](PreparedPrivateKey& key) { key.prime[1].r2[0] ^= 1; },
   };
   for (const Damage damage : damages) {
     CryptKeyHandle secret;
     ASSERT_EQ(test::OpenOnEngine0(test::RecordFromOpenSsl(key_, kTagSecretKey), CRYPT_KEY_SECRET, 7, "s", secret), 0);
-    damage(*static_cast<RsaPrivateKey*>(secret.key));
+    damage(*static_cast<PreparedPrivateKey*>(secret.key));
     uint8_t value[64];
     std::memset(value, 0xEE, sizeof value);
     EXPECT_EQ(engine().sign(digest.data(), digest.size(), value, sizeof value, secret), CRYPT_ERR_SIGN);

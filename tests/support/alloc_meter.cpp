@@ -12,12 +12,14 @@ namespace halcyra::test {
 bool AllocMeter::enabled = false;
 size_t AllocMeter::current = 0;
 size_t AllocMeter::peak = 0;
+size_t AllocMeter::blocks = 0;
 
 namespace {
 
 void* CountedAlloc(size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p != nullptr && AllocMeter::enabled) {
+    ++AllocMeter::blocks;
     AllocMeter::current += malloc_usable_size(p);
     if (AllocMeter::current > AllocMeter::peak) AllocMeter::peak = AllocMeter::current;
   }

@@ -12,6 +12,7 @@
 
 #include "driver/support/module_resources.h"
 #include "driver/ui/settings_help_texts.h"
+#include "driver/ui/settings_sequences.h"
 #include "driver/ui/win/manual_viewer_win.h"
 #include "driver/ui/win/settings_list_win.h"
 #include "driver/ui/win/ui_services_win.h"
@@ -180,15 +181,7 @@ void TWinCommonSettings::ReadPages() {
   for (const auto& page : FPages) page->OnReadSettings();
 }
 
-bool TWinCommonSettings::SavePages() {
-  for (const auto& page : FPages) {
-    bool allow = true;
-    page->OnSaveSettings(allow);
-    if (!allow) return false;
-    page->OnSaveSettings();
-  }
-  return true;
-}
+bool TWinCommonSettings::SavePages() { return ui::SavePages(FPages); }
 
 void TWinCommonSettings::SetBusy(bool Busy) {
   FBusy = Busy;
@@ -291,26 +284,10 @@ void TWinCommonSettings::ResetToDefaults() {
 void TWinCommonSettings::RunDeviceTest() {
   std::string text;
   bool success = false;
-  FDeviceManager->StoreSettings();
   {
     TBusyCursor busy;
-    try {
-      if (SavePages()) {
-        std::string description;
-        const int32_t code = FDeviceManager->Enable(description);
-        text = ResultCodeText(code, description);
-        success = code == 0;
-      } else {
-        text = "Не удалось записать текущие настройки";
-      }
-      if (success) success = FDeviceManager->DeviceTest(text);
-    } catch (...) {
-      FDeviceManager->Disable();
-      FDeviceManager->RestoreSettings();
-      throw;
-    }
-    FDeviceManager->Disable();
-    FDeviceManager->RestoreSettings();
+    success = TestDeviceWithPages(
+        *FDeviceManager, [this] { return SavePages(); }, text);
   }
   if (!success) ErrorBox(Handle(), text);
 }

@@ -1,8 +1,8 @@
 // The runtime's headers before the platform's: its names collide with the platform's macros.
 #include "driver/gateway_driver/driver.h"
 #include "driver/host/driver_error.h"
-#include "driver/support/wait_work.h"
 #include "driver/ui/gateway_settings_values.h"
+#include "driver/ui/settings_sequences.h"
 
 #include "driver/ui/win/gateway_page_win.h"
 
@@ -18,7 +18,6 @@
 namespace halcyra::ui::win {
 namespace {
 
-constexpr int32_t kResultOk = 0;
 constexpr wchar_t kPassphraseCaption[] = L"Пароль закрытого ключа:";
 constexpr wchar_t kPinCaption[] = L"PIN-код eToken:";
 // Serial numbers are unsigned 32-bit numbers.
@@ -211,41 +210,23 @@ void TWinMainSettings::SetBusy(bool Busy) {
 void TWinMainSettings::btnUpateConfigClick() {
   if (FBusy) return;
   if (FDriver == nullptr) throw DriverError("Команда не поддерживается устройством");
-  int32_t result = kResultOk;
-  std::string failure;
-  size_t providers = 0;
   HWND bar = Item(kPbProress);
   TProgressBarDisplay progress(bar, Handle());
   progress.Start();
   SetBusy(true);
+  TTerminalInitialisation outcome;
   {
     TBusyCursor busy;
-    // The bar and the waiting controls show at once, and the window keeps handling its
-    // messages while every transfer of the switch-on and the download waits on the gateway.
-    progress.ProcessMessages();
-    try {
-      const ScopedWaitWork answering([&progress] { progress.ProcessMessages(); });
-      std::string description;
-      result = EnableDevice(description);
-      if (result == kResultOk) result = FDriver->UpdateCatalog(&progress, providers);
-    } catch (const std::exception& error) {
-      failure = error.what();
-    }
-    // The trial never keeps the page's values: the device gets back what it had.
-    try {
-      DisableDevice();
-    } catch (const std::exception& error) {
-      if (failure.empty()) failure = error.what();
-    }
+    outcome = InitialiseTerminal(
+        *FDriver, progress, [this](std::string& description) { return EnableDevice(description); },
+        [this] { DisableDevice(); });
   }
   ShowWindow(bar, SW_HIDE);
   SetBusy(false);
-  if (!failure.empty()) {
-    ErrorBox(Handle(), failure);
-  } else if (result != kResultOk) {
-    ErrorBox(Handle(), FDriver->GetDriverResultDescription(result));
+  if (outcome.Ok) {
+    InformationBox(Handle(), outcome.Message);
   } else {
-    InformationBox(Handle(), "Список операторов загружен: " + std::to_string(providers));
+    ErrorBox(Handle(), outcome.Message);
   }
 }
 

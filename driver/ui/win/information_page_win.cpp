@@ -37,7 +37,8 @@ void TWinInformationPage::Layout() {
   for (size_t row = 0; row < kRows; ++row) {
     const int y = kMargin + static_cast<int>(row) * kRowHeight;
     const int rowHeight = row + 1 == kRows ? std::max(height - y - kMargin, kRowHeight) : kRowHeight - 4;
-    Place(FCaptions[row], kMargin, y, kCaptionWidth - 4, 18);
+    // A caption wider than its column ("Контактная информация:" in bold) wraps within the row.
+    Place(FCaptions[row], kMargin, y, kCaptionWidth - 4, rowHeight);
     Place(FValues[row], valueLeft, y, valueWidth, rowHeight);
   }
 }

@@ -6,11 +6,8 @@
 
 namespace halcyra::ui::win {
 
-int TProgressBarDisplay::Scaled(int64_t value) const { return static_cast<int>(value >> FShift); }
-
 void TProgressBarDisplay::Start() {
-  FPosition = 0;
-  FShift = 0;
+  FScale.Reset();
   SetWindowLongPtrW(FBar, GWL_STYLE, GetWindowLongPtrW(FBar, GWL_STYLE) | PBS_MARQUEE);
   SendMessageW(FBar, PBM_SETMARQUEE, TRUE, 0);
   ShowWindow(FBar, SW_SHOW);
@@ -19,17 +16,16 @@ void TProgressBarDisplay::Start() {
 void TProgressBarDisplay::SetMax(int64_t maximum) {
   SendMessageW(FBar, PBM_SETMARQUEE, FALSE, 0);
   SetWindowLongPtrW(FBar, GWL_STYLE, GetWindowLongPtrW(FBar, GWL_STYLE) & ~static_cast<LONG_PTR>(PBS_MARQUEE));
-  FShift = 0;
-  while ((maximum >> FShift) > INT32_MAX / 2) FShift += 10;
-  SendMessageW(FBar, PBM_SETRANGE32, 0, Scaled(maximum));
+  SendMessageW(FBar, PBM_SETRANGE32, 0, FScale.SetMax(maximum));
 }
 
 void TProgressBarDisplay::SetPosition(int64_t position) {
-  FPosition = position;
-  SendMessageW(FBar, PBM_SETPOS, static_cast<WPARAM>(Scaled(position)), 0);
+  SendMessageW(FBar, PBM_SETPOS, static_cast<WPARAM>(FScale.SetPosition(position)), 0);
 }
 
-void TProgressBarDisplay::StepBy(int64_t delta) { SetPosition(FPosition + delta); }
+void TProgressBarDisplay::StepBy(int64_t delta) {
+  SendMessageW(FBar, PBM_SETPOS, static_cast<WPARAM>(FScale.StepBy(delta)), 0);
+}
 
 void TProgressBarDisplay::ProcessMessages() { PumpMessages(FDialog); }
 

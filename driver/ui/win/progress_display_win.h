@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "driver/gateway_driver/catalog_progress.h"
+#include "driver/ui/progress_scale.h"
 
 namespace halcyra::ui::win {
 
@@ -21,12 +22,9 @@ class TProgressBarDisplay : public IDownloadProgress {
   void ProcessMessages() override;
 
  private:
-  // The control counts in int: large downloads count in kilobytes.
-  int Scaled(int64_t value) const;
   HWND FBar;
   HWND FDialog;
-  int64_t FPosition = 0;
-  int FShift = 0;
+  TProgressScale FScale;
 };
 
 // Dispatches the thread's waiting messages; a WM_QUIT is put back for the host's loop.

@@ -1,10 +1,13 @@
 // The runtime's headers before the platform's: its names collide with the platform's macros.
 #include "driver/device/base_device.h"
 #include "driver/host/settings.h"
+#include "driver/ui/setting_cells.h"
 
 #include "driver/ui/win/settings_list_win.h"
 
 #include <commctrl.h>
+
+#include <algorithm>
 
 #include "driver/ui/win/help_popup_win.h"
 #include "driver/ui/win/win_text.h"
@@ -18,40 +21,43 @@ constexpr int kStatusHeight = 55;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonWidth = 96;
 constexpr int kColumnWidths[] = {190, 90, 90};
+// A header's text and its sort gap; the list's sunken edge.
+constexpr int kHeaderPadding = 16;
+constexpr int kListEdges = 6;
+constexpr int kClientWidth = 374;
+constexpr int kClientHeight = 379;
 constexpr const wchar_t* kColumnNames[] = {L"Наименование", L"Значение", L"По-умолчанию"};
 
-std::wstring ValueText(const automation::Variant& value) {
-  try {
-    return W(value.ToText());
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
-bool IsTrue(const automation::Variant& value) {
-  try {
-    return value.ToBool();
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+std::wstring ValueText(const automation::Variant& value) { return W(SettingCellText(value)); }
 
 }  // namespace
 
 TWinSettingsList::~TWinSettingsList() = default;
 
+SIZE TWinSettingsList::PreferredClientSize() const {
+  return {std::max(kClientWidth, FColumnsWidth + kListEdges + 2 * kMargin), kClientHeight};
+}
+
 bool TWinSettingsList::Execute(HWND Owner) { return ShowModal(Owner, L"Список настроек") == IDOK; }
 
 void TWinSettingsList::OnInit() {
-  HWND list = AddControl(WC_LISTVIEWW, L"",
-                         WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA | LVS_NOSORTHEADER,
-                         kLvSettings, WS_EX_CLIENTEDGE);
+  // Clipped by its siblings: it never paints over the in-place editor above it.
+  HWND list = AddControl(
+      WC_LISTVIEWW, L"",
+      WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA | LVS_NOSORTHEADER,
+      kLvSettings, WS_EX_CLIENTEDGE);
   ListView_SetExtendedListViewStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  FColumnsWidth = 0;
   for (int column = 0; column < 3; ++column) {
+    // At least as wide as its caption in the list's font, so that no header is cut.
+    const int caption =
+        static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(kColumnNames[column])));
+    const int width96 = std::max(kColumnWidths[column], MulDiv(caption, 96, static_cast<int>(Dpi())) + kHeaderPadding);
+    FColumnsWidth += width96;
     LVCOLUMNW header{};
     header.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     header.pszText = const_cast<wchar_t*>(kColumnNames[column]);
-    header.cx = S(kColumnWidths[column]);
+    header.cx = S(width96);
     header.iSubItem = column;
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&header));
   }
@@ -122,7 +128,7 @@ void TWinSettingsList::BeginEdit() {
   if (setting == nullptr) return;
   if (setting->ValueType == dtBoolean) {
     FEditControl = Item(kCbEdit);
-    SendMessageW(FEditControl, CB_SETCURSEL, IsTrue(setting->Value.Plain()) ? 1 : 0, 0);
+    SendMessageW(FEditControl, CB_SETCURSEL, SettingCellTrue(setting->Value.Plain()) ? 1 : 0, 0);
   } else {
     FEditControl = Item(kEdEdit);
     SetWindowTextW(FEditControl, ValueText(setting->Value.Plain()).c_str());
@@ -149,16 +155,10 @@ void TWinSettingsList::EndEdit(bool Cancel) {
   const int row = FEditRow;
   FEditRow = -1;  // the editor losing the focus below must not end the edit twice
   if (!Cancel) {
-    if (const TSettingStruct* setting = FDeviceManager->GetSetting(row)) {
-      automation::Variant value;
-      if (FEditControl == Item(kCbEdit)) {
-        value = automation::Variant(SendMessageW(FEditControl, CB_GETCURSEL, 0, 0) == 1);
-      } else {
-        value = TextToValue(setting->ValueType, WindowTextUtf8(FEditControl));
-      }
-      FDeviceManager->SetSettingValue(setting->ID, value);
-      RefreshRow(row);
-    }
+    const std::optional<bool> chosen = FEditControl == Item(kCbEdit)
+                                           ? std::optional<bool>(SendMessageW(FEditControl, CB_GETCURSEL, 0, 0) == 1)
+                                           : std::nullopt;
+    if (StoreEditedValue(*FDeviceManager, row, chosen, WindowTextUtf8(Item(kEdEdit)))) RefreshRow(row);
   }
   ShowWindow(FEditControl, SW_HIDE);
   SetFocus(Item(kLvSettings));
@@ -172,10 +172,7 @@ void TWinSettingsList::RowChanged(int Row) {
 
 void TWinSettingsList::SetSelectedToDefault() {
   const int row = SelectedRow();
-  const TSettingStruct* setting = row >= 0 ? FDeviceManager->GetSetting(row) : nullptr;
-  if (setting == nullptr) return;
-  FDeviceManager->SetSettingValue(setting->ID, setting->Default);
-  RefreshRow(row);
+  if (ResetRowToDefault(*FDeviceManager, row)) RefreshRow(row);
 }
 
 void TWinSettingsList::SetAllToDefault() {

@@ -32,7 +32,8 @@ class TWinSettingsList : public TWinDialog {
 
   // True when it closed with OK.
   bool Execute(HWND Owner);
-  SIZE PreferredClientSize() const override { return {374, 379}; }
+  // The described 374 x 379, wider where the columns' captions need it.
+  SIZE PreferredClientSize() const override;
 
   void BeginEdit();
   void EndEdit(bool Cancel);
@@ -58,6 +59,8 @@ class TWinSettingsList : public TWinDialog {
   std::unique_ptr<THints> FHints;
   HWND FEditControl = nullptr;
   int FEditRow = -1;
+  // The columns' widths at 96 DPI, as made.
+  int FColumnsWidth = 0;
   // The text a list view cell asked for last; it reads it after the notification returns.
   std::wstring FCellText;
 };

@@ -3,15 +3,10 @@
 
 #include "driver/ui/win/settings_page_win.h"
 
+#include "driver/ui/settings_sequences.h"
 #include "driver/ui/win/common_settings_win.h"
 
 namespace halcyra::ui::win {
-namespace {
-
-constexpr int32_t kInvalidDeviceParameters = 1020;
-
-}  // namespace
-
 void TWinSettingsPage::OnSaveSettings(bool& AllowColse) { AllowColse = true; }
 void TWinSettingsPage::OnSaveSettings() {}
 void TWinSettingsPage::OnReadSettings() {}
@@ -19,12 +14,8 @@ void TWinSettingsPage::OnCreateFrm() {}
 void TWinSettingsPage::OnNotify(const std::string&, const std::string&) {}
 
 int32_t TWinSettingsPage::EnableDevice(std::string& ResultDescription) {
-  DeviceManager().StoreSettings();
-  bool allow = true;
-  OnSaveSettings(allow);
-  if (!allow) return kInvalidDeviceParameters;
-  OnSaveSettings();
-  return DeviceManager().Enable(ResultDescription);
+  return EnableDeviceWithPage(
+      DeviceManager(), [this] { return SavePage(*this); }, ResultDescription);
 }
 
 void TWinSettingsPage::DisableDevice() {

@@ -1,5 +1,6 @@
 // The runtime's headers before the platform's: its names collide with the platform's macros.
 #include "driver/gateway_driver/driver.h"
+#include "driver/gateway_driver/information_box.h"
 #include "driver/ui/win/window_system_win.h"
 
 #include "driver/ui/win/settings_ui_win.h"
@@ -9,6 +10,7 @@
 
 #include "driver/ui/win/common_settings_win.h"
 #include "driver/ui/win/gateway_page_win.h"
+#include "driver/ui/win/ui_services_win.h"
 
 namespace halcyra::ui::win {
 namespace {
@@ -54,6 +56,8 @@ void InstallSettingsUi() {
   InstallSettingsWindowFactory([](TBaseDevice& device, const TSettingsPageClasses& pages, bool deviceTest) {
     return std::unique_ptr<ISettingsWindow>(std::make_unique<TWinSettingsWindow>(device, pages, deviceTest));
   });
+  // The device test's box, over the settings window that ran the test.
+  InstallInformationBoxShower([](const std::string& text) { InformationBox(HostWindow(), text); });
 }
 
 }  // namespace halcyra::ui::win

@@ -7,6 +7,7 @@
 #include "libvesk/src/crypto/modexp.h"
 #include "libvesk/src/crypto/mont_ifma.h"
 #include "libvesk/src/crypto/mont_kernel.h"
+#include "libvesk/src/crypto/mont_pair.h"
 #include "libvesk/src/crypto/wipe.h"
 
 namespace vesk::mp {
@@ -96,23 +97,25 @@ void LookUp<RowLimbs>::Kernel<N>::Run(Limb* out, const Row* table, Limb index) {
 
 // K independent exponentiations in step: with K = 2 the kernels interleave the two.
 template <size_t K>
-struct Lanes {
-  const MontgomeryModulus* const* mod;
+class Lanes {
+ public:
+  explicit Lanes(const MontgomeryModulus* const mod[K]) : mod_(*mod[0]) {}
+  void Mul(Limb* const r[K], const Limb* const a[K], const Limb* const b[K]) const { MontMul(r[0], a[0], b[0], mod_); }
+  void Sqr(Limb* const r[K], const Limb* const a[K]) const { MontSqr(r[0], a[0], mod_); }
 
-  void Mul(Limb* const r[K], const Limb* const a[K], const Limb* const b[K]) const {
-    if constexpr (K == 1) {
-      MontMul(r[0], a[0], b[0], *mod[0]);
-    } else {
-      MontMulPair(r, a, b, mod);
-    }
-  }
-  void Sqr(Limb* const r[K], const Limb* const a[K]) const {
-    if constexpr (K == 1) {
-      MontSqr(r[0], a[0], *mod[0]);
-    } else {
-      MontSqrPair(r, a, mod);
-    }
-  }
+ private:
+  const MontgomeryModulus& mod_;
+};
+
+template <>
+class Lanes<2> {
+ public:
+  explicit Lanes(const MontgomeryModulus* const mod[2]) : pair_(mod) {}
+  void Mul(Limb* const r[2], const Limb* const a[2], const Limb* const b[2]) const { pair_.Mul(r, a, b); }
+  void Sqr(Limb* const r[2], const Limb* const a[2]) const { pair_.Sqr(r, a); }
+
+ private:
+  MontPair pair_;
 };
 
 // Rows of RowLimbs limbs, at least every modulus's n rounded up to whole pairs: the CRT halves
@@ -135,7 +138,7 @@ void ExpConstTime(Limb* const r[K], const Limb* const base[K], const Limb* const
   using Table = LookUp<RowLimbs>;
   Scratch s{};  // rows zero beyond n for the paired reads of LookUp
   WipeOnExit<Scratch> wipe(s);
-  const Lanes<K> lanes{mod};
+  const Lanes<K> lanes(mod);
   Limb* acc[K];
   Limb* picked[K];
   Limb* entry[K];

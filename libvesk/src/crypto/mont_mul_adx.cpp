@@ -52,8 +52,6 @@ struct MontMulAdxPairKernel {
 };
 
 using MulFn = void (*)(Limb*, const Limb*, const Limb*, const Limb*, Limb);
-using MulPairFn = void (*)(Limb* const[2], const Limb* const[2], const Limb* const[2], const Limb* const[2],
-                           const Limb[2]);
 
 }  // namespace
 
@@ -71,12 +69,7 @@ void MontMulAdx(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& 
   kKernelTable<MulFn, MontMulAdxKernel>[mod.n - 1](r, a, b, mod.m, mod.m0inv);
 }
 
-void MontMulAdxPair(Limb* const r[2], const Limb* const a[2], const Limb* const b[2],
-                    const MontgomeryModulus* const mod[2]) {
-  const Limb* const m[2] = {mod[0]->m, mod[1]->m};
-  const Limb m0inv[2] = {mod[0]->m0inv, mod[1]->m0inv};
-  kKernelTable<MulPairFn, MontMulAdxPairKernel>[mod[0]->n - 1](r, a, b, m, m0inv);
-}
+AdxMulPairFn AdxMulPairKernel(size_t n) { return kKernelTable<AdxMulPairFn, MontMulAdxPairKernel>[n - 1]; }
 
 #else
 
@@ -84,7 +77,7 @@ bool AdxAvailable() { return false; }
 
 void MontMulAdx(Limb*, const Limb*, const Limb*, const MontgomeryModulus&) {}
 
-void MontMulAdxPair(Limb* const[2], const Limb* const[2], const Limb* const[2], const MontgomeryModulus* const[2]) {}
+AdxMulPairFn AdxMulPairKernel(size_t) { return nullptr; }
 
 #endif
 

@@ -15,10 +15,14 @@ void MontMulAdx(Limb* r, const Limb* a, const Limb* b, const MontgomeryModulus& 
 // As MontSqr: r = a * a / R mod m for a < m; r may alias a. Only when AdxAvailable().
 void MontSqrAdx(Limb* r, const Limb* a, const MontgomeryModulus& mod);
 
-// Two independent products (or squares) at once, for moduli of the same limb count: what
-// MontMulAdx (MontSqrAdx) gives for each k, the reductions interleaved. Only when AdxAvailable().
-void MontMulAdxPair(Limb* const r[2], const Limb* const a[2], const Limb* const b[2],
-                    const MontgomeryModulus* const mod[2]);
-void MontSqrAdxPair(Limb* const r[2], const Limb* const a[2], const MontgomeryModulus* const mod[2]);
+// Two independent products (or squares) at once for moduli of the same limb count n: what
+// MontMulAdx (MontSqrAdx) gives for each k, the reductions interleaved; m[k] the moduli's limbs,
+// m0inv[k] their -m^-1 mod 2^64. Looked up once and called many times; null without the kernel
+// in this build.
+using AdxMulPairFn = void (*)(Limb* const r[2], const Limb* const a[2], const Limb* const b[2], const Limb* const m[2],
+                              const Limb m0inv[2]);
+using AdxSqrPairFn = void (*)(Limb* const r[2], const Limb* const a[2], const Limb* const m[2], const Limb m0inv[2]);
+AdxMulPairFn AdxMulPairKernel(size_t n);
+AdxSqrPairFn AdxSqrPairKernel(size_t n);
 
 }  // namespace vesk::mp

@@ -90,7 +90,6 @@ struct MontSqrAdxPairKernel {
 };
 
 using SqrFn = void (*)(Limb*, const Limb*, const Limb*, Limb);
-using SqrPairFn = void (*)(Limb* const[2], const Limb* const[2], const Limb* const[2], const Limb[2]);
 
 }  // namespace
 
@@ -98,11 +97,7 @@ void MontSqrAdx(Limb* r, const Limb* a, const MontgomeryModulus& mod) {
   kKernelTable<SqrFn, MontSqrAdxKernel>[mod.n - 1](r, a, mod.m, mod.m0inv);
 }
 
-void MontSqrAdxPair(Limb* const r[2], const Limb* const a[2], const MontgomeryModulus* const mod[2]) {
-  const Limb* const m[2] = {mod[0]->m, mod[1]->m};
-  const Limb m0inv[2] = {mod[0]->m0inv, mod[1]->m0inv};
-  kKernelTable<SqrPairFn, MontSqrAdxPairKernel>[mod[0]->n - 1](r, a, m, m0inv);
-}
+AdxSqrPairFn AdxSqrPairKernel(size_t n) { return kKernelTable<AdxSqrPairFn, MontSqrAdxPairKernel>[n - 1]; }
 
 }  // namespace vesk::mp
 
@@ -112,7 +107,7 @@ namespace vesk::mp {
 
 void MontSqrAdx(Limb*, const Limb*, const MontgomeryModulus&) {}
 
-void MontSqrAdxPair(Limb* const[2], const Limb* const[2], const MontgomeryModulus* const[2]) {}
+AdxSqrPairFn AdxSqrPairKernel(size_t) { return nullptr; }
 
 }  // namespace vesk::mp
 

@@ -36,10 +36,14 @@ size_t Type2DataStart(const uint8_t* block, size_t k) {
   return good ? separator + 1 : 0;
 }
 
-}  // namespace
+uint32_t BitsOf(const RsaPublicKey& key) { return key.bits; }
+uint32_t BitsOf(const PreparedPublicKey& key) { return key.key.bits; }
+uint32_t BitsOf(const RsaPrivateKey& key) { return key.bits; }
+uint32_t BitsOf(const PreparedPrivateKey& key) { return key.key.bits; }
 
-ArithStatus Pkcs1SignBlock(const RsaPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out, size_t* outLen) {
-  const size_t k = RsaModulusBytes(key.bits);
+template <typename PrivateKey>
+ArithStatus SignBlock(const PrivateKey& key, const uint8_t* data, size_t len, uint8_t* out, size_t* outLen) {
+  const size_t k = RsaModulusBytes(BitsOf(key));
   if (k > kRsaMaxModulusBytes || !DataFits(k, len)) return ArithStatus::LengthError;
   uint8_t block[kRsaMaxModulusBytes];
   const size_t separator = k - 1 - len;
@@ -52,11 +56,6 @@ ArithStatus Pkcs1SignBlock(const RsaPrivateKey& key, const uint8_t* data, size_t
   SecureWipe(block, sizeof(block));
   return status;
 }
-
-namespace {
-
-uint32_t BitsOf(const RsaPublicKey& key) { return key.bits; }
-uint32_t BitsOf(const PreparedPublicKey& key) { return key.key.bits; }
 
 template <typename PublicKey>
 ArithStatus VerifyRecover(const PublicKey& key, const uint8_t* sig, size_t len, uint8_t* out, size_t* outLen) {
@@ -101,6 +100,20 @@ ArithStatus Encrypt(const PublicKey& key, RandomGenerator& random, const uint8_t
   return status;
 }
 
+template <typename PrivateKey>
+ArithStatus Decrypt(const PrivateKey& key, const uint8_t* data, size_t len, uint8_t* out, size_t* outLen) {
+  uint8_t block[kRsaMaxModulusBytes];
+  WipeOnExit<uint8_t[kRsaMaxModulusBytes]> wipe(block);
+  size_t blockLen = 0;
+  const ArithStatus status = RsaPrivateBlock(key, data, len, block, &blockLen);
+  if (status != ArithStatus::Ok) return status;
+  const size_t start = Type2DataStart(block, blockLen);
+  if (start == 0) return ArithStatus::DataError;
+  std::memcpy(out, block + start, blockLen - start);
+  *outLen = blockLen - start;
+  return ArithStatus::Ok;
+}
+
 }  // namespace
 
 ArithStatus Pkcs1VerifyRecover(const RsaPublicKey& key, const uint8_t* sig, size_t len, uint8_t* out, size_t* outLen) {
@@ -122,17 +135,21 @@ ArithStatus Pkcs1Encrypt(const PreparedPublicKey& key, RandomGenerator& random, 
   return Encrypt(key, random, data, len, out, outLen);
 }
 
+ArithStatus Pkcs1SignBlock(const RsaPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out, size_t* outLen) {
+  return SignBlock(key, data, len, out, outLen);
+}
+
+ArithStatus Pkcs1SignBlock(const PreparedPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out,
+                           size_t* outLen) {
+  return SignBlock(key, data, len, out, outLen);
+}
+
 ArithStatus Pkcs1Decrypt(const RsaPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out, size_t* outLen) {
-  uint8_t block[kRsaMaxModulusBytes];
-  WipeOnExit<uint8_t[kRsaMaxModulusBytes]> wipe(block);
-  size_t blockLen = 0;
-  const ArithStatus status = RsaPrivateBlock(key, data, len, block, &blockLen);
-  if (status != ArithStatus::Ok) return status;
-  const size_t start = Type2DataStart(block, blockLen);
-  if (start == 0) return ArithStatus::DataError;
-  std::memcpy(out, block + start, blockLen - start);
-  *outLen = blockLen - start;
-  return ArithStatus::Ok;
+  return Decrypt(key, data, len, out, outLen);
+}
+
+ArithStatus Pkcs1Decrypt(const PreparedPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out, size_t* outLen) {
+  return Decrypt(key, data, len, out, outLen);
 }
 
 }  // namespace vesk

@@ -17,6 +17,8 @@ constexpr size_t kPkcs1Overhead = 3 + kPkcs1MinPadding;  // 11
 
 // 00 01 FF..FF 00 D through the private operation; k bytes out.
 ArithStatus Pkcs1SignBlock(const RsaPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out, size_t* outLen);
+ArithStatus Pkcs1SignBlock(const PreparedPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out,
+                           size_t* outLen);
 // The public operation, then D from a type-1 block with at least eight FF bytes.
 ArithStatus Pkcs1VerifyRecover(const RsaPublicKey& key, const uint8_t* sig, size_t len, uint8_t* out, size_t* outLen);
 ArithStatus Pkcs1VerifyRecover(const PreparedPublicKey& key, const uint8_t* sig, size_t len, uint8_t* out,
@@ -28,5 +30,6 @@ ArithStatus Pkcs1Encrypt(const PreparedPublicKey& key, RandomGenerator& random, 
                          uint8_t* out, size_t* outLen);
 // The private operation, then D (not empty) from a type-2 block with at least eight padding bytes.
 ArithStatus Pkcs1Decrypt(const RsaPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out, size_t* outLen);
+ArithStatus Pkcs1Decrypt(const PreparedPrivateKey& key, const uint8_t* data, size_t len, uint8_t* out, size_t* outLen);
 
 }  // namespace vesk

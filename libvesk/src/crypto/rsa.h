@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "libvesk/src/crypto/rsa_keys.h"
+#include "libvesk/src/crypto/rsa_private_key_state.h"
 #include "libvesk/src/crypto/rsa_public_key_state.h"
 
 namespace vesk {
@@ -19,7 +20,10 @@ ArithStatus RsaPublicBlock(const RsaPublicKey& key, const uint8_t* in, size_t in
 ArithStatus RsaPublicBlock(const PreparedPublicKey& key, const uint8_t* in, size_t inLen, uint8_t* out, size_t* outLen);
 
 // c^d mod n by the Chinese remainder theorem from P, Q, d mod (P-1), d mod and
-// Q^-1 mod P. Constant-time in the key and the data.
+// Q^-1 mod P. Constant-time in the key and the data. The first form prepares the key for this
+// one call.
 ArithStatus RsaPrivateBlock(const RsaPrivateKey& key, const uint8_t* in, size_t inLen, uint8_t* out, size_t* outLen);
+ArithStatus RsaPrivateBlock(const PreparedPrivateKey& key, const uint8_t* in, size_t inLen, uint8_t* out,
+                            size_t* outLen);
 
 }  // namespace vesk

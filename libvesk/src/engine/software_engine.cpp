@@ -40,9 +40,10 @@ void ReleaseKeyObject(CryptKeyHandle& handle) {
   handle.key = nullptr;
 }
 
-const RsaPrivateKey* SecretKeyOf(const CryptKeyHandle& handle) {
+// Secret keys too, so that signing does not set up P and Q each time.
+const PreparedPrivateKey* SecretKeyOf(const CryptKeyHandle& handle) {
   if (handle.kind != CRYPT_KEY_SECRET || handle.key == nullptr) return nullptr;
-  return static_cast<const RsaPrivateKey*>(handle.key);
+  return static_cast<const PreparedPrivateKey*>(handle.key);
 }
 
 // Public keys are held prepared, so that verifying does not compute R^2 mod n each time.
@@ -94,13 +95,14 @@ int Control(int code, const ControlArguments& arguments) {
   if (code != CRYPT_CTRL_KEY_BITS || arguments.count < 1) return CRYPT_ERR_UNSUPPORTED;
   const auto* handle = reinterpret_cast<const CryptKeyHandle*>(arguments.values[0]);
   if (handle == nullptr) return CRYPT_ERR_UNSUPPORTED;
-  if (const RsaPrivateKey* key = SecretKeyOf(*handle)) return static_cast<int>(key->bits);
+  if (const PreparedPrivateKey* key = SecretKeyOf(*handle)) return static_cast<int>(key->key.bits);
   if (const PreparedPublicKey* key = PublicKeyOf(*handle)) return static_cast<int>(key->key.bits);
   return CRYPT_ERR_UNSUPPORTED;
 }
 
 int OpenSecret(const KeyRecord& record, CryptKeyHandle& handle) {
-  auto key = NewKeyObject<RsaPrivateKey>();
+  auto prepared = NewKeyObject<PreparedPrivateKey>();
+  RsaPrivateKey* const key = &prepared->key;
   key->bits = record.bits;
   std::memcpy(key->modulus, record.n, sizeof key->modulus);
   std::memcpy(key->publicExponent, record.e, sizeof key->publicExponent);
@@ -109,17 +111,19 @@ int OpenSecret(const KeyRecord& record, CryptKeyHandle& handle) {
   std::memcpy(key->prime[0], record.q, sizeof key->prime[0]);
   std::memcpy(key->prime[1], record.p, sizeof key->prime[1]);
   std::memcpy(key->coefficient, record.u + (sizeof record.u - sizeof key->coefficient), sizeof key->coefficient);
-  RsaPrivateKey& attached = *key;
-  handle.key = key.release();
+  PreparedPrivateKey& attached = *prepared;
+  handle.key = prepared.release();
   // A store lookup hands over an empty record: the handle then holds a key without material.
   if (IsAllZero(record.n, sizeof record.n)) return CRYPT_OK;
   // The coefficient is not covered by anything a reader could check (the file's checksum is
   // in clear), so it is computed again from the primes rather than trusted.
-  return CompletePrivateKey(attached) && ComputeCoefficient(attached) ? CRYPT_OK : CRYPT_ERR_KEY_UNUSABLE;
+  if (!CompletePrivateKey(attached.key) || !ComputeCoefficient(attached.key)) return CRYPT_ERR_KEY_UNUSABLE;
+  PreparePrivateKey(attached);
+  return CRYPT_OK;
 }
 
 int CloseSecret(CryptKeyHandle& handle) {
-  ReleaseKeyObject<RsaPrivateKey>(handle);
+  ReleaseKeyObject<PreparedPrivateKey>(handle);
   return CRYPT_OK;
 }
 
@@ -139,9 +143,9 @@ int ClosePublic(CryptKeyHandle& handle) {
 }
 
 int Sign(const uint8_t* digest, size_t digestLength, uint8_t* output, size_t outputSize, const CryptKeyHandle& handle) {
-  const RsaPrivateKey* key = SecretKeyOf(handle);
+  const PreparedPrivateKey* key = SecretKeyOf(handle);
   if (key == nullptr) return CRYPT_ERR_KEY_UNUSABLE;
-  const size_t k = BlockBytes(key->bits);
+  const size_t k = BlockBytes(key->key.bits);
   if (outputSize < k) return CRYPT_ERR_LENGTH;
   uint8_t block[kModulusBytes];
   size_t blockLength = sizeof block;
@@ -168,8 +172,9 @@ int Verify(const uint8_t* signature, size_t signatureLength, const uint8_t* expe
 }
 
 int ExportSecret(KeyRecord& record, const CryptKeyHandle& handle) {
-  const RsaPrivateKey* key = SecretKeyOf(handle);
-  if (key == nullptr || !HasMaterial(*key)) return CRYPT_ERR_KEY_UNUSABLE;
+  const PreparedPrivateKey* prepared = SecretKeyOf(handle);
+  if (prepared == nullptr || !HasMaterial(prepared->key)) return CRYPT_ERR_KEY_UNUSABLE;
+  const RsaPrivateKey* key = &prepared->key;
   record.bits = static_cast<uint16_t>(key->bits);
   std::memcpy(record.n, key->modulus, sizeof record.n);
   std::memcpy(record.e, key->publicExponent, sizeof record.e);
@@ -193,12 +198,13 @@ int ExportPublic(KeyRecord& record, const CryptKeyHandle& handle) {
 
 int Generate(CryptKeyHandle& secretHandle, CryptKeyHandle& publicHandle, int bits) {
   if (bits < kMinGeneratedBits || bits > kMaxModulusBits) return CRYPT_ERR_LENGTH;
-  auto secretKey = NewKeyObject<RsaPrivateKey>();
+  auto secretKey = NewKeyObject<PreparedPrivateKey>();
   auto publicKey = NewKeyObject<PreparedPublicKey>();
-  if (!GenerateRsaKey(static_cast<uint32_t>(bits), *secretKey)) return CRYPT_ERR_KEYGEN;
-  publicKey->key.bits = secretKey->bits;
-  std::memcpy(publicKey->key.modulus, secretKey->modulus, sizeof publicKey->key.modulus);
-  std::memcpy(publicKey->key.exponent, secretKey->publicExponent, sizeof publicKey->key.exponent);
+  if (!GenerateRsaKey(static_cast<uint32_t>(bits), secretKey->key)) return CRYPT_ERR_KEYGEN;
+  PreparePrivateKey(*secretKey);
+  publicKey->key.bits = secretKey->key.bits;
+  std::memcpy(publicKey->key.modulus, secretKey->key.modulus, sizeof publicKey->key.modulus);
+  std::memcpy(publicKey->key.exponent, secretKey->key.publicExponent, sizeof publicKey->key.exponent);
   PreparePublicKey(*publicKey);
   secretHandle.key = secretKey.release();
   publicHandle.key = publicKey.release();
@@ -226,7 +232,7 @@ int PublicEncrypt(const uint8_t* data, size_t length, uint8_t* output, size_t ou
 
 int PrivateDecrypt(const uint8_t* data, size_t length, uint8_t* output, size_t outputSize,
                    const CryptKeyHandle& handle) {
-  const RsaPrivateKey* key = SecretKeyOf(handle);
+  const PreparedPrivateKey* key = SecretKeyOf(handle);
   if (key == nullptr) return CRYPT_ERR_KEY_UNUSABLE;
   WipedBuffer plain(kModulusBytes);
   size_t plainLength = plain.size();

@@ -3,9 +3,9 @@
 // process; the container goes when the handle is closed.
 
 #include "libvesk/src/engine/system_engine.h"
+#include "libvesk/src/engine/system_key_parts.h"
 
 #include "libvesk/src/core/wiped_buffer.h"
-#include "libvesk/src/crypto/rsa_keygen.h"
 #include "libvesk/src/crypto/rsa_keys.h"
 
 #include <openssl/bn.h>
@@ -30,11 +30,6 @@ namespace vesk {
 
 namespace {
 
-constexpr size_t kContainerNameSize = 34;  // at most 33 characters
-
-constexpr uint8_t kSha256Prefix[] = {0x30, 0x31, 0x30, 0x0D, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
-                                     0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
-
 struct PkeyFree {
   void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 };
@@ -46,22 +41,9 @@ using PkeyContext = std::unique_ptr<EVP_PKEY_CTX, PkeyContextFree>;
 
 struct SystemKey;
 
-// The in-process provider: named containers, each holding one key, and the key objects it
-// handed out, so that a handle carrying another engine's object is refused, not misread.
+// The in-process provider: named containers, each holding one key.
 class Containers {
  public:
-  void Register(const SystemKey* key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    objects_.insert(key);
-  }
-  void Unregister(const SystemKey* key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    objects_.erase(key);
-  }
-  bool Knows(const void* key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return objects_.count(static_cast<const SystemKey*>(key)) != 0;
-  }
   void Create(const std::string& name, Pkey key) {
     std::lock_guard<std::mutex> lock(mutex_);
     containers_[name] = std::move(key);
@@ -74,15 +56,12 @@ class Containers {
  private:
   std::mutex mutex_;
   std::map<std::string, Pkey> containers_;
-  std::set<const SystemKey*> objects_;
 };
 
 Containers& Provider() {
   static auto* containers = new Containers;  // outlives handles closed during exit
   return *containers;
 }
-
-std::atomic<unsigned long> containerCounter{0};
 
 // What hangs off an engine 3 handle.
 struct SystemKey {
@@ -92,15 +71,10 @@ struct SystemKey {
 };
 
 const SystemKey* KeyOf(const CryptKeyHandle& handle, uint16_t kind) {
-  if (handle.kind != kind || handle.key == nullptr || !Provider().Knows(handle.key)) return nullptr;
+  if (handle.kind != kind || handle.key == nullptr || !SystemKeyObjects().Knows(handle.key)) return nullptr;
   const auto* key = static_cast<const SystemKey*>(handle.key);
   if (key->key == nullptr) return nullptr;
   return key;
-}
-
-void NewContainerName(uint32_t serial, char (&name)[kContainerNameSize]) {
-  std::snprintf(name, sizeof name, "halcy-%lu-%lu%u", static_cast<unsigned long>(serial), ++containerCounter,
-                static_cast<unsigned>(pthread_self()));
 }
 
 bool PushNumber(OSSL_PARAM_BLD* builder, const char* name, const uint8_t* bytes, size_t length, BIGNUM*& number) {
@@ -138,20 +112,19 @@ int Attach(Pkey key, size_t blockSize, CryptKeyHandle& handle) {
   if (!key) return CRYPT_ERR_KEY_UNUSABLE;
   auto object = std::make_unique<SystemKey>();
   object->blockSize = blockSize;
-  NewContainerName(handle.serial, object->container);
+  NewContainerName(handle.serial, static_cast<unsigned>(pthread_self()), object->container);
   object->key = key.get();
   // An old container of the same name goes first.
   Provider().Delete(object->container);
   Provider().Create(object->container, std::move(key));
-  Provider().Register(object.get());
+  SystemKeyObjects().Add(object.get());
   handle.key = object.release();
   return CRYPT_OK;
 }
 
 int OpenPublic(const KeyRecord& record, CryptKeyHandle& handle) {
-  if (record.bits == 0) return CRYPT_ERR_KEY_UNUSABLE;
-  const size_t block = (record.bits + 7u) / 8u;
-  if (block > sizeof record.n) return CRYPT_ERR_KEY_UNUSABLE;
+  const size_t block = RecordBlockSize(record);
+  if (block == 0) return CRYPT_ERR_KEY_UNUSABLE;
   // The provider's public blob holds the last 4 bytes of e and the last block bytes of n.
   const uint8_t* numbers[] = {record.n + sizeof record.n - block, record.e + sizeof record.e - 4};
   const size_t lengths[] = {block, 4};
@@ -160,23 +133,15 @@ int OpenPublic(const KeyRecord& record, CryptKeyHandle& handle) {
 }
 
 int OpenSecret(const KeyRecord& record, CryptKeyHandle& handle) {
-  if (record.bits == 0) return CRYPT_ERR_KEY_UNUSABLE;
-  const size_t block = (record.bits + 7u) / 8u;
-  if (block > sizeof record.n) return CRYPT_ERR_KEY_UNUSABLE;
+  const size_t block = RecordBlockSize(record);
+  if (block == 0) return CRYPT_ERR_KEY_UNUSABLE;
   // Engine 0's completion gives the prime exponents; the key is wiped when we leave.
   auto full = std::make_unique<RsaPrivateKey>();
   struct Wipe {
     RsaPrivateKey& key;
     ~Wipe() { WipeObject(key); }
   } wipe{*full};
-  full->bits = record.bits;
-  std::memcpy(full->modulus, record.n, sizeof full->modulus);
-  std::memcpy(full->publicExponent, record.e, sizeof full->publicExponent);
-  std::memcpy(full->exponent, record.d, sizeof full->exponent);
-  std::memcpy(full->prime[0], record.q, sizeof full->prime[0]);
-  std::memcpy(full->prime[1], record.p, sizeof full->prime[1]);
-  std::memcpy(full->coefficient, record.u + (sizeof record.u - sizeof full->coefficient), sizeof full->coefficient);
-  if (!CompletePrivateKey(*full)) return CRYPT_ERR_KEY_UNUSABLE;
+  if (!CompleteFromRecord(record, *full)) return CRYPT_ERR_KEY_UNUSABLE;
   const uint8_t* numbers[] = {full->modulus,  full->publicExponent,   full->exponent,         full->prime[0],
                               full->prime[1], full->primeExponent[0], full->primeExponent[1], full->coefficient};
   const size_t lengths[] = {
@@ -190,26 +155,21 @@ int OpenSecret(const KeyRecord& record, CryptKeyHandle& handle) {
 
 int Close(CryptKeyHandle& handle) {
   // Only objects of this engine are released; anything else is left to its owner.
-  if (handle.key == nullptr || !Provider().Knows(handle.key)) return CRYPT_ERR_KEY_UNUSABLE;
+  if (handle.key == nullptr || !SystemKeyObjects().Knows(handle.key)) return CRYPT_ERR_KEY_UNUSABLE;
   std::unique_ptr<SystemKey> object(static_cast<SystemKey*>(handle.key));
   handle.key = nullptr;
-  Provider().Unregister(object.get());
+  SystemKeyObjects().Remove(object.get());
   Provider().Delete(object->container);
   return CRYPT_OK;
 }
 
-// The hash the provider signs: MD5 takes the last 16 bytes of whatever it is given; a SHA-256
-// DigestInfo is signed as SHA-256, so that the signature means what the document says.
 const EVP_MD* DigestOf(const uint8_t*& digest, size_t& length) {
-  if (length == sizeof kSha256Prefix + 32 && std::memcmp(digest, kSha256Prefix, sizeof kSha256Prefix) == 0) {
-    digest += sizeof kSha256Prefix;
-    length = 32;
-    return EVP_sha256();
+  switch (PickSystemHash(digest, length)) {
+    case SystemHash::kSha256: return EVP_sha256();
+    case SystemHash::kMd5: return EVP_md5();
+    case SystemHash::kNone: break;
   }
-  if (length < 16) return nullptr;
-  digest += length - 16;
-  length = 16;
-  return EVP_md5();
+  return nullptr;
 }
 
 int Sign(const uint8_t* digest, size_t digestLength, uint8_t* output, size_t outputSize, const CryptKeyHandle& handle) {

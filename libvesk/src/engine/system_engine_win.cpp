@@ -5,9 +5,9 @@
 
 #include "libvesk/src/engine/system_engine.h"
 #include "libvesk/src/engine/system_engine_win.h"
+#include "libvesk/src/engine/system_key_parts.h"
 
 #include "libvesk/src/core/wiped_buffer.h"
-#include "libvesk/src/crypto/rsa_keygen.h"
 #include "libvesk/src/crypto/rsa_keys.h"
 
 #include <windows.h>
@@ -26,11 +26,6 @@ namespace vesk {
 
 namespace {
 
-constexpr size_t kContainerNameSize = 34;  // at most 33 characters
-
-constexpr uint8_t kSha256Prefix[] = {0x30, 0x31, 0x30, 0x0D, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
-                                     0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
-
 // What hangs off an engine 3 handle.
 struct SystemKey {
   HCRYPTPROV context = 0;
@@ -39,45 +34,11 @@ struct SystemKey {
   char container[kContainerNameSize] = {};
 };
 
-// The key objects handed out, so that a handle carrying another engine's object is refused,
-// not misread.
-class KeyObjects {
- public:
-  void Add(const SystemKey* key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    objects_.insert(key);
-  }
-  void Remove(const SystemKey* key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    objects_.erase(key);
-  }
-  bool Knows(const void* key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return objects_.count(static_cast<const SystemKey*>(key)) != 0;
-  }
-
- private:
-  std::mutex mutex_;
-  std::set<const SystemKey*> objects_;
-};
-
-KeyObjects& Objects() {
-  static auto* objects = new KeyObjects;  // outlives handles closed during exit
-  return *objects;
-}
-
-std::atomic<unsigned long> containerCounter{0};
-
 const SystemKey* KeyOf(const CryptKeyHandle& handle, uint16_t kind) {
-  if (handle.kind != kind || handle.key == nullptr || !Objects().Knows(handle.key)) return nullptr;
+  if (handle.kind != kind || handle.key == nullptr || !SystemKeyObjects().Knows(handle.key)) return nullptr;
   const auto* key = static_cast<const SystemKey*>(handle.key);
   if (key->context == 0 || key->key == 0) return nullptr;
   return key;
-}
-
-void NewContainerName(uint32_t serial, char (&name)[kContainerNameSize]) {
-  std::snprintf(name, sizeof name, "halcy-%lu-%lu%u", static_cast<unsigned long>(serial), ++containerCounter,
-                static_cast<unsigned>(GetCurrentThreadId()));
 }
 
 void DeleteContainer(const char* name) {
@@ -125,7 +86,7 @@ uint8_t* PutHeader(uint8_t* blob, BYTE type, DWORD magic, size_t block, const ui
 int Attach(const uint8_t* blob, size_t blobSize, size_t block, CryptKeyHandle& handle) {
   auto object = std::make_unique<SystemKey>();
   object->blockSize = block;
-  NewContainerName(handle.serial, object->container);
+  NewContainerName(handle.serial, static_cast<unsigned>(GetCurrentThreadId()), object->container);
   // An old container of the same name goes first.
   DeleteContainer(object->container);
   if (!CryptAcquireContextA(&object->context, object->container, nullptr, PROV_RSA_FULL, CRYPT_NEWKEYSET)) {
@@ -136,15 +97,14 @@ int Attach(const uint8_t* blob, size_t blobSize, size_t block, CryptKeyHandle& h
     DeleteContainer(object->container);
     return CRYPT_ERR_KEY_UNUSABLE;
   }
-  Objects().Add(object.get());
+  SystemKeyObjects().Add(object.get());
   handle.key = object.release();
   return CRYPT_OK;
 }
 
 int OpenPublic(const KeyRecord& record, CryptKeyHandle& handle) {
-  if (record.bits == 0) return CRYPT_ERR_KEY_UNUSABLE;
-  const size_t block = (record.bits + 7u) / 8u;
-  if (block > sizeof record.n) return CRYPT_ERR_KEY_UNUSABLE;
+  const size_t block = RecordBlockSize(record);
+  if (block == 0) return CRYPT_ERR_KEY_UNUSABLE;
   // Header, then the last block bytes of n, least significant first.
   uint8_t blob[sizeof(BLOBHEADER) + sizeof(RSAPUBKEY) + sizeof record.n];
   uint8_t* at = PutHeader(blob, PUBLICKEYBLOB, 0x31415352 /* "RSA1" */, block, record.e, sizeof record.e);
@@ -153,9 +113,8 @@ int OpenPublic(const KeyRecord& record, CryptKeyHandle& handle) {
 }
 
 int OpenSecret(const KeyRecord& record, CryptKeyHandle& handle) {
-  if (record.bits == 0) return CRYPT_ERR_KEY_UNUSABLE;
-  const size_t block = (record.bits + 7u) / 8u;
-  if (block > sizeof record.n) return CRYPT_ERR_KEY_UNUSABLE;
+  const size_t block = RecordBlockSize(record);
+  if (block == 0) return CRYPT_ERR_KEY_UNUSABLE;
   const size_t half = block / 2;  // the provider reads bitlen / 16 bytes for each
   // Engine 0's completion gives the prime exponents; it and the blob are wiped when we leave.
   auto full = std::make_unique<RsaPrivateKey>();
@@ -163,14 +122,7 @@ int OpenSecret(const KeyRecord& record, CryptKeyHandle& handle) {
     RsaPrivateKey& key;
     ~Wipe() { WipeObject(key); }
   } wipe{*full};
-  full->bits = record.bits;
-  std::memcpy(full->modulus, record.n, sizeof full->modulus);
-  std::memcpy(full->publicExponent, record.e, sizeof full->publicExponent);
-  std::memcpy(full->exponent, record.d, sizeof full->exponent);
-  std::memcpy(full->prime[0], record.q, sizeof full->prime[0]);
-  std::memcpy(full->prime[1], record.p, sizeof full->prime[1]);
-  std::memcpy(full->coefficient, record.u + (sizeof record.u - sizeof full->coefficient), sizeof full->coefficient);
-  if (!CompletePrivateKey(*full)) return CRYPT_ERR_KEY_UNUSABLE;
+  if (!CompleteFromRecord(record, *full)) return CRYPT_ERR_KEY_UNUSABLE;
   // The provider's blob gives every prime-sized number half the block; a key whose numbers
   // do not fit there cannot be carried.
   const uint8_t* halves[] = {full->prime[0], full->prime[1], full->primeExponent[0], full->primeExponent[1],
@@ -192,28 +144,23 @@ int OpenSecret(const KeyRecord& record, CryptKeyHandle& handle) {
 
 int Close(CryptKeyHandle& handle) {
   // Only objects of this engine are released; anything else is left to its owner.
-  if (handle.key == nullptr || !Objects().Knows(handle.key)) return CRYPT_ERR_KEY_UNUSABLE;
+  if (handle.key == nullptr || !SystemKeyObjects().Knows(handle.key)) return CRYPT_ERR_KEY_UNUSABLE;
   std::unique_ptr<SystemKey> object(static_cast<SystemKey*>(handle.key));
   handle.key = nullptr;
-  Objects().Remove(object.get());
+  SystemKeyObjects().Remove(object.get());
   if (object->key != 0) CryptDestroyKey(object->key);
   if (object->context != 0) CryptReleaseContext(object->context, 0);
   DeleteContainer(object->container);
   return CRYPT_OK;
 }
 
-// The hash the provider signs: MD5 takes the last 16 bytes of whatever it is given; a SHA-256
-// DigestInfo is signed as SHA-256, so that the signature means what the document says.
 ALG_ID DigestOf(const uint8_t*& digest, size_t& length) {
-  if (length == sizeof kSha256Prefix + 32 && std::memcmp(digest, kSha256Prefix, sizeof kSha256Prefix) == 0) {
-    digest += sizeof kSha256Prefix;
-    length = 32;
-    return CALG_SHA_256;
+  switch (PickSystemHash(digest, length)) {
+    case SystemHash::kSha256: return CALG_SHA_256;
+    case SystemHash::kMd5: return CALG_MD5;
+    case SystemHash::kNone: break;
   }
-  if (length < 16) return 0;
-  digest += length - 16;
-  length = 16;
-  return CALG_MD5;
+  return 0;
 }
 
 // Provider objects of one signature or check, released together. The full RSA provider knows
@@ -341,7 +288,7 @@ int PrivateDecrypt(const uint8_t* data, size_t length, uint8_t* output, size_t o
 }  // namespace
 
 const char* SystemContainerName(const CryptKeyHandle& handle) {
-  if (handle.key == nullptr || !Objects().Knows(handle.key)) return nullptr;
+  if (handle.key == nullptr || !SystemKeyObjects().Knows(handle.key)) return nullptr;
   return static_cast<const SystemKey*>(handle.key)->container;
 }
 

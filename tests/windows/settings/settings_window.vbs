@@ -1,7 +1,7 @@
 ' The settings window as a host opens it: the driver made by its ProgID, the settings given with
 ' SetSettings, "ShowSettingsDlg" called (a helper program works the window meanwhile), and then
-' the value of the access point code as "GetSettings" tells it written to the report.
-' Arguments: the access point code set before, the report file (UTF-16).
+' every setting as "GetSettings" tells it written to the report, one "Name: value" a line.
+' Arguments: the settings set before as "Name=value;Name=value", the report file (UTF-16).
 Option Explicit
 
 Class EquipmentManager
@@ -29,12 +29,21 @@ Class EquipmentManager
   End Function
 End Class
 
-Dim args, driver, manager, description, outData, settings, report, shown, table, column
+Dim args, driver, manager, description, outData, settings, report, shown, table, column, pairs, index, pair
 Set args = WScript.Arguments
 If args.Count <> 2 Then
-  WScript.Echo "usage: settings_window.vbs ACCESS_POINT_CODE REPORT_FILE"
+  WScript.Echo "usage: settings_window.vbs NAME=VALUE;... REPORT_FILE"
   WScript.Quit 2
 End If
+
+' A Boolean in the same words whatever the system's language.
+Function Worded(value)
+  If VarType(value) = vbBoolean Then
+    If value Then Worded = "True" Else Worded = "False"
+  Else
+    Worded = CStr(value)
+  End If
+End Function
 
 On Error Resume Next
 Set report = CreateObject("Scripting.FileSystemObject").CreateTextFile(args(1), True, True)
@@ -47,24 +56,28 @@ Set manager = New EquipmentManager
 Call driver.Init(manager, description)
 Call driver.Open("vbs-settings", description)
 
-ReDim settings(1, 0)
-settings(0, 0) = "AccessPointCode": settings(1, 0) = args(0)
+pairs = Split(args(0), ";")
+ReDim settings(1, UBound(pairs))
+For index = 0 To UBound(pairs)
+  pair = Split(pairs(index), "=", 2)
+  settings(0, index) = pair(0): settings(1, index) = pair(1)
+Next
 Call driver.SetSettings(Array(settings), outData, 0)
 
 outData = Empty
 Call driver.GetDeviceInfo(Empty, outData, 0)
-If IsArray(outData) Then report.WriteLine "IsSettingsDlgExist: " & outData(8)
+If IsArray(outData) Then report.WriteLine "IsSettingsDlgExist: " & Worded(outData(8))
 
 outData = Empty
 shown = driver.ShowSettingsDlg(Empty, outData, 0)
 If Err.Number <> 0 Then report.WriteLine "ShowSettingsDlg raised: " & Err.Description: Err.Clear
-report.WriteLine "ShowSettingsDlg: " & shown
+report.WriteLine "ShowSettingsDlg: " & Worded(shown)
 
 outData = Empty
 Call driver.GetSettings(Empty, outData, 0)
 table = outData(0)
 For column = 0 To UBound(table, 2)
-  If table(0, column) = "AccessPointCode" Then report.WriteLine "AccessPointCode: " & table(1, column)
+  report.WriteLine table(0, column) & ": " & Worded(table(1, column))
 Next
 Call driver.Close()
 Set driver = Nothing
