@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/catalog/xml_node_bound.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
