@@ -26,6 +26,7 @@ add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 
 add_library(pugixml STATIC ${HALCYRA_PUGIXML_SOURCE}/src/pugixml.cpp)
 target_include_directories(pugixml SYSTEM PUBLIC ${HALCYRA_PUGIXML_SOURCE}/src)
+halcyra_third_party(pugixml)
 add_library(pugixml::pugixml ALIAS pugixml)
 
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsManual.cmake)

@@ -13,9 +13,9 @@ std::string MoreThan(const CatalogLimitError& limit) {
 
 }  // namespace
 
-CatalogLimitError::CatalogLimitError(size_t limit, const char* what)
-    : std::runtime_error("В документе каталога больше " + std::to_string(limit) + " " + what),
-      limit(limit),
+CatalogLimitError::CatalogLimitError(size_t bound, const char* what)
+    : std::runtime_error("В документе каталога больше " + std::to_string(bound) + " " + what),
+      limit(bound),
       what_counted(what) {}
 
 CatalogTooLargeError::CatalogTooLargeError(const std::string& path, const CatalogLimitError& cause)

@@ -20,7 +20,7 @@ class XmlStructureError : public std::runtime_error {
 // model is built; `what` names the counted things in Russian ("узлов XML", "операторов").
 class CatalogLimitError : public std::runtime_error {
  public:
-  CatalogLimitError(size_t limit, const char* what);
+  CatalogLimitError(size_t bound, const char* what);
   size_t limit;
   const char* what_counted;
 };

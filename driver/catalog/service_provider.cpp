@@ -59,8 +59,8 @@ enum ProviderPart : size_t { kName, kCid, kTTList, kEnabled, kFields, kProcessor
 }  // namespace
 
 struct TServiceProvider::ElementParts {
-  explicit ElementParts(const pugi::xml_node& element)
-      : element(element), children(FirstChildrenNamed(element, kProviderParts)) {}
+  explicit ElementParts(const pugi::xml_node& provider)
+      : element(provider), children(FirstChildrenNamed(provider, kProviderParts)) {}
   // Only an `enabled` holding the integer 0 leaves a provider out.
   bool Enabled() const { return StrToIntDef(TrimXmlSpace(TextView(children[kEnabled])), 1) != 0; }
 

@@ -33,27 +33,35 @@ extern "C" {
 
 typedef int32_t am_hresult;
 
-#define AM_SUCCEEDED(hr) ((am_hresult)(hr) >= 0)
-#define AM_FAILED(hr) ((am_hresult)(hr) < 0)
+/* A value as an am_hresult, spelled as each language spells a cast (C++ hosts build with
+   -Wold-style-cast). */
+#ifdef __cplusplus
+#define AM_HRESULT(v) (static_cast<am_hresult>(v))
+#else
+#define AM_HRESULT(v) ((am_hresult)(v))
+#endif
 
-#define AM_S_OK ((am_hresult)0)
-#define AM_S_FALSE ((am_hresult)1)
-#define AM_E_NOTIMPL ((am_hresult)0x80004001u)
-#define AM_E_POINTER ((am_hresult)0x80004003u)
-#define AM_E_FAIL ((am_hresult)0x80004005u)
-#define AM_E_UNEXPECTED ((am_hresult)0x8000FFFFu)
-#define AM_E_OUTOFMEMORY ((am_hresult)0x8007000Eu)
-#define AM_E_INVALIDARG ((am_hresult)0x80070057u)
-#define AM_DISP_E_MEMBERNOTFOUND ((am_hresult)0x80020003u)
-#define AM_DISP_E_TYPEMISMATCH ((am_hresult)0x80020005u)
-#define AM_DISP_E_UNKNOWNNAME ((am_hresult)0x80020006u)
-#define AM_DISP_E_EXCEPTION ((am_hresult)0x80020009u)
-#define AM_DISP_E_BADINDEX ((am_hresult)0x8002000Bu)
-#define AM_DISP_E_BADPARAMCOUNT ((am_hresult)0x8002000Eu)
-#define AM_REGDB_E_CLASSNOTREG ((am_hresult)0x80040154u)
-#define AM_CO_E_CLASSSTRING ((am_hresult)0x800401F3u)
-#define AM_CO_E_DLLNOTFOUND ((am_hresult)0x800401F8u)
-#define AM_RPC_E_WRONG_THREAD ((am_hresult)0x8001010Eu)
+#define AM_SUCCEEDED(hr) (AM_HRESULT(hr) >= 0)
+#define AM_FAILED(hr) (AM_HRESULT(hr) < 0)
+
+#define AM_S_OK AM_HRESULT(0)
+#define AM_S_FALSE AM_HRESULT(1)
+#define AM_E_NOTIMPL AM_HRESULT(0x80004001u)
+#define AM_E_POINTER AM_HRESULT(0x80004003u)
+#define AM_E_FAIL AM_HRESULT(0x80004005u)
+#define AM_E_UNEXPECTED AM_HRESULT(0x8000FFFFu)
+#define AM_E_OUTOFMEMORY AM_HRESULT(0x8007000Eu)
+#define AM_E_INVALIDARG AM_HRESULT(0x80070057u)
+#define AM_DISP_E_MEMBERNOTFOUND AM_HRESULT(0x80020003u)
+#define AM_DISP_E_TYPEMISMATCH AM_HRESULT(0x80020005u)
+#define AM_DISP_E_UNKNOWNNAME AM_HRESULT(0x80020006u)
+#define AM_DISP_E_EXCEPTION AM_HRESULT(0x80020009u)
+#define AM_DISP_E_BADINDEX AM_HRESULT(0x8002000Bu)
+#define AM_DISP_E_BADPARAMCOUNT AM_HRESULT(0x8002000Eu)
+#define AM_REGDB_E_CLASSNOTREG AM_HRESULT(0x80040154u)
+#define AM_CO_E_CLASSSTRING AM_HRESULT(0x800401F3u)
+#define AM_CO_E_DLLNOTFOUND AM_HRESULT(0x800401F8u)
+#define AM_RPC_E_WRONG_THREAD AM_HRESULT(0x8001010Eu)
 
 /* Kind codes of a variant: the platform's VARTYPE values. */
 typedef uint16_t am_vartype;

@@ -7,6 +7,7 @@
 
 #include "platform/automation/errors.h"
 #include "tests/automation/nested_variant.h"
+#include "tests/support/case_name.h"
 
 namespace automation {
 namespace {
@@ -82,8 +83,7 @@ const NestingCase kNestingCases[] = {
      false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Values, NestingTest, ::testing::ValuesIn(kNestingCases),
-                         [](const ::testing::TestParamInfo<NestingCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Values, NestingTest, ::testing::ValuesIn(kNestingCases), halcyra::test::ByCaseName());
 
 TEST(VariantNesting, EndlessReferenceChainsRaiseAsReadingDoes) {
   Variant a;

@@ -16,6 +16,7 @@
 #include "tests/catalog/catalog_files.h"
 #include "tests/catalog/rich_catalog.h"
 #include "tests/support/alloc_meter.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "больше " + std::to_string(kMaxProviders) + " операторов", 20},
                       OversizeCase{"TinyFields", [] { return TinyFields(kMaxFields + 1); }, LoadProviderList,
                                    "больше " + std::to_string(kMaxFields) + " полей", 20}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST_P(CatalogOverItsLimits, IsRefusedNamingTheFileBeforeItsModelIsBuilt) {
   TempFolder folder;

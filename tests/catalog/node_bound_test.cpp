@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/catalog/xml_node_bound.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, NodeBound,
                                            BoundCase{"LongRunOfAttributes", std::string(100'000, '='), 100'000},
                                            BoundCase{"LongRunOfTags", std::string(70'001, '<'), 70'001},
                                            BoundCase{"LongRunOfClosings", std::string(9'000, '<') + '/', 8'999}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 TEST(NodeBoundAgainstBytes, AgreesOnRandomMarkupOfEveryLength) {
   std::mt19937 random(11);

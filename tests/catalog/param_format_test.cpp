@@ -6,6 +6,7 @@
 #include "driver/catalog/catalog_errors.h"
 #include "driver/catalog/field.h"
 #include "driver/catalog/param_format.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"MarksAmongTheDigits", "(916)12345", kPhoneMask, std::nullopt},
                       MaskCase{"ShiftedDecoration", "12", "-X", std::nullopt},
                       MaskCase{"WideMarkOutOfPlace", "И№", "№XX", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST(FieldData, AValueTheMaskRefusesNamesTheFieldAndTheMask) {
   TField field;

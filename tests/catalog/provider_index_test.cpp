@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/catalog/service_providers.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ClearedAndRefilled",
             [](TServiceProviders& l) { l.Clear(), l.Add(Provider("new", "new")), l.Add(Provider("new", "new#2")); },
             {"new", "new#2"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace halcyra

@@ -12,6 +12,7 @@
 #include "driver/host/variant_text.h"
 #include "tests/device/device_fixture.h"
 #include "tests/device/freed_block_watch.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(, SecretSettingStoreWatchTest,
                                            WatchCase{"ReadTheSecret", Step::ReadSecret},
                                            WatchCase{"StoreAndRestore", Step::StoreAndRestore},
                                            WatchCase{"ReleaseTheDevice", Step::Release}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 // The host stores what "GetSettings" answers and hands it back later: it must be what it set,
 // kind included, whatever the device keeps it in.
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(, SecretSettingStoreRoundTripTest,
                                            RoundTripCase{"EmptyText", Variant(""), ""},
                                            RoundTripCase{"Number", Variant(int32_t{1234}), "1234"},
                                            RoundTripCase{"Empty", Variant(), ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace halcyra::test

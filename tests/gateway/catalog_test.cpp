@@ -15,6 +15,7 @@
 #include "driver/catalog/service_providers.h"
 #include "tests/gateway/gateway_fixture.h"
 #include "tests/support/fifo_watch.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -37,7 +38,7 @@ class RecordingProgress : public IDownloadProgress {
   int64_t Min() const override { return 0; }
   void SetMax(int64_t maximum) override { maxima.push_back(maximum); }
   // Pumps before the first SetMax came while the download waited for its answer.
-  void SetPosition(int64_t position) override { this->position = position; }
+  void SetPosition(int64_t value) override { position = value; }
   void StepBy(int64_t delta) override {
     position += delta;
     largest_step = std::max(largest_step, delta);
@@ -224,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, BrokenDownloadTest,
                                                             });
                                                       },
                                                       "System Error.  Code: 18."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 TEST_F(CatalogTest, AnErrorPageServedAsTheCatalogFailsTheLoad) {
   EnableWithAccess("11111");
@@ -311,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, DrippedCatalogTest,
                                                      {"HALCYRA_HTTP_CONNECT_TIMEOUT", "1"},
                                                      {"HALCYRA_CATALOG_TOTAL_TIMEOUT", "1"}},
                                                     "HALCYRA_CATALOG_TOTAL_TIMEOUT"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 // The settings window stays responsive while the catalog host thinks, not only between chunks.
 TEST_F(CatalogTest, TheProgressDisplayIsPumpedWhileTheHostThinks) {
@@ -406,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "Файл % не является обычным файлом"},
         SpoiledCatalogCase{"CatalogIsAFifo", "operators.xml", false, nullptr, "Файл % не является обычным файлом"},
         SpoiledCatalogCase{"CategoryTreeIsAFifo", "category.xml", false, nullptr, "Файл % не является обычным файлом"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace halcyra::test

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/gateway/gateway_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -116,8 +117,7 @@ TEST_P(FieldInjectionTest, IsRefusedNamingTheFieldAndNothingIsSent) {
   EXPECT_EQ(Gateway().Seen().size(), sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FieldInjectionTest, ::testing::ValuesIn(InjectionCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, FieldInjectionTest, ::testing::ValuesIn(InjectionCases()), halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace halcyra::test

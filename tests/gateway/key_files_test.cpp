@@ -9,6 +9,7 @@
 #include "driver/signing/vesk_entry_points.h"
 #include "tests/gateway/gateway_fixture.h"
 #include "tests/gateway/gateway_keys.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyFileCase{"PublicKeysReplacedByAnotherKey", "pubkeys.key",
                                   [](const std::string&, const std::string& to) { PointPublicKey(to); }, 0, 1, false},
                       KeyFileCase{"SecretKeyReplacedBySameBytes", "secret.key", CopyOf, 1, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace halcyra::test

@@ -14,6 +14,7 @@
 #include "platform/text/ansi_text.h"
 #include "tests/support/file_mode.h"
 #include "tests/gateway/gateway_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -166,8 +167,7 @@ TEST_P(ReplyTest, EndsWithTheResultAndTextOfTheReply) {
   EXPECT_EQ(device->LastResultDescription(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest, ::testing::ValuesIn(ReplyCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest, ::testing::ValuesIn(ReplyCases()), halcyra::test::ByCaseName());
 
 TEST_F(MessagesTest, LinesBeforeTheSignedDocumentAreRefused) {
   EnableDevice();
@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(KeyFiles, UntrustedKeyTest,
                                                "PublicKeysOfAnotherUser", "pubkeys.key", true,
                                                [](const std::string& f) { (void)::chown(f.c_str(), 4242421, -1); },
                                                " принадлежит пользователю, которому драйвер не доверяет"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace halcyra::test

@@ -7,6 +7,7 @@
 
 #include "driver/gateway/gateway_texts.h"
 #include "driver/gateway/payment_templates.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NestingCase{"EscapedQuoteKeepsTheStringOpen", R"(,"X":"\"[[[[[[[[[[[[[[[[[[[[")", true},
                       NestingCase{"ClosersInsideAStringDoNotUnwind",
                                   R"(,"X":[[[[[[[[[[[[[["]]]]]]]]]]]]]]",[]]]]]]]]]]]]]])", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST_P(TemplateListNesting, BoundsTheDepthBeforeParsing) {
   const std::string text = "[" + Template(1, GetParam().extra) + "]";

@@ -6,6 +6,7 @@
 #include "driver/gateway/form_coding.h"
 #include "platform/text/ansi_text.h"
 #include "tests/gateway/gateway_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, TemplateSeparatorTest,
                                            SeparatorCase{"ColonInAValue", {"ACCOUNT", "12:30"}},
                                            SeparatorCase{"ColonInAKey", {"ACC:OUNT", "1"}},
                                            SeparatorCase{"BarInAKey", {"ACC|OUNT", "1"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 TEST_F(TemplatesTest, AGatewayRefusalLeavesTheIdEmpty) {
   Gateway().On(kTemplatePath,

@@ -9,6 +9,7 @@
 
 #include "tests/gateway_emulator/emulator_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::emulator::testing {
 namespace {
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                       {"CARD_NUMBER", "NEW"},
                                                                       {"PROVIDER_ID", "101"},
                                                                       {"CARDHOLDER_PHONE", "9161234567"}})}}),
-    [](const ::testing::TestParamInfo<SaleCase>& info) { return info.param.name; });
+    halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace halcyra::emulator::testing

@@ -16,6 +16,7 @@
 #include "platform/text/ansi_text.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/case_name.h"
 #include "tools/sale_world/sale_world.h"
 
 namespace halcyra {
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DriverSale{"NoParameters", {}, 1000000, 1000000},
                       DriverSale{"AnAmountOfZero", {{"PHONE", "+7(916)123-45-67"}}, 0, 0},
                       DriverSale{"AFullAmountBelowTheAmount", {{"PHONE", "+7(916)123-45-67"}}, 1000000, 995000}),
-    [](const ::testing::TestParamInfo<DriverSale>& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST_F(GatewayIntegrationTest, ATemplateWithoutANameIsKept) {
   std::string id;
@@ -265,8 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CatalogFaultCase{"no-content-length",
                                        "System Error.  Code: 12150.\r\nЗапрошенный заголовок не найден"},
                       CatalogFaultCase{"not-found", "Ошибка загрузки https://"}),
-    [](const auto& info) {
-      std::string name = info.param.fault;
+    [](const auto& row) {
+      std::string name = row.param.fault;
       for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });

@@ -12,6 +12,7 @@
 #include "driver/host/variant_text.h"
 #include "tests/automation/nested_variant.h"
 #include "tests/host/host_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -612,7 +613,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return Variant::ByRef(storage);
                     },
                     true}),
-    [](const ::testing::TestParamInfo<NestingCase>& info) { return info.param.name; });
+    halcyra::test::ByCaseName());
 
 // The object belongs to the thread that created it: every entry point refuses another thread
 // before it touches the object, and records the refusal.
@@ -660,10 +661,10 @@ INSTANTIATE_TEST_SUITE_P(
                                      }},
                       EntryPointCase{"GetTypeInfo",
                                      [](TestObject& o) {
-                                       ITypeInfo* info = nullptr;
-                                       return o.GetTypeInfo(0, 0, &info);
+                                       ITypeInfo* type_info = nullptr;
+                                       return o.GetTypeInfo(0, 0, &type_info);
                                      }}),
-    [](const ::testing::TestParamInfo<EntryPointCase>& info) { return info.param.name; });
+    halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace halcyra

@@ -20,6 +20,7 @@
 #include "tests/host/host_fixture.h"
 #include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RetentionCase{"SetByTheVariable", "1", {"Debug_2024.12.29.log"}, {"Debug_2024.12.30.log"}},
                     RetentionCase{
                         "ANonsenseValueKeepsTheDefault", "-5", {"Debug_2024.10.01.log"}, {"Debug_2024.12.29.log"}}),
-    [](const testing::TestParamInfo<RetentionCase>& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST_F(DebugLogTest, AnExistingDayFileRemovesNothing) {
   std::filesystem::create_directories(LogFolder());
@@ -232,17 +233,17 @@ TEST_P(DebugLogPreparation, HappensOncePerFolderAndDay) {
 INSTANTIATE_TEST_SUITE_P(
     DebugLog, DebugLogPreparation,
     testing::Values(PreparationCase{"SameDay", [](DebugLogPreparation&) {}, 1},
-                    PreparationCase{"NextDay", [](DebugLogPreparation& t) { t.now += hours{24}; }, 2},
+                    PreparationCase{"NextDay", [](DebugLogPreparation& fixture) { fixture.now += hours{24}; }, 2},
                     PreparationCase{
                         "FolderRemoved",
                         [](DebugLogPreparation&) { std::filesystem::remove_all(TDebugLog::DebugLogFolder()); }, 2},
                     PreparationCase{"DataRootMoved",
-                                    [](DebugLogPreparation& t) {
-                                      t.other_root.emplace();
-                                      t.other_env.emplace(kDataRootVariable, t.other_root->path().string());
+                                    [](DebugLogPreparation& fixture) {
+                                      fixture.other_root.emplace();
+                                      fixture.other_env.emplace(kDataRootVariable, fixture.other_root->path().string());
                                     },
                                     2}),
-    [](const testing::TestParamInfo<PreparationCase>& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace halcyra

@@ -4,6 +4,7 @@
 
 #include "platform/automation/errors.h"
 #include "platform/automation/safe_array.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Неверное значение параметра \"Текст\": ожидается число"},
                       BadValueCase{"StrFromArray", "Text", OneItemArray(), kReadStr,
                                    "Неверное значение параметра \"Текст\": ожидается текст"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST(SettingsText, TypeNamesAndTextToValue) {
   EXPECT_EQ(DataTypeName(dtNumber), "Number");

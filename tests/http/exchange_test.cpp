@@ -22,6 +22,7 @@
 #include "platform/text/ansi_text.h"
 #include "tools/gateway-emulator/exclusive_port.h"
 #include "tools/gateway-emulator/tls.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -369,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                                              "Срок действия сертификата сервера истёк (код ошибки=60)"},
                       RefusedCertificateCase{"NotYetValid", StartTomorrow,
                                              "Срок действия сертификата сервера ещё не начался (код ошибки=60)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST_F(ExchangeTest, SilentServerTimesOut) {
   SilentListener silent;
@@ -420,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DripCase{"TooSlow", false, 100, std::chrono::seconds(60), "HALCYRA_HTTP_MIN_SPEED"},
                       DripCase{"TooSlowOverHttps", true, 100, std::chrono::seconds(60), "HALCYRA_HTTP_MIN_SPEED"},
                       DripCase{"PastTheDeadline", false, 1, std::chrono::milliseconds(700), "не завершился за 1.2 с"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST_F(ExchangeTest, TrustStoreIsReadOncePerProcess) {
   // The second exchange must not need the file again: the store of the first one is reused.

@@ -10,6 +10,7 @@
 #include "driver/http/curl_failure_text.h"
 #include "driver/http/http_client.h"
 #include "driver/http/http_status_text.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Сервер требует клиентский сертификат (код ошибки=98)"},
         CurlCase{"ProtocolNotEnabled", CURLE_FTP_ACCEPT_FAILED, 0, "Ошибка обмена с сервером (код ошибки=10)"},
         CurlCase{"NoCodeNoText", 99999, 0, " (код ошибки=99999)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST(CurlFailureText, EveryLibcurlResultIsRussian) {
   for (int code = CURLE_OK + 1; code < CURL_LAST; ++code) {
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{418, "Сервер отклонил запрос (код ответа HTTP=418)"},
                       StatusCase{599, "Ошибка сервера (код ответа HTTP=599)"},
                       StatusCase{101, "Неожиданный ответ сервера (код ответа HTTP=101)"}),
-    [](const auto& info) { return std::to_string(info.param.status); });
+    [](const auto& row) { return std::to_string(row.param.status); });
 
 TEST(HttpStatusText, NoStatusReadsAsEnglish) {
   for (int32_t status = 100; status < 600; ++status) {

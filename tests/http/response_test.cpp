@@ -5,6 +5,7 @@
 #include "driver/http/http_error.h"
 #include "driver/http/http_response.h"
 #include "driver/http/text_lines.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"BareBreaks", "HTTP/1.1 200 OK\n\na\rb\n", "a\r\nb"},
                       BodyCase{"NoBody", "HTTP/1.1 200 OK\r\nA: b\r\n", ""},
                       BodyCase{"EmptyBody", "HTTP/1.1 200 OK\r\n\r\n", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST(TextLines, BlockAppendIsTheLineByLineJoin) {
   for (std::string_view start : {"", "x"}) {
@@ -331,9 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, JsonDepthTest,
                                            JsonDepthCase{"FarDeeper", Nested(100000), false},
                                            JsonDepthCase{"BracketsInAStringDoNotCount",
                                                          Nested(2, "\"" + std::string(600, '[') + "\""), true}),
-                         [](const ::testing::TestParamInfo<JsonDepthCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace halcyra

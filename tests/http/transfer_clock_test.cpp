@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/http/transfer_clock.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"ADripIsTooSlowAfterOneWindow", {{0, 0}, {100, 1}, {600, 2}, {1100, 3}}, Verdict::TooSlow},
         ClockCase{"SteadyBytesKeepGoing", {{0, 0}, {100, 1}, {1100, 150}, {2100, 300}}, Verdict::Going},
         ClockCase{"EachWindowIsJudgedOnItsOwn", {{0, 0}, {100, 1}, {1100, 200}, {2100, 250}}, Verdict::TooSlow}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST(TransferClockText, NamesTheLimitAndItsVariable) {
   TransportSettings settings = SmallLimits();

@@ -15,6 +15,7 @@
 
 #include "tests/integration/integration_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostInputCase{"TemplateFieldOutsideTheMask", "AddTemplate",
                       R"(["79161234567", "101", "Мой", {"2d": [["PHONE"], ["8(916)123-45-67"]]}])",
                       "Значение поля «PHONE» не соответствует маске +7(XXX)XXX-XX-XX"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 // The ten digits the field's comment asks for are paid as typed.
 TEST_F(DriverIntegrationTest, TheTenDigitsOfThePhoneArePaidAsTyped) {
@@ -285,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                              R"([{"2d": [["SubDealerCode", "SecretKeyPassphrase", "OpenKeySerial"], ["", "", 0]]}])",
                              "Не заполнены параметры драйвера: Код субдилера, Пароль закрытого ключа, Номер "
                              "открытого ключа"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 struct FaultCase {
   const char* fault;

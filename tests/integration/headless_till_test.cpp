@@ -15,6 +15,7 @@
 
 #include "tests/integration/integration_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -145,6 +146,6 @@ INSTANTIATE_TEST_SUITE_P(
                            true, "Окно настроек недоступно: нет дисплея"},
         SettingsModuleCase{"X11PlatformWithoutDisplay", true, false, "QT_QPA_PLATFORM=xcb", true,
                            "Окно настроек недоступно: нет дисплея"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 }  // namespace

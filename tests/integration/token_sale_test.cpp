@@ -255,8 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A file that is no shared library at all: the SoftHSM2 configuration.
         SwitchOnCase{.what = "not a module", .module = "softhsm2.conf", .text = "Криптосредство не готово"},
         SwitchOnCase{.what = "no such key", .secretSerial = 4242, .text = "Ошибка чтения файла"}),
-    [](const ::testing::TestParamInfo<SwitchOnCase>& info) {
-      std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<SwitchOnCase>& row) {
+      std::string name = row.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });

@@ -1,6 +1,7 @@
 #include "libvesk/src/format/envelope.h"
 
 #include "libvesk/include/vesk.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenEnvelope{"signature_longer_than_declared", "SIG\r\n", "SIGX\r\n"},
                       BrokenEnvelope{"end_signature_missing", "\r\nEND SIGNATURE", "\r\nEND SIGNATUR"},
                       BrokenEnvelope{"text_runs_past_data", "SM00000017", "SM00099999"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST(Envelope, EmptyTextCanBeWrittenButNotRead) {
   EnvelopeRecord written = FixtureRecord();

@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Names, KernelSetting,
                                          KernelSettingCase{"capitals", "ADX", std::nullopt},
                                          KernelSettingCase{"empty", "", std::nullopt},
                                          KernelSettingCase{"unknown", "avx2", std::nullopt}),
-                         [](const testing::TestParamInfo<KernelSettingCase>& info) {
-                           return std::string(info.param.label);
+                         [](const testing::TestParamInfo<KernelSettingCase>& row) {
+                           return std::string(row.param.label);
                          });
 
 TEST(KernelName, TooSmallOrMissingBufferIsRefused) {

@@ -4,6 +4,7 @@
 #include "libvesk/src/format/packet_framing.h"
 #include "libvesk/src/format/packet_reader.h"
 #include "libvesk/src/format/packet_writer.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      }(),
                                      CRYPT_ERR_LENGTH},
                       DamagedPackets{"value_longer_than_body", WithByte(19, 0x20), CRYPT_ERR_TRUNCATED}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST(PacketReader, CopiesUserIdsSkipsOthersAndLocatesKeys) {
   const Bytes data = {0xB4, 0x05, 'I',  'v',  'a',  'n', 'a',  // user ID

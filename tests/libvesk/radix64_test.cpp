@@ -1,4 +1,5 @@
 #include "libvesk/src/format/radix64.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, UnarmorCases,
                                            UnarmorCase{"padding_in_second_place", "Y===\r\n=uhx7", -1},
                                            UnarmorCase{"zero_bytes_skipped", std::string("YW\0Jj\r\n=uhx7", 12), 3},
                                            UnarmorCase{"empty", "", -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 TEST(Unarmor, NeedsRoomForAWholeGroup) {
   const std::string text = "YWJj\r\n=uhx7";

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, UserKeyForms,
                                            UserKeyForm{"0042x", 42}, UserKeyForm{"-1", 4294967295u},
                                            UserKeyForm{"-2147483648", 2147483648u},
                                            UserKeyForm{"4294967295", 4294967295u}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& row) { return "Case" + std::to_string(row.index); });
 
 TEST_F(KeyCards, RejectUserKeysOutsideThirtyTwoBits) {
   for (const char* written : {"-2147483649", "4294967296", " +99999999999"}) {
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, MalformedKeyCards,
                                            BadCard{"no user key line", Replaced(kCard, "User Key", "User Kez")},
                                            BadCard{"serial beyond 32 bits", Replaced(kCard, "1234567", "4294967296")},
                                            BadCard{"empty", ""}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& row) { return "Case" + std::to_string(row.index); });
 
 TEST_F(KeyCards, FromAMissingFileAreNotFound) {
   uint32_t userKey = 5;

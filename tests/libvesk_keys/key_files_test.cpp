@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Passphrases, SecretKeyFiles,
                                            PassphraseCase{"secret", "Secret", CRYPT_ERR_PASSPHRASE},
                                            PassphraseCase{"secret", nullptr, CRYPT_ERR_PASSPHRASE},
                                            PassphraseCase{"secret", "", CRYPT_ERR_PASSPHRASE}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& row) { return "Case" + std::to_string(row.index); });
 
 TEST_F(KeyFiles, SecretKeyFileFailures) {
   CryptKeyHandle key{};
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Certification, PublicKeyFiles,
                                            CertificationCase{"plain, checked", false, 1, CRYPT_ERR_BAD_SIGNATURE},
                                            CertificationCase{"certified, wrong certifier", true, 2,
                                                              CRYPT_ERR_BAD_SIGNATURE}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& row) { return "Case" + std::to_string(row.index); });
 
 TEST_F(KeyFiles, CertifiedEnvelopeNamesItsCertifier) {
   const std::string text = ExportPublic(keys_->ownerPublic, &keys_->issuerSecret);

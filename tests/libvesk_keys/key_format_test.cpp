@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         PacketFault{"d of 0 bits", With(UnprotectedBody(), 20, {0x00, 0x00}), nullptr, CRYPT_ERR_LENGTH},
         PacketFault{"p larger than its field", With(UnprotectedBody(), 24, {0x04, 0x01}), nullptr, CRYPT_ERR_LENGTH},
         PacketFault{"cut before the checksum", Cut(UnprotectedBody(), 1), nullptr, CRYPT_ERR_TRUNCATED}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& row) { return "Case" + std::to_string(row.index); });
 
 TEST_F(KeyFormats, PublicKeyEnvelopeIsWrittenAsTheFixture) {
   CryptKeyHandle key{};

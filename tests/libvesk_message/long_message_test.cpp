@@ -4,6 +4,7 @@
 
 #include "libvesk/src/engine/engine_table.h"
 #include "libvesk/src/format/radix64.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -323,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   return Block(1, f.encryptedKey.size(), f.encryptedKey, 0, {});
                                 },
                                 128, 0}),
-    [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST(LongDecrypt, RefusesArmorThatDoesNotDecode) {
   const MessageKeys& keys = KeysOfSize(512);

@@ -1,5 +1,6 @@
 // The checks every message entry point makes before any work: pointers, engine, key kind.
 #include "tests/libvesk_message/message_keys.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(EntryPoints, MessageGuards,
                                            Guarded{"EncryptLong", Crypt_EncryptLong, false,
                                                    [] { return std::string("abc"); }},
                                            Guarded{"DecryptLong", Crypt_DecryptLong, true, LongBlock}),
-                         [](const ::testing::TestParamInfo<Guarded>& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace vesk::test

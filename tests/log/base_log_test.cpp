@@ -24,6 +24,7 @@
 #include "driver/support/day_file_retention.h"
 #include "tests/log/log_files.h"
 #include "tests/support/fifo_watch.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -425,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   Planter::OtherUsersMayWrite},
                       PlantedCase{"AllAnotherUser", kAllBoardObjects, 2, Planter::AnotherUser},
                       PlantedCase{"EveryNameAnotherUser", kAllBoardObjects, kBoardNameSlots, Planter::AnotherUser}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST_F(BaseLogTest, LinkedLogFolderIsNotFollowed) {
   test::TempFolder elsewhere;

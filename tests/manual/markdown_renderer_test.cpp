@@ -9,6 +9,7 @@
 #include "driver/manual/markdown_renderer.h"
 #include "driver/support/module_resources.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -127,9 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, TextFileTest,
                                                         "a\xEF\xBF\xBD"
                                                         "b\xEF\xBF\xBD"},
                                            TextFileCase{"EmptyFile", "", ""}),
-                         [](const ::testing::TestParamInfo<TextFileCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         halcyra::test::ByCaseName());
 
 TEST_P(TextFileTest, ReadsTheByteOrderMarkAndDefaultsToUtf8) {
   const fs::path file = temp_.path() / "t.md";

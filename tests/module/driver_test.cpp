@@ -13,6 +13,7 @@
 #include "platform/automation/dispatch_object.h"
 #include "tests/device/test_equipment_manager.h"
 #include "tests/module/module_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PassphraseLayoutTest,
                                            TableLayout{"FieldsFromMinusThree", -3, 0},
                                            TableLayout{"SettingsFromMinusOne", 0, -1},
                                            TableLayout{"BothFromMinusOne", -1, -1}),
-                         [](const ::testing::TestParamInfo<TableLayout>& info) { return info.param.name; });
+                         halcyra::test::ByCaseName());
 
 // The driver object itself, linked in: what switching on hands to the gateway client.
 class GatewaySettingsTest : public ModuleTest {};

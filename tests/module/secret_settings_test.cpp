@@ -3,6 +3,7 @@
 
 #include "driver/host/secret_settings.h"
 #include "driver/host/value_text.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[(('SecretKeyPassphrase'; 'E6'; 'E6'))]"},
         ShapeCase{"IdOnly", TableAt(0, 1, 0, {{Variant("SecretKeyPassphrase")}}), "[(('SecretKeyPassphrase'))]"},
         ShapeCase{"NumberId", TableAt(0, 2, 0, {{Variant(int32_t{7}), Variant("E6")}}), "[((7; 'E6'))]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST(SecretSettingsTest, NothingIsMaskedWithoutSecretSettings) {
   const Variant table = Table({{Variant("SecretKeyPassphrase"), Variant("0A1B")}});

@@ -14,6 +14,7 @@
 #include "platform/automation/errors.h"
 #include "sdk/c/handles.h"
 #include "tests/sdk/c_api_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace sdk_test {
 namespace {
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ThrowCase{"RuntimeError", [] { throw std::runtime_error("broken"); }, AM_E_FAIL},
                       ThrowCase{"ConversionError", [] { throw automation::ConversionError("no number"); },
                                 AM_DISP_E_TYPEMISMATCH}),
-    [](const ::testing::TestParamInfo<ThrowCase>& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace sdk_test

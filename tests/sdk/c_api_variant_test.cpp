@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/sdk/c_api_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace sdk_test {
 namespace {
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string("a\0b", 3)},
         KindCase{"True", [](am_variant* v) { return am_variant_set_bool(v, 7); }, AM_VT_BOOL, "True"},
         KindCase{"False", [](am_variant* v) { return am_variant_set_bool(v, 0); }, AM_VT_BOOL, "False"}),
-    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST(CApiValues, NumbersReadBackExactly) {
   VariantHandle v = NewVariant();
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     return am_object_share(none, nullptr);
                                   },
                                   AM_E_POINTER}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST(CApiErrors, TheLastErrorBelongsToTheFailingThread) {
   int32_t value = 0;

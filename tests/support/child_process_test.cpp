@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChildProcessTest,
                                            ChildCase{"SeesItsVariable", "printf %s \"$SALE_WORLD_TEST_SECRET\"", 0,
                                                      "тайна"},
                                            ChildCase{"ReadsNothing", "cat; echo end", 0, "end\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 TEST(ChildProcessEnvironmentTest, TheParentNeverHasTheChildsVariables) {
   TempFolder folder;

@@ -7,6 +7,7 @@
 
 #include "driver/support/file_status.h"
 #include "driver/support/path_error_text.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, ErrnoTextTest,
                                            ErrnoCase{"Busy", EBUSY, "Устройство или ресурс заняты"},
                                            ErrnoCase{"Io", EIO, "Ошибка ввода-вывода"},
                                            ErrnoCase{"Unknown", 4242, "Системная ошибка 4242"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 TEST(PathErrorText, NamesThePathThenTheReason) {
   EXPECT_EQ(PathErrorText("Не удалось открыть файл", "/var/lib/st_halcyra/category.xml", ENOENT),

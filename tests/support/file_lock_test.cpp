@@ -15,6 +15,7 @@
 
 #include "driver/support/file_lock.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra {
 namespace {
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ELOOP},
         PlantedCase{"Fifo", [](const fs::path& lock, const fs::path&) { ::mkfifo(lock.c_str(), 0600); }, EINVAL},
         PlantedCase{"Folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }, EISDIR}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST_P(FileLockRefuses, WhatIsPlantedAtItsNameWithoutBlockingOrTouchingIt) {
   test::TempFolder folder;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/support/secret_bytes.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(SecretBytes, SecretRelease,
                                                          target = SecretBytes("new secret");
                                                        },
                                                        2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 TEST(SecretBytes, TruncateWipesWhatItDrops) {
   SecretBytes secret("passphrase\r");

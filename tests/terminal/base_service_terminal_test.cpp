@@ -286,8 +286,8 @@ const InDataCase kInDataCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, InDataTest, ::testing::ValuesIn(kInDataCases),
-                         [](const ::testing::TestParamInfo<InDataCase>& info) {
-                           std::string name = std::string(info.param.method) + "_" + info.param.what;
+                         [](const ::testing::TestParamInfo<InDataCase>& row) {
+                           std::string name = std::string(row.param.method) + "_" + row.param.what;
                            for (char& ch : name) {
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "tests/ui/ui_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::test {
 namespace {
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         DismissCase{"AnotherWindowActivated",
                     [](auto&, auto&, auto& other) { QApplication::setActiveWindow(&other); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 TEST_F(HelpPopupTest, ASecondF1ReplacesTheFirstPopup) {
   ui::THelpPopup* first = PressF1();

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 static_cast<int>((kHalfIntRange + 1) >> 10), 4},
                       ScaleCase{"EightGibibytes", int64_t{8} << 30, int64_t{4} << 30, 8 << 20, 4 << 20},
                       ScaleCase{"FourTebibytes", int64_t{4} << 40, int64_t{1} << 40, 4 << 20, 1 << 20}),
-    [](const auto& info) { return info.param.Name; });
+    [](const auto& row) { return row.param.Name; });
 
 TEST(ProgressScale, StepsAddUpAndResetStartsAfresh) {
   TProgressScale scale;

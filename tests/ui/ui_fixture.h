@@ -72,7 +72,7 @@ class NotePage : public ui::TfrmBaseSettings {
   void OnSaveSettings() override {
     DeviceManager().SetSettingValue("Note", automation::Variant(edtNote->text().toStdString()));
   }
-  void OnNotify(const std::string& msg, const std::string& data) override { notes.push_back(msg + "=" + data); }
+  void OnNotify(const std::string& msg, const std::string& text) override { notes.push_back(msg + "=" + text); }
 
   QLineEdit* edtNote;
   inline static bool refuse = false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/ui/window_platform.h"
+#include "tests/support/case_name.h"
 
 namespace halcyra::ui {
 namespace {
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlatformCase{"FallbackToX11", {{"QT_QPA_PLATFORM", "wayland;xcb"}, {"DISPLAY", ":0"}}, true},
                       PlatformCase{"Framebuffer", {{"QT_QPA_PLATFORM", "linuxfb"}}, true},
                       PlatformCase{"EmptyChoices", {{"QT_QPA_PLATFORM", ";"}}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace halcyra::ui

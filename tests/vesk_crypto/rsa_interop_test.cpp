@@ -140,7 +140,7 @@ TEST_P(RsaInterop, CompletionAndCoefficientReproduceTheKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, RsaInterop, ::testing::ValuesIn(kKeyCases),
-                         [](const auto& info) { return KeyCaseName(info.param); });
+                         [](const auto& row) { return KeyCaseName(row.param); });
 
 // Keys of the engine's own generator: size, shape and OpenSSL's own checks.
 class GeneratedKey : public ::testing::TestWithParam<uint32_t> {};
@@ -158,7 +158,7 @@ TEST_P(GeneratedKey, HasExactSizeLargerFirstPrimeAndPassesOpenSslChecks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GeneratedKey, ::testing::Values(508u, 509u, 767u, 1023u),
-                         [](const auto& info) { return "Bits" + std::to_string(info.param); });
+                         [](const auto& row) { return "Bits" + std::to_string(row.param); });
 
 TEST(GenerateRsaKey, RefusesSizesOutsideTheRange) {
   RsaPrivateKey key;

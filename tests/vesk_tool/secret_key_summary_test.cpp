@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/vesk/secret_key_summary.h"
+#include "tests/support/case_name.h"
 
 namespace vesktool {
 namespace {
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"PacketLongerThanTheData",
                                 "lQCoAwAAEJJlU/EAEjQBBAD/////////////////////////////////////////\r\n"
                                 "////////////////\r\n=vfRc"}),
-    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace vesktool

@@ -179,7 +179,7 @@ TEST_P(SystemProvider, EachHandleHasAContainerThatGoesWithIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeySizes, SystemProvider, ::testing::Values(1024, 2048),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Bits"; });
+                         [](const ::testing::TestParamInfo<int>& row) { return std::to_string(row.param) + "Bits"; });
 
 }  // namespace
 }  // namespace vesk::test

@@ -7,6 +7,7 @@
 #include "platform/automation/safe_array.h"
 #include "platform/automation/variant_nesting.h"
 #include "platform/automation/win/variant_bridge.h"
+#include "tests/support/case_name.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -257,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(VariantBridge, DecimalArgument,
                                          DecimalCase{"TwoPlaces", L"-12.50", Variant(Currency{-125000})},
                                          DecimalCase{"FifthPlaceRounded", L"12.34567", Variant(Currency{123457})},
                                          DecimalCase{"BeyondCurrency", L"100000000000000000000", Variant(1e20)}),
-                         [](const testing::TestParamInfo<DecimalCase>& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 TEST(VariantBridge, AnOmittedArgumentIsNothingGiven) {
   PlatformVariant platform;
@@ -313,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {L"10.5", L"0.0001", L"-3"},
                        Variant::Array({Variant(Currency{105000}), Variant(Currency{1}), Variant(Currency{-30000})})},
         TypedArrayCase{"Texts", ::VT_BSTR, {L"один", L"two"}, Variant::Array({Variant("один"), Variant("two")})}),
-    [](const testing::TestParamInfo<TypedArrayCase>& info) { return std::string(info.param.name); });
+    halcyra::test::ByCaseName());
 
 // Element types the bridge does not read, and an array whose element size is not its type's.
 TEST(VariantBridge, ArraysOfUnreadElementsAreRefused) {

@@ -71,8 +71,9 @@ int ImportKeys(const ImportKeysRequest& request, std::ostream& out, std::ostream
     result = {false, failure.what(), {}};
   }
   if (result.Ok && !request.owner.empty()) {
-    if (std::string error = GiveKeyFilesTo(request.owner, dataFolder, {"secret.key", "pubkeys.key"}); !error.empty()) {
-      result = {false, error, {}};
+    if (std::string refusal = GiveKeyFilesTo(request.owner, dataFolder, {"secret.key", "pubkeys.key"});
+        !refusal.empty()) {
+      result = {false, refusal, {}};
     } else {
       result.Report += "владелец файлов: " + request.owner + "\n";
     }

@@ -151,7 +151,7 @@ void TWinCommonSettings::Layout() {
   Place(Item(kPcPages), kContentMargin, kHeaderHeight + kContentMargin, width - 2 * kContentMargin, contentHeight);
   RECT display{};
   GetClientRect(Item(kPcPages), &display);
-  TabCtrl_AdjustRect(Item(kPcPages), FALSE, &display);
+  SendMessageW(Item(kPcPages), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
   for (TWinDialog* page : TabPages()) {
     MoveWindow(page->Handle(), display.left, display.top, display.right - display.left, display.bottom - display.top,
                TRUE);

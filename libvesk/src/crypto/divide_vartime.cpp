@@ -8,7 +8,7 @@ namespace vesk::mp {
 void ReduceVartime(Limb* r, const Limb* x, size_t xn, const Limb* m, size_t mn) {
   constexpr size_t kMaxDividend = 2 * kMaxLimbs + 2;
   // Shift both so that the divisor's top bit is set; the dividend gains one limb for it.
-  const int shift = __builtin_clzll(m[mn - 1]);
+  const size_t shift = static_cast<size_t>(__builtin_clzll(m[mn - 1]));
   Limb v[kMaxLimbs];
   Limb u[kMaxDividend + 1];
   for (size_t i = mn; i-- > 0;) {

@@ -47,8 +47,8 @@ class MdBlockBuffer {
     uint8_t trailer[kBlockSize + 8] = {0x80};
     const size_t padLen = (buffered_ < 56 ? 56 : 120) - buffered_;
     const uint64_t bitLength = length_ * 8;
-    for (int i = 0; i < 8; ++i) {
-      const int shift = order == LengthOrder::LittleEndian ? 8 * i : 56 - 8 * i;
+    for (size_t i = 0; i < 8; ++i) {
+      const size_t shift = order == LengthOrder::LittleEndian ? 8 * i : 56 - 8 * i;
       trailer[padLen + i] = uint8_t(bitLength >> shift);
     }
     Add(trailer, padLen + 8, compress);

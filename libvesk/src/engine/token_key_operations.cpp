@@ -94,7 +94,8 @@ int Sign(TokenContext& context, const uint8_t* digest, size_t digestLength, uint
     CK_ULONG length = sizeof signature;
     // A too small buffer ends the sign operation; a signature over 2048 bits is not ours
     // anyway.
-    if (f->C_Sign(session.handle(), const_cast<uint8_t*>(digest), digestLength, signature, &length) != CKR_OK ||
+    if (f->C_Sign(session.handle(), const_cast<uint8_t*>(digest), static_cast<CK_ULONG>(digestLength), signature,
+                  &length) != CKR_OK ||
         length > outputSize) {
       return CRYPT_ERR_SIGN;
     }
@@ -121,8 +122,8 @@ int Verify(TokenContext& context, const uint8_t* signature, size_t signatureLeng
     if (f->C_VerifyInit(session.handle(), &mechanism, key) != CKR_OK) {
       return CRYPT_ERR_BAD_SIGNATURE;
     }
-    if (f->C_Verify(session.handle(), const_cast<uint8_t*>(expected), expectedLength, const_cast<uint8_t*>(signature),
-                    signatureLength) != CKR_OK) {
+    if (f->C_Verify(session.handle(), const_cast<uint8_t*>(expected), static_cast<CK_ULONG>(expectedLength),
+                    const_cast<uint8_t*>(signature), static_cast<CK_ULONG>(signatureLength)) != CKR_OK) {
       return CRYPT_ERR_BAD_SIGNATURE;
     }
     return CRYPT_OK;
@@ -190,7 +191,8 @@ int ImportPublic(TokenContext& context, const KeyRecord& record) {
       attributes.push_back({CKA_MODIFIABLE, &no, sizeof no});
     }
     CK_OBJECT_HANDLE object;
-    if (session.f()->C_CreateObject(session.handle(), attributes.data(), attributes.size(), &object) != CKR_OK) {
+    if (session.f()->C_CreateObject(session.handle(), attributes.data(), static_cast<CK_ULONG>(attributes.size()),
+                                    &object) != CKR_OK) {
       return CRYPT_ERR_FILE_WRITE;
     }
     return CRYPT_OK;
@@ -240,8 +242,9 @@ int Generate(TokenContext& context, CryptKeyHandle& secretKey, CryptKeyHandle&, 
     CK_MECHANISM mechanism = {CKM_RSA_PKCS_KEY_PAIR_GEN, nullptr, 0};
     CK_OBJECT_HANDLE publicObject;
     CK_OBJECT_HANDLE privateObject;
-    if (session.f()->C_GenerateKeyPair(session.handle(), &mechanism, publicTemplate.data(), publicTemplate.size(),
-                                       privateTemplate.data(), privateTemplate.size(), &publicObject,
+    if (session.f()->C_GenerateKeyPair(session.handle(), &mechanism, publicTemplate.data(),
+                                       static_cast<CK_ULONG>(publicTemplate.size()), privateTemplate.data(),
+                                       static_cast<CK_ULONG>(privateTemplate.size()), &publicObject,
                                        &privateObject) != CKR_OK) {
       return CRYPT_ERR_KEYGEN;
     }
@@ -252,7 +255,9 @@ int Generate(TokenContext& context, CryptKeyHandle& secretKey, CryptKeyHandle&, 
 int Random(TokenContext& context, uint8_t* buffer, size_t length) {
   if (length > 0x7fffffff) return 0;
   const int result = WithSession(context, false, [&](TokenSession& session) -> int {
-    return session.f()->C_GenerateRandom(session.handle(), buffer, length) == CKR_OK ? static_cast<int>(length) : 0;
+    return session.f()->C_GenerateRandom(session.handle(), buffer, static_cast<CK_ULONG>(length)) == CKR_OK
+               ? static_cast<int>(length)
+               : 0;
   });
   return std::max(result, 0);
 }
@@ -268,7 +273,8 @@ int PublicEncrypt(TokenContext& context, const uint8_t* data, size_t length, uin
     if (f->C_EncryptInit(session.handle(), &mechanism, key) != CKR_OK) return CRYPT_ERR_ENCRYPT;
     uint8_t block[kModulusBytes];
     CK_ULONG blockLength = sizeof block;
-    if (f->C_Encrypt(session.handle(), const_cast<uint8_t*>(data), length, block, &blockLength) != CKR_OK ||
+    if (f->C_Encrypt(session.handle(), const_cast<uint8_t*>(data), static_cast<CK_ULONG>(length), block,
+                     &blockLength) != CKR_OK ||
         blockLength > outputSize) {
       return CRYPT_ERR_ENCRYPT;
     }
@@ -290,8 +296,9 @@ int PrivateDecrypt(TokenContext& context, const uint8_t* data, size_t length, ui
     CK_FUNCTION_LIST* f = session.f();
     if (f->C_DecryptInit(session.handle(), &mechanism, key) != CKR_OK) return CRYPT_ERR_DECRYPT;
     WipedBuffer plain(kModulusBytes);
-    CK_ULONG plainLength = plain.size();
-    if (f->C_Decrypt(session.handle(), const_cast<uint8_t*>(data), length, plain.data(), &plainLength) != CKR_OK ||
+    CK_ULONG plainLength = static_cast<CK_ULONG>(plain.size());
+    if (f->C_Decrypt(session.handle(), const_cast<uint8_t*>(data), static_cast<CK_ULONG>(length), plain.data(),
+                     &plainLength) != CKR_OK ||
         plainLength == 0 || plainLength > outputSize) {
       return CRYPT_ERR_DECRYPT;
     }

@@ -30,7 +30,7 @@ class TokenSession {
     open_ = true;
     if (!login) return CRYPT_OK;
     const CK_RV rv = f_->C_Login(session_, CKU_USER, reinterpret_cast<CK_UTF8CHAR*>(context_.pin),
-                                 strnlen(context_.pin, sizeof context_.pin));
+                                 static_cast<CK_ULONG>(strnlen(context_.pin, sizeof context_.pin)));
     if (rv == CKR_USER_ALREADY_LOGGED_IN) return CRYPT_OK;
     if (rv != CKR_OK) {
       f_->C_CloseSession(session_);

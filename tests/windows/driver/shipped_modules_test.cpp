@@ -80,10 +80,10 @@ std::vector<VersionField> AllFields() {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModules, ShippedVersion, testing::ValuesIn(AllFields()),
-                         [](const testing::TestParamInfo<VersionField>& info) {
-                           std::string module = Narrow(info.param.module);
+                         [](const testing::TestParamInfo<VersionField>& row) {
+                           std::string module = Narrow(row.param.module);
                            module = module.substr(0, module.find('.'));
-                           return module + "_" + Narrow(info.param.name);
+                           return module + "_" + Narrow(row.param.name);
                          });
 
 // Section names of a PE file, the long ones (the debug sections' among them) read from its string table.

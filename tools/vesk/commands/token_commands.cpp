@@ -84,9 +84,9 @@ int OpenToken(const ParsedArgs& args, PinUse pin) {
   const uint32_t slot = args.Value("slot") ? ParseNumber(*args.Value("slot"), "--slot", 1000) : 0;
   Check(Crypt_Ctrl_Int(engine, CRYPT_CTRL_SELECT_SLOT, static_cast<int>(slot)), "selecting the slot");
   if (LogsIn(args, pin)) {
-    SecretText pin;
-    ReadPassphrase(args, kPinRole, pin);
-    Check(Crypt_Ctrl_String(engine, CRYPT_CTRL_SET_PIN, pin.c_str()), "setting the PIN");
+    SecretText pin_text;
+    ReadPassphrase(args, kPinRole, pin_text);
+    Check(Crypt_Ctrl_String(engine, CRYPT_CTRL_SET_PIN, pin_text.c_str()), "setting the PIN");
   }
   return engine;
 }
