@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/dispatch.h"
+#include "tests/support/case_name.h"
 
 namespace automation {
 namespace {
@@ -45,7 +46,7 @@ TEST_P(RefCountedStart, LivesUntilTheLastReferenceGoes) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, RefCountedStart,
                          testing::Values(StartCase{"TakenByTheFirstQuery", 0}, StartCase{"HandedOutByItsCreator", 1}),
-                         [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+                         halcyra::test::ByCaseName());
 
 }  // namespace
 }  // namespace automation
