@@ -168,6 +168,10 @@ void AppendLogText(std::string& out, const Variant& value) {
   AppendValue(out, value);
 }
 
+size_t LogTextBound(const Variant& value) { return TextBound(value); }
+
+void AppendSizedLogText(std::string& out, const Variant& value) { AppendValue(out, value); }
+
 std::string ArrayToLogText(const SafeArray& array) {
   std::string out;
   AppendArrayLogText(out, array);
