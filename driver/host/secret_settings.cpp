@@ -29,6 +29,9 @@ bool IsSecretID(const Variant& cell, const std::vector<std::string>& secretIDs) 
   try {
     // A text ID is its own standard text: compared where it lies, located once, since a trace of
     // a long list looks at every column.
+    if (const std::string* text = cell.OwnText(); text != nullptr && cell.vt() == automation::VT_BSTR) {
+      return isSecret(*text);
+    }
     const Variant::Slot slot = cell.Locate();
     if (slot.kind == automation::VT_BSTR) return isSecret(*static_cast<const std::string*>(slot.data));
     return isSecret(cell.ToText());

@@ -97,6 +97,7 @@ bool IsTextKind(automation::VARTYPE kind) { return kind == automation::VT_BSTR |
 
 // The storage is located once per element: a trace of a long list looks at each twice.
 size_t TextBound(const Variant& value) {
+  if (const std::string* text = value.OwnText()) return text->size() + kScalarAllowance;
   try {
     const Variant::Slot slot = value.Locate();
     if ((slot.kind & automation::VT_ARRAY) != 0) return ArrayBound(value.AsArray());
@@ -110,6 +111,7 @@ void AppendArray(std::string& out, const SafeArray& array);
 // The value's text at the end of `out`; a value that cannot be rendered is named instead,
 // without what its text had begun.
 void AppendValue(std::string& out, const Variant& value) {
+  if (const std::string* text = value.OwnText()) return AppendQuoted(out, *text);
   const size_t before = out.size();
   try {
     const Variant::Slot slot = value.Locate();
