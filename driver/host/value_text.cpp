@@ -135,8 +135,9 @@ void AppendValue(std::string& out, const Variant& value) {
 // fastest), so the elements are taken one after another from `next` without index arithmetic.
 void AppendDimensionGroup(std::string& out, const SafeArray& array, uint32_t dim, const Variant*& next) {
   out += '(';
-  const int64_t count = array.UpperBound(dim) - array.LowerBound(dim) + 1;
-  for (int64_t i = 0; i < count; ++i) {
+  // Read from the bounds in line: a long list of rows asks it of every row.
+  const uint32_t count = array.Bounds()[dim - 1].count;
+  for (uint32_t i = 0; i < count; ++i) {
     if (dim == 1) {
       if (i != 0) out += "; ";
       AppendValue(out, *next++);
