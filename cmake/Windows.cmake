@@ -28,12 +28,14 @@ add_library(pugixml STATIC ${HALCYRA_PUGIXML_SOURCE}/src/pugixml.cpp)
 target_include_directories(pugixml SYSTEM PUBLIC ${HALCYRA_PUGIXML_SOURCE}/src)
 add_library(pugixml::pugixml ALIAS pugixml)
 
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsManual.cmake)
+
 # A driver folder joins the Windows build once its platform files have Windows counterparts.
 set(HALCYRA_SUBDIRS
   libvesk
   platform/files platform/text platform/automation/win
   driver/support driver/log driver/host driver/device driver/terminal driver/gateway_driver driver/gateway
-  driver/catalog driver/signing driver/http driver/ui/win driver/module
+  driver/catalog driver/signing driver/http driver/manual driver/ui/win driver/module
   tests/windows)
 
 # halcyra_shipped_windows_module(<target> FILE_NAME <name.dll> DESCRIPTION <text>)

@@ -48,8 +48,10 @@ if [[ "${1:-}" == --windows ]]; then
     wine wine64 libgnutls30
     # wixl builds the MSI packages
     wixl
-    # pugixml's source comes from Debian's source package, unpacked with dpkg-source
-    dpkg-dev nlohmann-json3-dev
+    # pugixml's, libzip's and discount's sources come from Debian's source packages, unpacked
+    # with dpkg-source; zlib for mingw is Debian's own, and discount's tag table is made by the
+    # build machine's compiler
+    dpkg-dev nlohmann-json3-dev libz-mingw-w64-dev gcc
     # the Cryptoki header, the same on every platform
     libp11-kit-dev
   )
@@ -138,9 +140,15 @@ install_wine32() {
 }
 [[ "${1:-}" == --windows ]] && install_wine32
 
-# Debian builds no pugixml for mingw: the Windows build compiles Debian's own source of the
-# version the Linux build links, unpacked into /usr/src/pugixml beside googletest's.
-if [[ "${1:-}" == --windows && ! -f /usr/src/pugixml/src/pugixml.cpp ]]; then
+# Debian builds no pugixml, libzip or discount for mingw: the Windows build compiles Debian's own
+# sources of the versions the Linux build links, unpacked into /usr/src beside googletest's.
+sources=()
+if [[ "${1:-}" == --windows ]]; then
+  [[ -f /usr/src/pugixml/src/pugixml.cpp ]] || sources+=(pugixml)
+  [[ -f /usr/src/libzip/lib/zip.h ]] || sources+=(libzip)
+  [[ -f /usr/src/discount/mkdio.h.in ]] || sources+=(discount)
+fi
+if ((${#sources[@]} > 0)); then
   list=$(mktemp -d)
   cat >"$list/deb-src.sources" <<'SOURCES'
 Types: deb-src
@@ -153,8 +161,10 @@ SOURCES
            -o APT::Get::List-Cleanup=0)
   $sudo apt-get "${options[@]}" update -qq
   work=$(mktemp -d)
-  (cd "$work" && apt-get "${options[@]}" source -qq pugixml)
-  $sudo rm -rf /usr/src/pugixml
-  $sudo cp -r "$work"/pugixml-*/ /usr/src/pugixml
+  for source in "${sources[@]}"; do
+    (cd "$work" && apt-get "${options[@]}" source -qq "$source")
+    $sudo rm -rf "/usr/src/$source"
+    $sudo cp -r "$work/$source"-*/ "/usr/src/$source"
+  done
   rm -rf "$work" "$list"
 fi

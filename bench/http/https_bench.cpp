@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "driver/http/http_client.h"
+#include "tools/gateway-emulator/exclusive_port.h"
 #include "tools/gateway-emulator/tls.h"
 
 namespace {
@@ -47,6 +48,7 @@ struct Loopback {
     server->Post("/echo", [](const httplib::Request&, httplib::Response& response) {
       response.set_content("RESULT=0\r\nSESSION=1234567890\r\n", "text/plain");
     });
+    emulator::ListenAlone(*server);
     port = server->bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server->listen_after_bind(); });
     while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -39,12 +39,11 @@
 #include "platform/automation/activation.h"
 #include "platform/automation/late_call.h"
 #include "platform/automation/hresult.h"
-#include "tests/support/running_emulator.h"
-#include "tests/support/temp_folder.h"
 #include "tools/eqhost/equipment_manager.h"
 #include "tools/eqhost/json_variant.h"
 #include "tools/eqhost/script.h"
 #include "tools/eqhost/settings_store.h"
+#include "tools/sale_world/sale_world.h"
 
 namespace {
 
@@ -147,42 +146,29 @@ class Stopwatch {
 // and the reference client's keys, trust store and message templates.
 class World {
  public:
-  World() {
-    const fs::path root = folder_.path();
-    const fs::path data = root / "data" / "st_halcyra";
-    fs::create_directories(data);
-    Set("HALCYRA_DATA_ROOT", (root / "data").string());
-    Set("AUTOMATION_CLASS_REGISTRY", (root / "classes.reg").string());
-    Set("no_proxy", "127.0.0.1,localhost");
-    Set("NO_PROXY", "127.0.0.1,localhost");
-
-    // The point's keys, made by the library, opened once more for the reference's copy.
+  World()
+      : world_({.programs = kBin,
+                .prefix = "sale-bench",
+                .point = {.keySerial = kPointSerial,
+                          .keyUserId = "POINT 512",
+                          .keyBits = kKeyBits,
+                          .passphrase = kPassphrase},
+                .emulatorOptions = {"--key-bits", std::to_string(kKeyBits)}}) {
+    world_.Build(kBin + "/st_halcyrav41.so");
+    // The point's key as vesk made it, opened by the library for the reference's copy.
     CryptKeyHandle secret{}, open{};
     const halcyra::AnsiText passphrase = halcyra::ToAnsi(kPassphrase);
-    const std::string secret_file = (data / "secret.key").string();
+    const std::string secret_file = (world_.DataFolder() / "secret.key").string();
     if (Crypt_Initialize() < 0 ||
-        Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, kPointSerial, "POINT 512", &secret, &open, kKeyBits) < 0 ||
-        Crypt_ExportSecretKeyToFile(secret_file.c_str(), passphrase.c_str(), &secret) <= 0 ||
-        Crypt_ExportPublicKeyToFile((root / "point-public.key").c_str(), &open, nullptr) <= 0) {
-      throw std::runtime_error("cannot make the point's keys");
-    }
-    Crypt_CloseKey(&secret);
-    Crypt_CloseKey(&open);
-    if (Crypt_OpenSecretKeyFromFile(CRYPT_ENGINE_SOFTWARE, secret_file.c_str(), passphrase.c_str(), &secret) < 0) {
+        Crypt_OpenSecretKeyFromFile(CRYPT_ENGINE_SOFTWARE, secret_file.c_str(), passphrase.c_str(), &secret) < 0) {
       throw std::runtime_error("cannot open the point's secret key");
     }
     point_key_ = ToOpenSsl(static_cast<const vesk::RsaPrivateKey*>(secret.key), nullptr);
     point_name_ = secret.name;
     Crypt_CloseKey(&secret);
 
-    emulator_.emplace(halcyra::test::EmulatorLaunch{
-        .args = {"--sd", "15", "--ap", "512", "--op", "9", "--point-public-key", (root / "point-public.key").string(),
-                 "--key-bits", std::to_string(kKeyBits), "--log", (root / "requests.jsonl").string()},
-        .folder = root / "emulator"});
-    for (const auto& [name, value] : emulator_->ready()["environment"].items()) Set(name, value.get<std::string>());
-    const std::string gateway_file = emulator_->ready()["gateway_public_key"];
-    gateway_serial_ = emulator_->ready()["gateway_key_serial"].get<uint32_t>();
-    fs::copy_file(gateway_file, data / "pubkeys.key");
+    const std::string gateway_file = world_.ready()["gateway_public_key"];
+    gateway_serial_ = world_.ready()["gateway_key_serial"].get<uint32_t>();
     if (Crypt_OpenPublicKeyFromFile(CRYPT_ENGINE_SOFTWARE, gateway_file.c_str(), gateway_serial_, &open, nullptr) < 0) {
       throw std::runtime_error("cannot open the gateway's key");
     }
@@ -225,12 +211,9 @@ class World {
     return !receipt_.empty();
   }
 
-  double EmulatorCpuSeconds() const { return ProcessCpuSeconds(emulator_->pid()); }
+  double EmulatorCpuSeconds() { return ProcessCpuSeconds(world_.emulator().pid()); }
 
  private:
-  void Set(const std::string& name, const std::string& value) {
-    environment_.push_back(std::make_unique<halcyra::test::ScopedEnvironment>(name, value));
-  }
   static void Set(Fields& fields, const std::string& name, const std::string& value) {
     for (auto& [key, old] : fields) {
       if (key == name) old = value;
@@ -238,8 +221,6 @@ class World {
   }
 
   void StartDriver() {
-    const automation::ServerModule module(kBin + "/st_halcyrav41.so");
-    if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
     driver_ = automation::CreateObjectByName("oktalEq.Halcyrav41");
     auto manager = automation::CreateObject<eqhost::EquipmentManager>(config_, events_, input_,
                                                                       eqhost::EquipmentManager::DialogMode::Script);
@@ -269,7 +250,7 @@ class World {
     std::string problem;
     if (!DriverSale(problem)) throw std::runtime_error("the driver's first sale failed: " + problem);
     std::vector<Json> requests;
-    std::istringstream log(ReadFile(folder_.path() / "requests.jsonl"));
+    std::istringstream log(ReadFile(world_.RequestLog()));
     for (std::string line; std::getline(log, line);) {
       const Json record = Json::parse(line);
       if (record.contains("fields") && record.value("host", "") == "gateway") requests.push_back(record);
@@ -277,7 +258,7 @@ class World {
     if (requests.size() < 2) throw std::runtime_error("the emulator logged no sale");
     auto take = [&](const Json& record, Fields& fields, std::string& url) {
       for (const auto& pair : record["fields"]) fields.emplace_back(pair[0], pair[1]);
-      url = emulator_->ready()["gateway_origin"].get<std::string>() + record["path"].get<std::string>();
+      url = world_.ready()["gateway_origin"].get<std::string>() + record["path"].get<std::string>();
     };
     take(requests[requests.size() - 2], check_template_, check_url_);
     take(requests.back(), payment_template_, payment_url_);
@@ -493,14 +474,12 @@ class World {
     return text;
   }
 
-  halcyra::test::TempFolder folder_;
-  std::vector<std::unique_ptr<halcyra::test::ScopedEnvironment>> environment_;
-  std::optional<halcyra::test::RunningEmulator> emulator_;
+  sale_world::SaleWorld world_;
   uint32_t gateway_serial_ = 0;
   Pkey point_key_, gateway_key_;
   std::string point_name_;
 
-  eqhost::HostConfig config_{(folder_.path() / "home").string(), "ru"};
+  eqhost::HostConfig config_{(world_.root() / "home").string(), "ru"};
   std::ostringstream events_;
   std::istringstream input_;
   automation::DispatchPtr driver_;

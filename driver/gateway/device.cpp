@@ -132,4 +132,6 @@ void TDevice::LoadDefaultReceiptTemplate() {
   LoadReceiptTemplate(FDriverFolder + kDefaultReceiptFileName, FDefReceiptTemplate);
 }
 
+void TDevice::ReleaseProcessCaches() { ReleaseTransportCaches(); }
+
 }  // namespace halcyra

@@ -194,6 +194,10 @@ class TDevice : public THttpClient {
   static std::string DataFolder();
   static std::string DataFile(const char* name) { return DataFolder() + name; }
 
+  // As the module is unloaded with no client left: frees what the process keeps for later
+  // exchanges (the resumable TLS sessions).
+  static void ReleaseProcessCaches();
+
  private:
   void Initialise();
   // Enable's own switch-off: unloads the library, keeps the passphrase.
@@ -222,7 +226,7 @@ class TDevice : public THttpClient {
   bool MessageIsText();
   std::string NewDate() const;
   const std::string& UserAgentVersion() const;
-  bool SignInto(const AnsiText& message, CryptKeyHandle& key, int size, std::string& document);
+  bool SignInto(const AnsiText& message, CryptKeyHandle& key, int size, AnsiText& document);
   void LoadDefaultReceiptTemplate();
   bool LoadReceiptTemplate(const std::string& name, pugi::xml_document& document);
 
@@ -249,7 +253,7 @@ class TDevice : public THttpClient {
 
   TSessionGenerator FSessions;
   std::function<std::time_t()> FClock;  // empty: the system's clock
-  std::string signed_body_;             // the text the last verified reply signs, 8-bit
+  AnsiText signed_body_;                // the text the last verified reply signs
   // A kept key and what its file was when it was read; closed before the library goes.
   struct KeyFileStamp {
     std::string path;

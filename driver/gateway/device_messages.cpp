@@ -147,12 +147,12 @@ void TDevice::CloseKey(CryptKeyHandle& key) {
   key = CryptKeyHandle{};
 }
 
-bool TDevice::SignInto(const AnsiText& message, CryptKeyHandle& key, int size, std::string& document) {
+bool TDevice::SignInto(const AnsiText& message, CryptKeyHandle& key, int size, AnsiText& document) {
   std::vector<char> buffer(static_cast<size_t>(size), '\0');
   int written = Vesk().Crypt_Sign(message.c_str(), -1, buffer.data(), size, &key);
   if (!CheckCryptResult(written, FLastResultDescription)) return false;
   if (written == 0) return false;  // did not fit
-  document.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  document = AnsiText::FromBytes(std::string(buffer.data(), strnlen(buffer.data(), buffer.size())));
   return true;
 }
 
@@ -175,7 +175,7 @@ bool TDevice::SignMessage(const AnsiText& message, std::string& signedText) {
     CloseKey(key);
     return false;
   }
-  std::string document;
+  AnsiText document;
   bool signed_ok = SignInto(message, key, kSignBufferSize, document);
   // A document too long for the usual buffer goes out whole from a larger one; only one that
   // no allowed buffer holds fails, and never as an incomplete document.
@@ -188,12 +188,12 @@ bool TDevice::SignMessage(const AnsiText& message, std::string& signedText) {
   }
   CloseKey(key);
   if (!signed_ok) return false;
-  signedText = FormEncode(document);
+  signedText = FormEncode(document.bytes());
   return true;
 }
 
 bool TDevice::VerifyReply(const AnsiText& reply) {
-  signed_body_.clear();
+  signed_body_ = AnsiText();
   if (!FLibveskHandle.IsLoaded()) {
     FLastResultDescription = kCryptLibraryNotFoundText;
     return false;
@@ -208,7 +208,7 @@ bool TDevice::VerifyReply(const AnsiText& reply) {
   int text_length = 0;
   int result = Vesk().Crypt_Verify(reply.bytes().data(), static_cast<int>(reply.size()), &text, &text_length, &key);
   if (result >= 0 && text != nullptr && text_length > 0) {
-    signed_body_.assign(text, static_cast<size_t>(text_length));
+    signed_body_ = AnsiText::FromBytes(std::string(text, static_cast<size_t>(text_length)));
   }
   CloseKey(key);
   return CheckCryptResult(result, FLastResultDescription);
@@ -265,7 +265,7 @@ bool TDevice::SendMessage(const std::string& url, bool checkError) {
     // Only signed lines count: the library accepts bytes after the signature block, which
     // ParseReply would otherwise take in up to a last "END" of their own.
     TFieldList signed_fields;
-    signed_fields.SetText(FromAnsiBytes(signed_body_));
+    signed_fields.SetText(FromAnsi(signed_body_));
     std::vector<std::string> framed = signed_fields.Lines();
     if (KeepBody(framed) == 1) signed_fields.Lines() = std::move(framed);
     FReplyFields = std::move(signed_fields);

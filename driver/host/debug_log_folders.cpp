@@ -32,10 +32,25 @@ void TDebugLogFolders::Forget() {
   folder_ = nullptr;
 }
 
+namespace {
+
+// Not a static object: objects of other modules may write lines while the process ends, after
+// the module's statics are gone. It goes only with ReleaseProcess.
+std::mutex gProcessLock;
+TDebugLogFolders* gProcessFolders = nullptr;
+
+}  // namespace
+
 TDebugLogFolders& TDebugLogFolders::Process() {
-  // Never destroyed: objects of other modules may write lines while the process ends.
-  static auto* folders = new TDebugLogFolders(PrepareDebugLogFolder);
-  return *folders;
+  std::lock_guard guard(gProcessLock);
+  if (gProcessFolders == nullptr) gProcessFolders = new TDebugLogFolders(PrepareDebugLogFolder);
+  return *gProcessFolders;
+}
+
+void TDebugLogFolders::ReleaseProcess() {
+  std::lock_guard guard(gProcessLock);
+  delete gProcessFolders;
+  gProcessFolders = nullptr;
 }
 
 }  // namespace halcyra

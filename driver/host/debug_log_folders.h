@@ -34,6 +34,9 @@ class TDebugLogFolders {
 
   // The process's, shared by every object: the folder is the same for all of them.
   static TDebugLogFolders& Process();
+  // Frees the process's record as the module is unloaded with no object of it left: otherwise
+  // it is lost with the module's statics. A later Process() makes a new one.
+  static void ReleaseProcess();
 
  private:
   std::mutex lock_;

@@ -403,6 +403,8 @@ TransportOutcome CurlTransport::Exchange(const TransportRequest& request, BodySi
 
 std::unique_ptr<HttpTransport> NewPlatformTransport() { return std::make_unique<CurlTransport>(); }
 
+void ReleaseTransportCaches() { ReleaseTlsSessionShares(); }
+
 std::string TransportErrorMessage(int code) { return CurlFailureText(code); }
 
 std::string CurrentTlsBackend() {

@@ -122,6 +122,9 @@ class HttpTransport {
 };
 
 std::unique_ptr<HttpTransport> NewPlatformTransport();
+// Frees what the platform's transport keeps for the process's later exchanges (resumable TLS
+// sessions), as the module is unloaded with no exchange left.
+void ReleaseTransportCaches();
 
 // The library's message for an error code; empty when the code has none.
 std::string TransportErrorMessage(int code);

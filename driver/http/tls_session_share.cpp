@@ -20,6 +20,9 @@ class SessionShare {
       share_ = nullptr;
     }
   }
+  ~SessionShare() {
+    if (share_ != nullptr) curl_share_cleanup(share_);
+  }
   SessionShare(const SessionShare&) = delete;
   SessionShare& operator=(const SessionShare&) = delete;
 
@@ -40,16 +43,27 @@ class SessionShare {
   CURLSH* share_;
 };
 
+using Shares = std::map<X509_STORE*, std::unique_ptr<SessionShare>>;
+
+std::mutex gSharesLock;
+// Not a static object: an exchange on another thread may still hold a share while the process
+// ends. It goes only with ReleaseTlsSessionShares.
+Shares* gShares = nullptr;
+
 }  // namespace
 
 CURLSH* TlsSessionShare(X509_STORE* store) {
-  static std::mutex lock;
-  // Never destroyed: an exchange on another thread may still hold a share while the process ends.
-  static auto* shares = new std::map<X509_STORE*, std::unique_ptr<SessionShare>>();
-  std::lock_guard guard(lock);
-  std::unique_ptr<SessionShare>& share = (*shares)[store];
+  std::lock_guard guard(gSharesLock);
+  if (gShares == nullptr) gShares = new Shares();
+  std::unique_ptr<SessionShare>& share = (*gShares)[store];
   if (!share) share = std::make_unique<SessionShare>();
   return share->get();
+}
+
+void ReleaseTlsSessionShares() {
+  std::lock_guard guard(gSharesLock);
+  delete gShares;
+  gShares = nullptr;
 }
 
 }  // namespace halcyra

@@ -12,5 +12,7 @@ namespace halcyra {
 // and kept for the rest of the process (as the store is). Null when libcurl cannot make one:
 // the exchange then goes without resumption.
 CURLSH* TlsSessionShare(X509_STORE* store);
+// Frees every share, as the module is unloaded with no exchange left to use one.
+void ReleaseTlsSessionShares();
 
 }  // namespace halcyra

@@ -310,6 +310,9 @@ class WinInetTransport : public HttpTransport {
 
 std::unique_ptr<HttpTransport> NewPlatformTransport() { return std::make_unique<WinInetTransport>(); }
 
+// WinINet keeps its sessions itself.
+void ReleaseTransportCaches() {}
+
 std::string TransportErrorMessage(int code) {
   if (code <= 0) return {};
   wchar_t* text = nullptr;

@@ -79,7 +79,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     // (`reserved` set) the other threads are gone and nothing may be waited for: the system
     // closes what the module holds.
     Lifetime().Stop();
-    halcyra::FreeModuleServer();
+    if (halcyra::FreeModuleServer()) halcyra::ReleaseProcessRecords();
   }
   return TRUE;
 }

@@ -23,11 +23,12 @@ void AddServerClass(automation::ServerClassRecord record) {
   server.AddClass(std::move(record));
 }
 
-void FreeModuleServer() {
+bool FreeModuleServer() {
   if (gServer && gServer->CanUnloadNow() == automation::S_OK) {
     delete gServer;
     gServer = nullptr;
   }
+  return gServer == nullptr;
 }
 
 void ServerObjectCreated() { ModuleServer().ObjectCreated(); }

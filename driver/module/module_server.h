@@ -7,8 +7,9 @@ namespace halcyra {
 
 // Adds a class the module's server hands out; called while the module starts.
 void AddServerClass(automation::ServerClassRecord record);
-// At module unload: frees the server when no object, class object or lock of it is alive.
-void FreeModuleServer();
+// At module unload: frees the server when no object, class object or lock of it is alive; true
+// when it did (or there was none).
+bool FreeModuleServer();
 // Every driver object counts itself among the module's live objects from construction to
 // destruction.
 void ServerObjectCreated();

@@ -28,11 +28,12 @@ automation::win::PlatformServer& ModuleServer() {
 
 void AddServerClass(automation::ServerClassRecord record) { StartedClasses().push_back(std::move(record)); }
 
-void FreeModuleServer() {
+bool FreeModuleServer() {
   if (gServer && gServer->CanUnloadNow() == 0) {
     delete gServer;
     gServer = nullptr;
   }
+  return gServer == nullptr;
 }
 
 // The platform server counts the objects it exported; every driver object is one of them.

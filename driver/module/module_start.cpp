@@ -1,6 +1,8 @@
 #include "driver/module/module_start.h"
 
 #include "driver/host/class_record.h"
+#include "driver/gateway/device.h"
+#include "driver/host/debug_log_folders.h"
 #include "driver/module/module_server.h"
 #include "driver/log/base_log.h"
 #include "driver/gateway_driver/driver.h"
@@ -51,9 +53,14 @@ void StartModule() {
   AddModuleClasses();
 }
 
+void ReleaseProcessRecords() {
+  TDebugLogFolders::ReleaseProcess();
+  TDevice::ReleaseProcessCaches();
+}
+
 void StopModule() {
   StopModuleServices();
-  FreeModuleServer();
+  if (FreeModuleServer()) ReleaseProcessRecords();
 }
 
 }  // namespace halcyra

@@ -7,6 +7,9 @@ namespace halcyra {
 void StartModule();
 // Ends the base log and frees the module's server when nothing of it is alive.
 void StopModule();
+// With no object of the module left (its server freed): frees what the process kept for every
+// object, the debug log's folder record and the exchange caches.
+void ReleaseProcessRecords();
 
 // The two halves of the start, for a platform that starts them apart: the services (base log,
 // settings window hook) may stop and start again while the module stays loaded; the class is

@@ -24,7 +24,8 @@
 #include "driver/host/debug_log.h"
 #include "driver/host/device_types.h"
 #include "driver/host/driver_error.h"
-#include "driver/ui/markdown_renderer.h"
+#include "driver/manual/markdown_renderer.h"
+#include "driver/support/path_text.h"
 #include "driver/ui/settings_help_texts.h"
 #include "driver/ui/settings_list.h"
 #include "driver/ui/settings_sequences.h"
@@ -430,7 +431,11 @@ void TfrmCommonSettings::OpenDebugLogFolder() {
   if (!file.empty()) UiServices().OpenDocument(file);
 }
 
-void TfrmCommonSettings::ShowHelp() { TMarkdownRenderer::Render("help", "Справка"); }
+void TfrmCommonSettings::ShowHelp() {
+  TMarkdownRenderer::Render("help", "Справка", [](const std::filesystem::path& HtmlFile, const std::string& Caption) {
+    UiServices().ShowDocument(Utf8FromPath(HtmlFile), Caption);
+  });
+}
 
 void TfrmCommonSettings::OpenWebSite() {
   BusyCursor busy;

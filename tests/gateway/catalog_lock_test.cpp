@@ -17,8 +17,16 @@
 namespace halcyra::test {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Every load waits for the one before it, and under the address sanitizer each costs several
+// times as much: the full race outlasts the test's time-out there. Fewer hosts and rounds still
+// overlap refreshes; the unsanitized build runs the full one.
+constexpr int kProcesses = 3;
+constexpr int kRounds = 3;
+#else
 constexpr int kProcesses = 6;
 constexpr int kRounds = 8;
+#endif
 
 // "A" (number 2) and "B" (number 5) are allowed for the access string 01001; the padding
 // providers (number 3) are not, so an unfiltered file shows at once, and they make the file long

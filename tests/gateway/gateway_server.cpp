@@ -8,6 +8,7 @@
 #include "platform/text/ansi_text.h"
 #include "platform/text/ascii_case.h"
 #include "tests/gateway/gateway_keys.h"
+#include "tools/gateway-emulator/exclusive_port.h"
 
 namespace halcyra::test {
 namespace {
@@ -42,6 +43,7 @@ LoopbackServer::LoopbackServer(X509* certificate, EVP_PKEY* key) {
   auto serve = [this](const httplib::Request& request, httplib::Response& response) { Serve(request, response); };
   server_->Get(".*", serve);
   server_->Post(".*", serve);
+  emulator::ListenAlone(*server_);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
   thread_ = std::thread([this] { server_->listen_after_bind(); });

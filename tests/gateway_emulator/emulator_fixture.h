@@ -10,6 +10,7 @@
 
 #include "libvesk/include/vesk.h"
 #include "tests/support/running_emulator.h"
+#include "tests/support/temp_folder.h"
 #include "tools/gateway-emulator/wire_form.h"
 
 namespace halcyra::emulator::testing {

@@ -19,6 +19,7 @@
 
 #include "platform/text/ansi_text.h"
 #include "tests/gateway_emulator/emulator_fixture.h"
+#include "tests/support/port_sharing.h"
 #include "tests/support/temp_folder.h"
 #include "tools/gateway-emulator/request_check.h"
 #include "tools/gateway-emulator/signing.h"
@@ -125,6 +126,17 @@ TEST_F(EmulatorTest, BothPortsListenOnLoopbackOnly) {
     ASSERT_FALSE(addresses.empty()) << port;
     for (const auto& address : addresses) EXPECT_EQ(address, "0100007F") << port;  // 127.0.0.1
   }
+}
+
+// Tests run side by side: a port the emulator listens on, or takes again after "refuse", must not
+// be shared with another test's server (each connection would reach either of them).
+TEST_F(EmulatorTest, NoOtherListenerJoinsItsPorts) {
+  for (const int port : {emulator_->https_port(), emulator_->http_port()}) {
+    EXPECT_EQ(test::JoinListeningError(port), EADDRINUSE) << port;
+  }
+  emulator_->Fault("refuse");
+  emulator_->ClearFaults();
+  EXPECT_EQ(test::JoinListeningError(emulator_->https_port()), EADDRINUSE);
 }
 
 TEST_F(EmulatorTest, SaleRunsCheckPaymentAndStatusThroughTheStates) {

@@ -16,6 +16,7 @@
 #include "platform/text/ansi_text.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/temp_folder.h"
+#include "tools/sale_world/sale_world.h"
 
 namespace halcyra {
 namespace {
@@ -36,54 +37,34 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// The emulator with the point's public key, its own generated 512-bit key, ports of the
-// system's choice; the environment it publishes points the client at it.
-test::RunningEmulator* StartEmulator(const fs::path& folder) {
-  return new test::RunningEmulator(
-      {.args = {"--sd", "15", "--ap", "512", "--op", "9", "--point-public-key", (folder / "point-public.key").string(),
-                "--gateway-key-serial", std::to_string(kGatewaySerial), "--key-bits", "512", "--log",
-                (folder / "requests.jsonl").string()},
-       .folder = folder});
-}
-
 class GatewayIntegrationTest : public ::testing::Test {
  protected:
+  // The sale world without the driver module: the point's key made by vesk, the emulator with
+  // its own generated 512-bit key under a fixed serial, and a driver folder of libvesk and the
+  // receipt template for the client alone.
   static void SetUpTestSuite() {
-    folder_ = new test::TempFolder();
-    data_root_ = new test::ScopedEnvironment("HALCYRA_DATA_ROOT", (folder_->path() / "data").string());
-    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-    // The point's keys: the secret one in the data folder, the public one for the emulator.
-    CryptKeyHandle secret{}, pub{};
-    AnsiText passphrase = ToAnsi(kPassphrase);
-    std::string data = TDevice::DataFolder();
-    if (Crypt_Initialize() < 0 || Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, kPointSerial, "Point", &secret, &pub, 512) < 0 ||
-        Crypt_ExportSecretKeyToFile((data + "secret.key").c_str(), passphrase.c_str(), &secret) <= 0 ||
-        Crypt_ExportPublicKeyToFile((folder_->path() / "point-public.key").c_str(), &pub, nullptr) <= 0) {
-      throw std::runtime_error("point keys");
-    }
-    Crypt_CloseKey(&secret);
-    Crypt_CloseKey(&pub);
-    emulator_ = StartEmulator(folder_->path());
-    for (const auto& [name, value] : emulator_->ready()["environment"].items()) {
-      ::setenv(name.c_str(), value.get<std::string>().c_str(), 1);
-    }
-    fs::copy_file(emulator_->ready()["gateway_public_key"].get<std::string>(), data + "pubkeys.key",
-                  fs::copy_options::overwrite_existing);
-    fs::path driver = folder_->path() / "driver";
+    if (Crypt_Initialize() < 0) throw std::runtime_error("libvesk");
+    world_ = new sale_world::SaleWorld(
+        {.programs = fs::path(test::EmulatorProgram()).parent_path().string(),
+         .prefix = "halcyra-gateway-integration",
+         .point = {.keySerial = kPointSerial, .passphrase = kPassphrase},
+         .emulatorOptions = {"--gateway-key-serial", std::to_string(kGatewaySerial), "--key-bits", "512"}});
+    world_->MakePointKey();
+    world_->StartEmulator();
+    emulator_ = new test::EmulatorControl(world_->emulator());
+    fs::path driver = world_->root() / "driver";
     fs::create_directories(driver);
     fs::copy_file(VESK_LIBRARY, driver / "libvesk.so");
     fs::copy_file(std::string(GATEWAY_RESOURCES) + "/payment.xml", driver / "payment.xml");
   }
   static void TearDownTestSuite() {
     delete emulator_;
-    delete data_root_;
-    delete folder_;
+    delete world_;
   }
 
   void SetUp() override {
     emulator_->Clear();
-    device.SetDriverFolder((folder_->path() / "driver").string());
+    device.SetDriverFolder((world_->root() / "driver").string());
     device.SetSubDealerCode("15");
     device.SetAccessPointCode("512");
     device.SetOperatorCode("9");
@@ -96,9 +77,8 @@ class GatewayIntegrationTest : public ::testing::Test {
 
   TDevice device;
   const TParamsArray kPhone = {{"PHONE", "+7(916)123-45-67"}};
-  static inline test::TempFolder* folder_ = nullptr;
-  static inline test::ScopedEnvironment* data_root_ = nullptr;
-  static inline test::RunningEmulator* emulator_ = nullptr;
+  static inline sale_world::SaleWorld* world_ = nullptr;
+  static inline test::EmulatorControl* emulator_ = nullptr;
 };
 
 TEST_F(GatewayIntegrationTest, CheckPaymentStatusReceipt) {
@@ -173,11 +153,11 @@ TEST_F(GatewayIntegrationTest, APaymentWithAnotherAmountIsRefused) {
 // what signs the next one.
 TEST_F(GatewayIntegrationTest, ANewKeyFileOrPassphraseSignsTheNextMessage) {
   const std::string key_file = TDevice::DataFile(kSecretKeyFileName);
-  const fs::path original = folder_->path() / "original-secret.key";
+  const fs::path original = world_->root() / "original-secret.key";
   fs::copy_file(key_file, original, fs::copy_options::overwrite_existing);
   // A key the gateway does not know, put in place the way a file is replaced.
   CryptKeyHandle secret{}, pub{};
-  const fs::path other = folder_->path() / "other-secret.key";
+  const fs::path other = world_->root() / "other-secret.key";
   ASSERT_GE(Crypt_GenKey2(CRYPT_ENGINE_SOFTWARE, kPointSerial, "Point", &secret, &pub, 512), 0);
   ASSERT_GT(Crypt_ExportSecretKeyToFile(other.c_str(), ToAnsi(kPassphrase).c_str(), &secret), 0);
   Crypt_CloseKey(&secret);

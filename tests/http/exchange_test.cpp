@@ -20,6 +20,7 @@
 #include "driver/http/http_error.h"
 #include "driver/http/tls_backend.h"
 #include "platform/text/ansi_text.h"
+#include "tools/gateway-emulator/exclusive_port.h"
 #include "tools/gateway-emulator/tls.h"
 
 namespace halcyra {
@@ -41,6 +42,7 @@ struct SeenRequest {
 class ServerRun {
  public:
   explicit ServerRun(std::unique_ptr<httplib::Server> server) : server_(std::move(server)) {
+    emulator::ListenAlone(*server_);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/automation/errors.h"
 #include "tests/integration/integration_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -22,12 +22,9 @@ namespace fs = std::filesystem;
 namespace test = halcyra::test;
 using eqhost::Json;
 using integration::Driver;
-using integration::Emulator;
 using integration::kBin;
 using integration::kPassphrase;
 using integration::ReadFile;
-using integration::Spawn;
-using integration::WaitFor;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -41,36 +38,34 @@ std::string SaleInData(const std::string& sum, const std::string& service = "101
 class DriverIntegrationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new test::TempFolder();
-    point_ = new integration::SalePoint(folder_->path());
-    emulator_ = &point_->emulator();
-    const automation::ServerModule module(kBin + "/st_halcyrav41.so");
-    if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
+    point_ = new integration::SalePoint();
+    emulator_.emplace(point_->emulator());
   }
   static void TearDownTestSuite() {
+    emulator_.reset();
     delete point_;
-    delete folder_;
+    point_ = nullptr;
   }
   void SetUp() override { emulator_->Clear(); }
   void TearDown() override { emulator_->Clear(); }
+  static fs::path Root() { return point_->root(); }
 
   static int32_t GatewaySerial() { return point_->GatewaySerial(); }
   static std::vector<nlohmann::json> Requests() {
     std::vector<nlohmann::json> lines;
-    std::istringstream in(ReadFile(folder_->path() / "requests.jsonl"));
+    std::istringstream in(ReadFile(point_->world().RequestLog()));
     for (std::string line; std::getline(in, line);) {
       if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
     }
     return lines;
   }
 
-  static inline test::TempFolder* folder_ = nullptr;
   static inline integration::SalePoint* point_ = nullptr;
-  static inline Emulator* emulator_ = nullptr;
+  static inline std::optional<test::EmulatorControl> emulator_;
 };
 
 TEST_F(DriverIntegrationTest, AFullSale) {
-  Driver driver(folder_->path() / "home");
+  Driver driver(Root() / "home");
   driver.Prepare(GatewaySerial(), "kassa-1");
   const Json codes = driver.Call("GetServiceCodes");
   ASSERT_TRUE(codes["ok"]);
@@ -111,7 +106,7 @@ TEST_F(DriverIntegrationTest, AFullSale) {
 
 // The host's amount is rounded to four decimals before it is sent.
 TEST_F(DriverIntegrationTest, AmountsAreRoundedToFourDecimals) {
-  Driver driver(folder_->path() / "home");
+  Driver driver(Root() / "home");
   driver.Prepare(GatewaySerial(), "kassa-1");
   for (const auto& [sum, sent] : {std::pair{"100.005", "100.005"}, std::pair{"99.99999", "100"}}) {
     const size_t before = Requests().size();
@@ -126,7 +121,7 @@ TEST_F(DriverIntegrationTest, AmountsAreRoundedToFourDecimals) {
 }
 
 TEST_F(DriverIntegrationTest, EdgeCasesOfTheOperations) {
-  Driver driver(folder_->path() / "home");
+  Driver driver(Root() / "home");
   driver.Prepare(GatewaySerial(), "kassa-1", false);
   // Switched off: templates 70 without an exchange, a sale 1001 "Устройство не включено".
   const Json templates = driver.Call("GetTemplates", R"(["1"])");
@@ -165,11 +160,11 @@ TEST_F(DriverIntegrationTest, EdgeCasesOfTheOperations) {
 
 // A switch-on whose catalog fails to load leaves the gateway client off too: no sale goes out.
 TEST_F(DriverIntegrationTest, AFailedCatalogLoadAtSwitchOnLeavesTheDeviceOff) {
-  Driver driver(folder_->path() / "home");
+  Driver driver(Root() / "home");
   driver.Prepare(GatewaySerial(), "kassa-1");
   ASSERT_TRUE(driver.Call("Disable")["ok"]);
   // The provider list still loads; the category tree after it does not.
-  const fs::path tree = folder_->path() / "data" / "st_halcyra" / "category.xml";
+  const fs::path tree = Root() / "data" / "st_halcyra" / "category.xml";
   const std::string kept = ReadFile(tree);
   std::ofstream(tree, std::ios::trunc) << "<categories><group";
   const Json enable = driver.Call("Enable");
@@ -198,7 +193,7 @@ void PrintTo(const HostInputCase& c, std::ostream* os) { *os << c.name; }
 class HostInputTest : public DriverIntegrationTest, public ::testing::WithParamInterface<HostInputCase> {};
 
 TEST_P(HostInputTest, IsRefusedWith1001AndNothingIsSent) {
-  Driver driver(folder_->path() / "home");
+  Driver driver(Root() / "home");
   driver.Prepare(GatewaySerial(), "kassa-1");
   const size_t sent = Requests().size();
   const Json answer = driver.Call(GetParam().method, GetParam().inData);
@@ -228,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The ten digits the field's comment asks for are paid as typed.
 TEST_F(DriverIntegrationTest, TheTenDigitsOfThePhoneArePaidAsTyped) {
-  Driver driver(folder_->path() / "home");
+  Driver driver(Root() / "home");
   driver.Prepare(GatewaySerial(), "kassa-1");
   const size_t before = Requests().size();
   const Json sale = driver.Call("AuthorizeService", R"(["101", 0, 10, 10, {"2d": [["PHONE"], ["9161234567"]]}])");
@@ -240,7 +235,7 @@ TEST_F(DriverIntegrationTest, TheTenDigitsOfThePhoneArePaidAsTyped) {
 
 // A payment exchange that fails after a good check keeps the session for the status question.
 TEST_F(DriverIntegrationTest, AFailedPaymentExchangeKeepsTheSession) {
-  Driver driver(folder_->path() / "home");
+  Driver driver(Root() / "home");
   driver.Prepare(GatewaySerial(), "kassa-1");
   emulator_->Fault("truncate@payment*1");
   const Json sale = driver.Call("AuthorizeService", SaleInData("50"));
@@ -267,7 +262,7 @@ class SwitchOnSettingsTest : public DriverIntegrationTest,
 
 // The host's settings that switching on cannot use are named as the settings table shows them.
 TEST_P(SwitchOnSettingsTest, EnableNamesTheSettings) {
-  Driver driver(folder_->path() / "home");
+  Driver driver(Root() / "home");
   driver.Prepare(GatewaySerial(), "kassa-1", false);
   ASSERT_TRUE(driver.Call("SetSettings", GetParam().settings)["ok"]);
   const Json enable = driver.Call("Enable");
@@ -303,7 +298,7 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.fault; }
 class DriverFaultTest : public DriverIntegrationTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(DriverFaultTest, TheSaleFailsWith1001AndTheDeviceStaysUsable) {
-  Driver driver(folder_->path() / "home");
+  Driver driver(Root() / "home");
   driver.Prepare(GatewaySerial(), "kassa-1");
   emulator_->Fault(GetParam().fault);
   const auto started = std::chrono::steady_clock::now();
@@ -340,8 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"untrusted", "Сертификат сервера не заверен доверенным центром сертификации (код ошибки=60)"}));
 
 TEST_F(DriverIntegrationTest, TwoDriverObjectsInOneProcess) {
-  Driver first(folder_->path() / "home");
-  Driver second(folder_->path() / "home");
+  Driver first(Root() / "home");
+  Driver second(Root() / "home");
   first.Prepare(GatewaySerial(), "kassa-1");
   second.Prepare(GatewaySerial(), "kassa-2");
   const Json a = first.Call("AuthorizeService", SaleInData("10"));

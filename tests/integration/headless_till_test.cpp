@@ -13,7 +13,6 @@
 #include <sstream>
 #include <string>
 
-#include "platform/automation/errors.h"
 #include "tests/integration/integration_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -55,9 +54,7 @@ class HeadlessTillTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new test::TempFolder();
-    point_ = new integration::SalePoint(folder_->path());
-    const automation::ServerModule module(CopyDriver(folder_->path() / "module", false).string());
-    if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
+    point_ = new integration::SalePoint(CopyDriver(folder_->path() / "module", false));
   }
   static void TearDownTestSuite() {
     delete point_;

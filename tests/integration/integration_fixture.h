@@ -1,16 +1,11 @@
 #pragma once
-// What the driver's integration tests share: the gateway emulator started for the point of the
-// tests, one driver object created by its ProgID as eqhost does with its script session, and
-// starting a program and waiting for it.
-#include <sys/wait.h>
-
-#include <algorithm>
+// What the driver's integration tests share: the sale world built for the point of the tests,
+// and one driver object created by its ProgID as eqhost does with its script session.
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,12 +16,11 @@
 #include "driver/gateway_driver/simple_crypt.h"
 #include "platform/automation/activation.h"
 #include "tests/support/running_emulator.h"
+#include "tools/sale_world/sale_world.h"
 #include "tools/eqhost/equipment_manager.h"
 #include "tools/eqhost/json_variant.h"
 #include "tools/eqhost/script.h"
 #include "tools/eqhost/settings_store.h"
-
-extern char** environ;
 
 namespace integration {
 
@@ -44,90 +38,37 @@ inline std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-inline pid_t Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    throw std::runtime_error("cannot start " + args[0]);
-  }
-  return pid;
+// The sale world of the tests, all of it in a temporary folder: the point 15/512/9 with a 512-bit
+// key made by vesk, the emulator with a generated 512-bit key of its own (`emulatorOptions` are
+// added), short time-outs, and a receipt template in the data folder.
+inline sale_world::SaleWorldSetup TestWorldSetup(const std::string& passphrase = kPassphrase,
+                                                 std::vector<std::string> emulatorOptions = {"--key-bits", "512"}) {
+  return {.programs = kBin,
+          .prefix = "halcyra-integration",
+          .point = {.passphrase = passphrase},
+          .emulatorOptions = std::move(emulatorOptions),
+          .dataFiles = {kBin + "/sample/receipt_vodokanal.xml"},
+          .environment = {{"HALCYRA_HTTP_RECEIVE_TIMEOUT", "2"}, {"HALCYRA_HTTP_CONNECT_TIMEOUT", "5"}}};
 }
 
-inline int WaitFor(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The gateway emulator with the point's public key and a generated 512-bit key of its own, its
-// state and request log in `folder`; `extra` options are added.
-class Emulator : public halcyra::test::RunningEmulator {
- public:
-  explicit Emulator(const fs::path& folder, const std::vector<std::string>& extra = {})
-      : RunningEmulator({.args = Args(folder, extra), .folder = folder, .program = kBin + "/gateway-emulator"}) {}
-
- private:
-  static std::vector<std::string> Args(const fs::path& folder, const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {"--sd",
-                                     "15",
-                                     "--ap",
-                                     "512",
-                                     "--op",
-                                     "9",
-                                     "--point-public-key",
-                                     (folder / "point-public.key").string(),
-                                     "--log",
-                                     (folder / "requests.jsonl").string()};
-    if (std::find(extra.begin(), extra.end(), "--gateway-secret-key") == extra.end()) {
-      args.insert(args.end(), {"--key-bits", "512"});
-    }
-    args.insert(args.end(), extra.begin(), extra.end());
-    return args;
-  }
-};
-
-// A point that sells against the emulator, all of it in `root`: the environment of the driver
-// (data root, class registry, short time-outs, no proxy), the point's key made by vesk, the
-// emulator with the gateway's key in the driver's pubkeys.key, and a receipt template.
+// A point that sells against the emulator: the test world built, the driver module registered.
 class SalePoint {
  public:
-  explicit SalePoint(const fs::path& root) {
-    Set("HALCYRA_DATA_ROOT", (root / "data").string());
-    Set("AUTOMATION_CLASS_REGISTRY", (root / "classes.reg").string());
-    Set("HALCYRA_HTTP_RECEIVE_TIMEOUT", "2");
-    Set("HALCYRA_HTTP_CONNECT_TIMEOUT", "5");
-    Set("no_proxy", "127.0.0.1,localhost");
-    Set("NO_PROXY", "127.0.0.1,localhost");
-    Set("VESK_TEST_PASSPHRASE", kPassphrase);
-    const fs::path data = root / "data" / "st_halcyra";
-    fs::create_directories(data);
-    if (WaitFor(Spawn({kBin + "/vesk", "genkey", "--serial", "1001", "--user-id", "Point", "--bits", "512",
-                       "--secret-out", (data / "secret.key").string(), "--public-out",
-                       (root / "point-public.key").string(), "--new-passphrase-env", "VESK_TEST_PASSPHRASE"})) != 0) {
-      throw std::runtime_error("vesk genkey failed");
-    }
-    emulator_ = std::make_unique<Emulator>(root);
-    for (const auto& [name, value] : emulator_->ready()["environment"].items()) Set(name, value.get<std::string>());
-    fs::copy_file(emulator_->ready()["gateway_public_key"].get<std::string>(), data / "pubkeys.key");
-    fs::copy_file(kBin + "/sample/receipt_vodokanal.xml", data / "receipt_vodokanal.xml");
-  }
-  ~SalePoint() {
-    emulator_.reset();
-    env_.clear();
+  explicit SalePoint(const fs::path& module = kBin + "/st_halcyrav41.so",
+                     sale_world::SaleWorldSetup setup = TestWorldSetup())
+      : world_(std::move(setup)) {
+    world_.Build(module);
   }
 
-  Emulator& emulator() { return *emulator_; }
-  int32_t GatewaySerial() const { return emulator_->ready()["gateway_key_serial"].get<int32_t>(); }
+  sale_world::SaleWorld& world() { return world_; }
+  const fs::path& root() const { return world_.root(); }
+  halcyra::test::EmulatorControl emulator() const {
+    return halcyra::test::EmulatorControl(world_.ready()["http_port"].get<int>());
+  }
+  int32_t GatewaySerial() const { return world_.GatewaySerial(); }
 
  private:
-  void Set(const std::string& name, const std::string& value) {
-    env_.push_back(std::make_unique<halcyra::test::ScopedEnvironment>(name, value));
-  }
-
-  std::vector<std::unique_ptr<halcyra::test::ScopedEnvironment>> env_;
-  std::unique_ptr<Emulator> emulator_;
+  sale_world::SaleWorld world_;
 };
 
 // One driver object as eqhost makes it, with its script session.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,11 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace test = halcyra::test;
 using eqhost::Json;
-using integration::Emulator;
 using integration::kBin;
 using integration::ReadFile;
-using integration::Spawn;
-using integration::WaitFor;
 
 // Long enough that no other bytes of the process match it by chance.
 constexpr const char* kPassphrase = "тайная фраза точки 512";
@@ -55,47 +53,25 @@ class SecretResidueTest : public ::testing::Test {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer's heap and shadow are terabytes of reserved memory, too much to search";
 #endif
-    const fs::path& root = folder_.path();
-    Set("HALCYRA_DATA_ROOT", (root / "data").string());
-    Set("AUTOMATION_CLASS_REGISTRY", (root / "classes.reg").string());
-    Set("HALCYRA_HTTP_RECEIVE_TIMEOUT", "5");
-    Set("no_proxy", "127.0.0.1,localhost");
-    Set("NO_PROXY", "127.0.0.1,localhost");
-    const fs::path data = root / "data" / "st_halcyra";
-    fs::create_directories(data);
-    {
-      // Only vesk sees the passphrase in the environment.
-      test::ScopedEnvironment passphrase("VESK_TEST_PASSPHRASE", kPassphrase);
-      ASSERT_EQ(WaitFor(Spawn({kBin + "/vesk", "genkey", "--serial", "1001", "--user-id", "Point", "--bits", "512",
-                               "--secret-out", (data / "secret.key").string(), "--public-out",
-                               (root / "point-public.key").string(), "--new-passphrase-env", "VESK_TEST_PASSPHRASE"})),
-                0);
-    }
-    emulator_ = std::make_unique<Emulator>(root);
-    for (const auto& [name, value] : emulator_->ready()["environment"].items()) Set(name, value.get<std::string>());
-    fs::copy_file(emulator_->ready()["gateway_public_key"].get<std::string>(), data / "pubkeys.key");
-    const automation::ServerModule module(kBin + "/st_halcyrav41.so");
-    ASSERT_FALSE(automation::Failed(module.RegisterServer()));
-  }
-
-  void Set(const std::string& name, const std::string& value) {
-    env_.push_back(std::make_unique<test::ScopedEnvironment>(name, value));
+    // vesk alone sees the passphrase in its environment when it makes the point's key.
+    world_.emplace(integration::TestWorldSetup(kPassphrase, {"--key-bits", "512"}));
+    world_->Set("HALCYRA_HTTP_RECEIVE_TIMEOUT", "5");
+    world_->Build(kBin + "/st_halcyrav41.so");
   }
 
   // Runs the probe; its findings by phase, for each needle in the order given.
   std::map<std::string, std::vector<Finding>> RunProbe(const std::vector<std::string>& needles) {
     std::string joined;
     for (const std::string& needle : needles) joined += (joined.empty() ? "" : ",") + MaskedHex(needle);
-    const fs::path report = folder_.path() / "probe.jsonl";
-    test::ScopedEnvironment home("SECRET_PROBE_HOME", (folder_.path() / "home").string());
+    const fs::path report = world_->root() / "probe.jsonl";
+    test::ScopedEnvironment home("SECRET_PROBE_HOME", (world_->root() / "home").string());
     test::ScopedEnvironment scrambled("SECRET_PROBE_SCRAMBLED", MaskedHex(Scrambled()));
-    test::ScopedEnvironment serial("SECRET_PROBE_GATEWAY_SERIAL",
-                                   std::to_string(emulator_->ready()["gateway_key_serial"].get<int32_t>()));
+    test::ScopedEnvironment serial("SECRET_PROBE_GATEWAY_SERIAL", std::to_string(world_->GatewaySerial()));
     test::ScopedEnvironment masked("SECRET_PROBE_NEEDLES", joined);
     test::ScopedEnvironment out("SECRET_PROBE_REPORT", report.string());
-    const int status = WaitFor(Spawn({SECRET_PROBE}));
+    const int status = sale_world::RunToEnd({.args = {SECRET_PROBE}, .output = world_->root() / "probe-output.txt"});
     const std::string text = ReadFile(report);
-    EXPECT_EQ(status, 0) << text;
+    EXPECT_EQ(status, 0) << text << ReadFile(world_->root() / "probe-output.txt");
     std::map<std::string, std::vector<Finding>> findings;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -107,9 +83,7 @@ class SecretResidueTest : public ::testing::Test {
     return findings;
   }
 
-  test::TempFolder folder_;
-  std::vector<std::unique_ptr<test::ScopedEnvironment>> env_;
-  std::unique_ptr<Emulator> emulator_;
+  std::optional<sale_world::SaleWorld> world_;
 };
 
 // The moments the probe searches, in order.

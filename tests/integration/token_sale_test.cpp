@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 namespace test = halcyra::test;
 using eqhost::Json;
 using integration::Driver;
-using integration::Emulator;
 using integration::kBin;
 using integration::ReadFile;
 using ::testing::HasSubstr;
@@ -74,27 +73,22 @@ class TokenSaleTest : public ::testing::Test {
   }
   static void SetUpTestSuite() {
     if (!SoftHsmInstalled()) return;
-    folder_ = new test::TempFolder();
-    const fs::path& root = folder_->path();
+    // The point's keys stay on the token: none is made for the data folder, and the gateway's goes
+    // to the token too.
+    sale_world::SaleWorldSetup setup = integration::TestWorldSetup();
+    setup.gatewayKeyInDataFolder = false;
+    setup.dataFiles.clear();
+    setup.environment = {{"HALCYRA_HTTP_RECEIVE_TIMEOUT", "5"},
+                         {"HALCYRA_HTTP_CONNECT_TIMEOUT", "10"},
+                         {"VESK_ETOKEN_MODULE", kSoftHsmModule},
+                         {"VESK_TEST_PIN", kPin}};
+    world_ = new sale_world::SaleWorld(std::move(setup));
+    const fs::path& root = world_->root();
     const fs::path tokens = root / "tokens";
     fs::create_directories(tokens);
     std::ofstream(root / "softhsm2.conf")
         << "directories.tokendir = " << tokens.string() << "\nobjectstore.backend = file\nlog.level = ERROR\n";
-    const std::vector<std::pair<const char*, std::string>> environment = {
-        {"HALCYRA_DATA_ROOT", (root / "data").string()},
-        {"AUTOMATION_CLASS_REGISTRY", (root / "classes.reg").string()},
-        {"HALCYRA_HTTP_RECEIVE_TIMEOUT", "5"},
-        {"HALCYRA_HTTP_CONNECT_TIMEOUT", "10"},
-        {"no_proxy", "127.0.0.1,localhost"},
-        {"NO_PROXY", "127.0.0.1,localhost"},
-        {"SOFTHSM2_CONF", (root / "softhsm2.conf").string()},
-        {"VESK_ETOKEN_MODULE", kSoftHsmModule},
-        {"VESK_TEST_PIN", kPin},
-    };
-    for (const auto& [name, value] : environment) {
-      env_.push_back(std::make_unique<test::ScopedEnvironment>(name, value));
-    }
-    fs::create_directories(root / "data" / "st_halcyra");
+    world_->Set("SOFTHSM2_CONF", (root / "softhsm2.conf").string());
 
     // The token: initialised, the point's pair generated on it, its public half exported for
     // the gateway.
@@ -114,23 +108,18 @@ class TokenSaleTest : public ::testing::Test {
     }
     vesk({"token", "genkey", "--serial", std::to_string(kPointSerial), "--name", "Point 512", "--bits", "1024",
           "--pin-env", "VESK_TEST_PIN"});
-    vesk({"token", "export", "--serial", std::to_string(kPointSerial), "--to", (root / "point-public.key").string()});
+    vesk({"token", "export", "--serial", std::to_string(kPointSerial), "--to", world_->PointPublicKey().string()});
 
-    emulator_ = new Emulator(root);
-    for (const auto& [name, value] : emulator_->ready()["environment"].items()) {
-      env_.push_back(std::make_unique<test::ScopedEnvironment>(name, value.get<std::string>()));
-    }
-    vesk(
-        {"token", "import", emulator_->ready()["gateway_public_key"].get<std::string>(), "--pin-env", "VESK_TEST_PIN"});
-    const automation::ServerModule module(kBin + "/st_halcyrav41.so");
-    if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
+    world_->StartEmulator();
+    emulator_ = new test::EmulatorControl(world_->emulator());
+    vesk({"token", "import", world_->ready()["gateway_public_key"].get<std::string>(), "--pin-env", "VESK_TEST_PIN"});
+    world_->RegisterDriver(kBin + "/st_halcyrav41.so");
   }
   static void TearDownTestSuite() {
     delete emulator_;
     emulator_ = nullptr;
-    env_.clear();
-    delete folder_;
-    folder_ = nullptr;
+    delete world_;
+    world_ = nullptr;
   }
   void SetUp() override {
     if (!SoftHsmInstalled()) GTEST_SKIP() << "SoftHSM2 is not installed (package softhsm2)";
@@ -138,10 +127,10 @@ class TokenSaleTest : public ::testing::Test {
     emulator_->Clear();
   }
 
-  static int32_t GatewaySerial() { return emulator_->ready()["gateway_key_serial"].get<int32_t>(); }
-  static fs::path Root() { return folder_->path(); }
+  static int32_t GatewaySerial() { return world_->GatewaySerial(); }
+  static fs::path Root() { return world_->root(); }
   static size_t RequestCount() {
-    const std::string log = ReadFile(Root() / "requests.jsonl");
+    const std::string log = ReadFile(world_->RequestLog());
     return static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
   }
 
@@ -154,9 +143,8 @@ class TokenSaleTest : public ::testing::Test {
     return driver;
   }
 
-  static inline test::TempFolder* folder_ = nullptr;
-  static inline std::vector<std::unique_ptr<test::ScopedEnvironment>> env_;
-  static inline Emulator* emulator_ = nullptr;
+  static inline sale_world::SaleWorld* world_ = nullptr;
+  static inline test::EmulatorControl* emulator_ = nullptr;
 };
 
 TEST_F(TokenSaleTest, ASaleSignedOnTheToken) {

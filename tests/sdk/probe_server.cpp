@@ -146,8 +146,12 @@ std::string OwnPath() {
   return info.dli_fname;
 }
 
+// Not a static object, as the driver's: objects may still be released while the module's statics
+// go away at process exit. It goes with the module once nothing of it is alive.
+InprocServer* gServer = nullptr;
+
 InprocServer& Server() {
-  static InprocServer* const server = [] {
+  static InprocServer* const server = gServer = [] {
     auto* made = new InprocServer;
     made->SetModulePath(OwnPath());
     made->AddClass({kProbeClsid, "SdkProbe.Values", "SDK test probe", "Apartment",
@@ -155,6 +159,14 @@ InprocServer& Server() {
     return made;
   }();
   return *server;
+}
+
+// A host may unload the module whatever DllCanUnloadNow says (registration does).
+[[gnu::destructor]] void FreeServer() {
+  if (gServer != nullptr && gServer->CanUnloadNow() == S_OK) {
+    delete gServer;
+    gServer = nullptr;
+  }
 }
 
 }  // namespace

@@ -1,34 +1,17 @@
 #pragma once
-// The gateway emulator as a child process for tests and benchmarks: free loopback ports, its
-// state in a folder of the caller's or a temporary one of its own, ready once its ready file is
-// there, and stopped whichever way the test ends (destructor, a failed start, or the test process
-// dying without unwinding).
-#include <sys/types.h>
-
-#include <filesystem>
-#include <optional>
-#include <stdexcept>
+// The gateway emulator as a child process for tests and benchmarks (the sale world's own
+// launcher), with its control interface on the plain-HTTP port.
 #include <string>
-#include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "tests/support/temp_folder.h"
+#include "tools/sale_world/emulator_process.h"
 
 namespace halcyra::test {
 
 // The built gateway-emulator program.
 std::string EmulatorProgram();
 
-struct EmulatorLaunch {
-  // Options after the program name; --state-dir is added (folder/state).
-  std::vector<std::string> args;
-  // Where its state and its output (stdout.txt, stderr.txt) go; empty: a temporary folder removed
-  // with the object. A failed start throws with that output.
-  std::filesystem::path folder;
-  // Empty: EmulatorProgram().
-  std::string program;
-};
+// An empty `program` is EmulatorProgram().
+using sale_world::EmulatorLaunch;
 
 struct ControlAnswer {
   int status = -1;    // -1: no HTTP answer at all
@@ -36,33 +19,29 @@ struct ControlAnswer {
   std::string body;
 };
 
-class RunningEmulator {
+// The control interface of an emulator listening on `http_port`.
+class EmulatorControl {
  public:
-  explicit RunningEmulator(EmulatorLaunch launch);
-  ~RunningEmulator();
-  RunningEmulator(const RunningEmulator&) = delete;
-  RunningEmulator& operator=(const RunningEmulator&) = delete;
+  explicit EmulatorControl(int http_port) : port_(http_port) {}
+  explicit EmulatorControl(const sale_world::EmulatorProcess& emulator) : port_(emulator.http_port()) {}
 
-  const nlohmann::json& ready() const { return ready_; }
-  int https_port() const { return ready_["https_port"].get<int>(); }
-  int http_port() const { return ready_["http_port"].get<int>(); }
-  const std::filesystem::path& folder() const { return folder_; }
-  pid_t pid() const { return pid_; }
-  // Reaps the child when it has exited.
-  bool Alive();
-  // SIGTERM, then SIGKILL when it does not end within a few seconds; idempotent.
-  void Stop();
-
-  // The control interface on the plain-HTTP port.
-  ControlAnswer Control(const std::string& method, const std::string& path, const std::string& body = "");
-  void Fault(const std::string& fault_text);  // throws when refused
-  void Clear();
+  ControlAnswer Control(const std::string& method, const std::string& path, const std::string& body = "") const;
+  void Fault(const std::string& fault_text) const;  // throws when refused
+  void Clear() const;
 
  private:
-  std::optional<TempFolder> own_folder_;
-  std::filesystem::path folder_;
-  pid_t pid_ = -1;
-  nlohmann::json ready_;
+  int port_;
+};
+
+class RunningEmulator : public sale_world::EmulatorProcess {
+ public:
+  explicit RunningEmulator(EmulatorLaunch launch);
+
+  ControlAnswer Control(const std::string& method, const std::string& path, const std::string& body = "") {
+    return EmulatorControl(*this).Control(method, path, body);
+  }
+  void Fault(const std::string& fault_text) { EmulatorControl(*this).Fault(fault_text); }
+  void Clear() { EmulatorControl(*this).Clear(); }
 };
 
 }  // namespace halcyra::test

@@ -1,5 +1,6 @@
 // The shared emulator launcher leaves no emulator behind, however the test ends.
 #include "tests/support/running_emulator.h"
+#include "tests/support/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

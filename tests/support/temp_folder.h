@@ -1,6 +1,6 @@
 #pragma once
 // A fresh folder below the temporary folder, removed with everything in it at scope end, and
-// environment variables set for a scope.
+// environment variables set for a scope (the sale world's own), and small file helpers.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -10,25 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "tools/sale_world/scoped_environment.h"
+#include "tools/sale_world/temporary_folder.h"
+
 namespace halcyra::test {
 
-class TempFolder {
+class TempFolder : public sale_world::TemporaryFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halcyra-support-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : TemporaryFolder("halcyra-support") {}
 };
 
 // The whole file, empty when it cannot be read.
@@ -49,26 +38,6 @@ inline unsigned FileMode(const std::filesystem::path& path) {
   return info.st_mode & 07777;
 }
 
-class ScopedEnvironment {
- public:
-  // Sets `name` to `value`, or unsets it when `value` is nullopt; restores it afterwards.
-  ScopedEnvironment(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    Apply(value);
-  }
-  ~ScopedEnvironment() { Apply(old_); }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  void Apply(const std::optional<std::string>& value) {
-    if (value)
-      ::setenv(name_.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name_.c_str());
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using sale_world::ScopedEnvironment;
 
 }  // namespace halcyra::test

@@ -13,9 +13,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "platform/automation/errors.h"
 #include "tests/integration/integration_fixture.h"
-#include "tests/support/temp_folder.h"
 
 namespace halcyra::test {
 namespace {
@@ -37,11 +35,8 @@ QTimer* WhenModal(std::function<bool(QWidget*)> wanted, std::function<void(QWidg
 }
 
 TEST(ModuleDeviceTestBoxTest, APassingDeviceTestShowsThePointInformation) {
-  TempFolder folder;
-  integration::SalePoint point(folder.path());
-  const automation::ServerModule module(integration::kBin + "/st_halcyrav41.so");
-  ASSERT_EQ(module.RegisterServer(), automation::S_OK);
-  integration::Driver driver(folder.path() / "home");
+  integration::SalePoint point;
+  integration::Driver driver(point.root() / "home");
   driver.Prepare(point.GatewaySerial(), "kassa-1", false);
 
   std::string boxText;

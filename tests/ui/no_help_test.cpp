@@ -2,7 +2,7 @@
 #include <QAction>
 
 #include "driver/host/driver_error.h"
-#include "driver/ui/markdown_renderer.h"
+#include "driver/manual/markdown_renderer.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace halcyra::test {
@@ -16,7 +16,7 @@ TEST_F(NoHelpTest, HelpIsHiddenAndRenderingFails) {
   EXPECT_FALSE(window->miHelp()->isVisible());
   EXPECT_FALSE(window->miHelp()->isEnabled());
   try {
-    ui::TMarkdownRenderer::Render("help", "Справка");
+    ui::TMarkdownRenderer::Render("help", "Справка", [](const std::filesystem::path&, const std::string&) {});
     ADD_FAILURE();
   } catch (const DriverError& error) {
     EXPECT_STREQ(error.what(), "File not found: help");

@@ -30,7 +30,7 @@
 #include "driver/ui/common_settings.h"
 #include "driver/ui/doc_view.h"
 #include "driver/ui/main_settings.h"
-#include "driver/ui/markdown_renderer.h"
+#include "driver/manual/markdown_renderer.h"
 #include "driver/ui/settings_list.h"
 #include "platform/automation/dispatch.h"
 

@@ -23,3 +23,18 @@ add_test(NAME driver_settings_window
           sh ${CMAKE_CURRENT_SOURCE_DIR}/settings/run_settings_window.sh ${settings_window_arguments})
 set_tests_properties(driver_settings_window PROPERTIES TIMEOUT 900 PASS_REGULAR_EXPRESSION SETTINGS-WINDOW-PASSED
   ENVIRONMENT "${wine_environment}")
+
+# The manual from the window's menu: in the browser control where the system has its engine,
+# by the default application otherwise.
+add_executable(manual_driver settings/manual_driver.cpp settings/window_actions.cpp settings/screen_photo.cpp
+  settings/png_file.cpp)
+target_compile_definitions(manual_driver PRIVATE UNICODE _UNICODE)
+target_link_options(manual_driver PRIVATE -municode)
+target_link_libraries(manual_driver PRIVATE comctl32 gdi32 user32)
+add_test(NAME driver_manual_window
+  COMMAND xvfb-run -a -s "-screen 0 1280x1024x24"
+          sh ${CMAKE_CURRENT_SOURCE_DIR}/settings/run_manual_window.sh $<TARGET_FILE:st_halcyrav41>
+          ${CMAKE_CURRENT_SOURCE_DIR}/settings/settings_window.vbs $<TARGET_FILE:manual_driver>
+          ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(driver_manual_window PROPERTIES TIMEOUT 900 PASS_REGULAR_EXPRESSION MANUAL-WINDOW-PASSED
+  ENVIRONMENT "${wine_environment}")

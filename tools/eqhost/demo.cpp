@@ -1,34 +1,23 @@
 #include "tools/eqhost/demo.h"
 #include "tools/eqhost/module_location.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
-#include <thread>
 
 #include "platform/text/ansi_text.h"
 #include "driver/gateway_driver/simple_crypt.h"
 #include "platform/automation/activation.h"
-#include "platform/automation/class_registry.h"
-#include "platform/automation/errors.h"
 #include "tools/eqhost/equipment_manager.h"
 #include "tools/eqhost/json_variant.h"
 #include "tools/eqhost/script.h"
 #include "tools/eqhost/settings_store.h"
+#include "tools/sale_world/sale_world.h"
 
 namespace eqhost {
 
@@ -95,15 +84,12 @@ const std::vector<std::string>& DemoStepNames() {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // The point's codes and keys of the demonstration; the gateway emulator expects the same.
 constexpr const char* kSubDealer = "5501";
 constexpr const char* kAccessPoint = "7701";
 constexpr const char* kOperator = "42";
 constexpr uint32_t kPointKeySerial = 310001;
 constexpr const char* kPointPassphrase = "демо-точка 7701";
-constexpr const char* kPassphraseVariable = "EQHOST_DEMO_PASSPHRASE";
 constexpr const char* kDeviceID = "demo-terminal";
 constexpr const char* kServiceCode = "101";
 constexpr const char* kPhone = "+7(916)123-45-67";
@@ -120,126 +106,6 @@ void StopOnSignal(int signal) {
   ::raise(signal);
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Starts `args` with its output in `log`; the child dies with this process.
-pid_t Start(const std::vector<std::string>& args, const fs::path& log) {
-  std::vector<char*> argv;
-  std::vector<std::string> copy = args;
-  for (std::string& arg : copy) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-  if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      ::dup2(fd, STDOUT_FILENO);
-      ::dup2(fd, STDERR_FILENO);
-    }
-    if (null >= 0) ::dup2(null, STDIN_FILENO);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// The last lines of a child's log, for a failure message.
-std::string Tail(const fs::path& log) {
-  std::string text = ReadFile(log);
-  if (text.size() > 600) text = "..." + text.substr(text.size() - 600);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
-// The demo's private world: data folder, class registry, eqhost home and the emulator's
-// state, all under one temporary folder that goes when the demo ends.
-class DemoWorld {
- public:
-  DemoWorld() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/eqhost-demo-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    root_ = pattern;
-  }
-  ~DemoWorld() {
-    StopEmulator();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  DemoWorld(const DemoWorld&) = delete;
-  DemoWorld& operator=(const DemoWorld&) = delete;
-
-  const fs::path& root() const { return root_; }
-  fs::path DataFolder() const { return root_ / "data" / "st_halcyra"; }
-
-  void StartEmulator(const std::vector<std::string>& args) {
-    emulator_ = Start(args, root_ / "gateway-emulator.log");
-    gEmulatorPid = emulator_;
-  }
-  // True once the ready file is whole; false when the emulator ended first.
-  bool WaitReady(std::chrono::seconds limit) {
-    const fs::path file = root_ / "gateway" / "ready.json";
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      int status = 0;
-      if (::waitpid(emulator_, &status, WNOHANG) == emulator_) {
-        emulator_ = 0;
-        gEmulatorPid = 0;
-        return false;
-      }
-      if (fs::exists(file)) {
-        try {
-          ready_ = Json::parse(ReadFile(file));
-          return true;
-        } catch (const std::exception&) {
-          // written as we read: try again
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  const Json& ready() const { return ready_; }
-  std::string EmulatorLog() const { return Tail(root_ / "gateway-emulator.log"); }
-
-  void StopEmulator() {
-    if (emulator_ <= 0) return;
-    ::kill(emulator_, SIGTERM);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (::waitpid(emulator_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > until) {
-        ::kill(emulator_, SIGKILL);
-        Wait(emulator_);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    emulator_ = 0;
-    gEmulatorPid = 0;
-  }
-
- private:
-  fs::path root_;
-  pid_t emulator_ = 0;
-  Json ready_;
-};
-
 // Lays the signal handlers on for the demo's time and back off afterwards.
 class SignalGuard {
  public:
@@ -254,8 +120,6 @@ class SignalGuard {
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
   std::vector<void (*)(int)> previous_;
 };
-
-void SetEnvironment(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
 
 // The driver's answer as the demo needs it: its OutData, or a failure with the driver's text.
 Json Expect(const Json& line) {
@@ -284,15 +148,14 @@ std::string Money(double amount) {
 
 }  // namespace
 
-struct UnloadModulesBeforeTheWorldGoes {
-  ~UnloadModulesBeforeTheWorldGoes() { automation::FreeUnusedLibraries(); }
-};
-
 // The sale the demo makes, one member a step; the steps share the driver, the host's session
 // and what earlier steps answered.
 class DemoSale {
  public:
-  DemoSale(DemoWorld& world, std::string bin) : world_(world), bin_(std::move(bin)), keys_(world.root() / "keys") {}
+  DemoSale(sale_world::SaleWorld& world, std::string bin) : world_(world), bin_(std::move(bin)) {}
+  ~DemoSale() { gEmulatorPid = 0; }
+  DemoSale(const DemoSale&) = delete;
+  DemoSale& operator=(const DemoSale&) = delete;
 
   void AddSteps(DemoStepRunner& runner) {
     const auto& names = DemoStepNames();
@@ -314,45 +177,22 @@ class DemoSale {
   }
 
   std::string MakeKeys() {
-    fs::create_directories(keys_);
-    fs::create_directories(world_.DataFolder());
-    SetEnvironment(kPassphraseVariable, kPointPassphrase);
-    const fs::path log = world_.root() / "vesk.log";
-    const int status = Wait(Start({bin_ + "/vesk", "genkey", "--serial", std::to_string(kPointKeySerial), "--user-id",
-                                   std::string("POINT ") + kAccessPoint, "--bits", "1024", "--secret-out",
-                                   (world_.DataFolder() / "secret.key").string(), "--public-out",
-                                   (keys_ / "point-public.key").string(), "--new-passphrase-env", kPassphraseVariable},
-                                  log));
-    ::unsetenv(kPassphraseVariable);
-    if (status != 0) throw std::runtime_error("vesk genkey failed: " + Tail(log));
+    world_.MakePointKey();
     return std::string("point key ") + std::to_string(kPointKeySerial) +
            " (1024 bits); the gateway emulator makes its own";
   }
 
   std::string StartEmulator() {
-    world_.StartEmulator({bin_ + "/gateway-emulator", "--sd", kSubDealer, "--ap", kAccessPoint, "--op", kOperator,
-                          "--point-public-key", (keys_ / "point-public.key").string(), "--state-dir",
-                          (world_.root() / "gateway").string(), "--log", (world_.root() / "requests.jsonl").string()});
-    if (!world_.WaitReady(std::chrono::seconds(60))) {
-      throw std::runtime_error("the emulator did not get ready: " + world_.EmulatorLog());
-    }
+    world_.StartEmulator();
+    gEmulatorPid = world_.emulator().pid();
     const Json& ready = world_.ready();
-    for (const auto& [name, value] : ready["environment"].items())
-      SetEnvironment(name.c_str(), value.get<std::string>());
-    fs::copy_file(ready["gateway_public_key"].get<std::string>(), world_.DataFolder() / "pubkeys.key",
-                  fs::copy_options::overwrite_existing);
-    // Provider 202 names its own receipt template; the driver looks for it in the data folder.
-    fs::copy_file(BesideOrInstalled(bin_, HALCYRA_BIN_TO_SHAREDIR, "sample") / "receipt_vodokanal.xml",
-                  world_.DataFolder() / "receipt_vodokanal.xml", fs::copy_options::overwrite_existing);
     return "HTTPS :" + std::to_string(ready["https_port"].get<int>()) +
            ", HTTP :" + std::to_string(ready["http_port"].get<int>()) + ", gateway key " +
            std::to_string(ready["gateway_key_serial"].get<long long>());
   }
 
   std::string RegisterDriver() {
-    const automation::ServerModule module(
-        BesideOrInstalled(bin_, HALCYRA_BIN_TO_MODULEDIR, "st_halcyrav41.so").string());
-    if (automation::Failed(module.RegisterServer())) throw std::runtime_error("DllRegisterServer failed");
+    world_.RegisterDriver(BesideOrInstalled(bin_, HALCYRA_BIN_TO_MODULEDIR, "st_halcyrav41.so"));
     driver_ = automation::CreateObjectByName("oktalEq.Halcyrav41");
     auto manager =
         automation::CreateObject<EquipmentManager>(config_, events_, noInput_, EquipmentManager::DialogMode::Script);
@@ -440,12 +280,12 @@ class DemoSale {
     session_.reset();
     driver_ = automation::DispatchPtr();
     world_.StopEmulator();
+    gEmulatorPid = 0;
     return std::string();
   }
 
-  DemoWorld& world_;
+  sale_world::SaleWorld& world_;
   const std::string bin_;
-  const fs::path keys_;
   const std::string params2d_ = std::string(R"({"2d": [["PHONE"], [")") + kPhone + R"("]]})";
   automation::DispatchPtr driver_;
   std::unique_ptr<ScriptSession> session_;
@@ -456,13 +296,19 @@ class DemoSale {
   std::string templateId_;
 };
 
-// The demo's private environment: the world's folders, and no proxy for the loopback gateway.
-void SetDemoEnvironment(const DemoWorld& world) {
-  SetEnvironment("HALCYRA_DATA_ROOT", (world.root() / "data").string());
-  SetEnvironment("AUTOMATION_CLASS_REGISTRY", (world.root() / "classes.reg").string());
-  SetEnvironment("EQHOST_HOME", (world.root() / "eqhost").string());
-  SetEnvironment("no_proxy", "127.0.0.1,localhost");
-  SetEnvironment("NO_PROXY", "127.0.0.1,localhost");
+// The demo's private world, all of it under one temporary folder that goes when the demo ends.
+sale_world::SaleWorldSetup DemoWorldSetup(const std::string& bin) {
+  return {.programs = bin,
+          .prefix = "eqhost-demo",
+          .point = {.subDealer = kSubDealer,
+                    .accessPoint = kAccessPoint,
+                    .operatorCode = kOperator,
+                    .keySerial = kPointKeySerial,
+                    .keyUserId = std::string("POINT ") + kAccessPoint,
+                    .keyBits = 1024,
+                    .passphrase = kPointPassphrase},
+          // Provider 202 names its own receipt template; the driver looks for it in the data folder.
+          .dataFiles = {BesideOrInstalled(bin, HALCYRA_BIN_TO_SHAREDIR, "sample") / "receipt_vodokanal.xml"}};
 }
 
 void PrintReceipt(std::ostream& out, const Json& authorized) {
@@ -479,12 +325,11 @@ int RunDemo(std::ostream& out, std::ostream& err) {
          "temporary data folder.\n\n";
   try {
     const SignalGuard signals;
-    DemoWorld world;
-    // Declared after the world and before the driver: once the driver is released, the module is
-    // unloaded here, while the data folder its stop log goes to still exists.
-    const UnloadModulesBeforeTheWorldGoes unloadModules;
-    SetDemoEnvironment(world);
-    DemoSale sale(world, ProgramFolder());
+    const std::string bin = ProgramFolder();
+    // The world outlives the sale: once the driver is released, the world unloads its module while
+    // the data folder its stop log goes to still exists.
+    sale_world::SaleWorld world(DemoWorldSetup(bin));
+    DemoSale sale(world, bin);
     DemoStepRunner runner(out);
     sale.AddSteps(runner);
     const bool ok = runner.Run();

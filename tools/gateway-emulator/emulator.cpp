@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "tools/gateway-emulator/catalog.h"
+#include "tools/gateway-emulator/exclusive_port.h"
 #include "tools/gateway-emulator/gateway.h"
 #include "tools/gateway-emulator/point_info.h"
 #include "tools/gateway-emulator/request_log.h"
@@ -143,6 +144,7 @@ Emulator::Emulator(EmulatorOptions options)
 
   // The catalog host first: the control interface must answer whatever the HTTPS side does.
   http_ = std::make_unique<httplib::Server>();
+  ListenAlone(*http_);
   http_port_ = options_.http_port == 0 ? http_->bind_to_any_port(kLoopback)
                                        : (http_->bind_to_port(kLoopback, options_.http_port) ? options_.http_port : -1);
   if (http_port_ <= 0)
@@ -236,6 +238,7 @@ void Emulator::BindHttps() {
   });
   if (!server->is_valid()) throw std::runtime_error("cannot set up TLS");
   server->set_payload_max_length(kMaxRequestBody);
+  ListenAlone(*server);
   Serve(*server, true);
   int port = https_port_;
   if (port == 0) {

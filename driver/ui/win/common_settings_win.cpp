@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "driver/support/module_resources.h"
 #include "driver/ui/settings_help_texts.h"
 #include "driver/ui/settings_sequences.h"
 #include "driver/ui/win/manual_viewer_win.h"
@@ -336,7 +335,7 @@ void TWinCommonSettings::OpenWebSite() {
   if (!FCI_www.empty()) OpenDocument(FCI_www, SW_SHOWMAXIMIZED);
 }
 
-bool TWinCommonSettings::HelpFileExists() { return OwnModuleResource("help").has_value(); }
+bool TWinCommonSettings::HelpFileExists() { return ManualExists("help"); }
 
 void TWinCommonSettings::ShowHelpPopup(HWND Control, POINT MousePos) {
   // Controls without their own help context take their parent's.

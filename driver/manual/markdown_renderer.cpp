@@ -1,10 +1,8 @@
-#include "driver/ui/markdown_renderer.h"
+#include "driver/manual/markdown_renderer.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
-#include <QStringDecoder>
-#include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -15,8 +13,10 @@ extern "C" {
 }
 
 #include "driver/host/driver_error.h"
+#include "driver/manual/private_temp_folder.h"
+#include "driver/manual/utf16_text.h"
 #include "driver/support/module_resources.h"
-#include "driver/ui/ui_services.h"
+#include "driver/support/path_text.h"
 #include "platform/files/capped_read.h"
 #include "platform/files/file_write.h"
 
@@ -40,11 +40,11 @@ constexpr size_t kMaxManualFileSize = size_t{64} << 20;
 void WriteNewFile(const fs::path& file, std::span<const uint8_t> bytes) {
   files::Folder folder;
   files::File out;
-  files::Status status = files::Folder::Open(file.parent_path().string(), folder);
-  if (status) status = files::File::CreateNew(folder, file.filename().string(), files::kPrivateFileMode, out);
+  files::Status status = files::Folder::Open(Utf8FromPath(file.parent_path()), folder);
+  if (status) status = files::File::CreateNew(folder, Utf8FromPath(file.filename()), files::kPrivateFileMode, out);
   if (status) status = out.WriteAll({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   if (status) status = out.Close();
-  if (!status) ThrowFileError(status, "Cannot write " + file.string());
+  if (!status) ThrowFileError(status, "Cannot write " + Utf8FromPath(file));
 }
 
 // A relative path of plain components: no absolute path, drive, ".." or backslash trick may
@@ -65,19 +65,16 @@ bool SafeEntryName(const std::string& name) {
 struct ZipCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
+struct ZipSourceFree {
+  void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
 struct ZipFileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
 }  // namespace
 
-TMarkdownRenderer::TMarkdownRenderer() {
-  const fs::path temp = fs::weakly_canonical(fs::temp_directory_path());
-  FTempDirectory = temp / QUuid::createUuid().toString(QUuid::WithBraces).toStdString();
-  if (::mkdir(FTempDirectory.c_str(), 0700) != 0) {
-    throw std::system_error(errno, std::generic_category(), "Cannot create " + FTempDirectory.string());
-  }
-}
+TMarkdownRenderer::TMarkdownRenderer() : FTempDirectory(CreatePrivateTempFolder()) {}
 
 TMarkdownRenderer::TMarkdownRenderer(std::string ASourceName) : TMarkdownRenderer() {
   FSourceName = std::move(ASourceName);
@@ -92,15 +89,15 @@ bool TMarkdownRenderer::SourceExist(const std::string& ASourceName) {
   return !ASourceName.empty() && OwnModuleResource(ASourceName).has_value();
 }
 
-void TMarkdownRenderer::Render(const std::string& ASourceName, const std::string& ACaption) {
+void TMarkdownRenderer::Render(const std::string& ASourceName, const std::string& ACaption,
+                               const TDocumentViewer& AViewer) {
   if (!SourceExist(ASourceName)) throw DriverError("File not found: " + ASourceName);
   TMarkdownRenderer renderer(ASourceName);
-  renderer.Render(ACaption);
+  renderer.Render(ACaption, AViewer);
 }
 
-void TMarkdownRenderer::Render(const std::string& ACaption) {
-  const fs::path html = Prepare();
-  UiServices().ShowDocument(html.string(), ACaption);
+void TMarkdownRenderer::Render(const std::string& ACaption, const TDocumentViewer& AViewer) {
+  AViewer(Prepare(), ACaption);
 }
 
 fs::path TMarkdownRenderer::Prepare() {
@@ -115,15 +112,21 @@ void TMarkdownRenderer::ExtractSource(std::span<const uint8_t> Archive) {
   const fs::path zipFile = FTempDirectory / "md.zip";
   WriteNewFile(zipFile, Archive);
 
-  int code = 0;
-  std::unique_ptr<zip_t, ZipCloser> archive(zip_open(zipFile.c_str(), ZIP_RDONLY, &code));
+  // Read from the bytes themselves: the library's file names are in the system's narrow
+  // encoding on Windows, not the driver's UTF-8.
+  zip_error_t error;
+  zip_error_init(&error);
+  std::unique_ptr<zip_source_t, ZipSourceFree> source(
+      zip_source_buffer_create(Archive.data(), Archive.size(), 0, &error));
+  std::unique_ptr<zip_t, ZipCloser> archive;
+  if (source) archive.reset(zip_open_from_source(source.get(), ZIP_RDONLY, &error));
   if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
     const std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
     throw DriverError("Cannot open the archive: " + text);
   }
+  source.release();  // the archive owns it now
+  zip_error_fini(&error);
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t index = 0; index < count; ++index) {
     zip_stat_t stat;
@@ -133,7 +136,7 @@ void TMarkdownRenderer::ExtractSource(std::span<const uint8_t> Archive) {
     }
     const std::string name = stat.name;
     if (!SafeEntryName(name)) throw DriverError("Invalid path in the archive: " + name);
-    const fs::path target = FTempDirectory / fs::path(name).relative_path();
+    const fs::path target = FTempDirectory / PathFromUtf8(name).relative_path();
     if (name.back() == '/' || name.back() == '\\') {
       fs::create_directories(target);
       continue;
@@ -164,18 +167,14 @@ fs::path TMarkdownRenderer::FindMarkdownFile() const {
 
 std::string TMarkdownRenderer::ReadTextFile(const fs::path& File) {
   std::string bytes;
-  if (!files::ReadFileCapped(File.string(), kMaxManualFileSize, bytes))
-    throw DriverError("Cannot read " + File.string());
+  if (!files::ReadFileCapped(Utf8FromPath(File), kMaxManualFileSize, bytes))
+    throw DriverError("Cannot read " + Utf8FromPath(File));
   const auto starts = [&](std::string_view mark) { return bytes.compare(0, mark.size(), mark) == 0; };
-  const QByteArray raw = QByteArray::fromStdString(bytes);
   if (starts("\xEF\xBB\xBF")) return bytes.substr(3);
-  std::optional<QStringConverter::Encoding> encoding;
-  if (starts("\xFF\xFE")) encoding = QStringConverter::Utf16LE;
-  if (starts("\xFE\xFF")) encoding = QStringConverter::Utf16BE;
-  if (!encoding) return bytes;
-  QStringDecoder decoder(*encoding, QStringConverter::Flag::Default);  // consumes the mark
-  const QString text = decoder.decode(raw);
-  return text.toStdString();
+  const std::string_view afterMark = std::string_view(bytes).substr(std::min<size_t>(2, bytes.size()));
+  if (starts("\xFF\xFE")) return Utf8FromUtf16Bytes(afterMark, ByteOrder::LittleEndian);
+  if (starts("\xFE\xFF")) return Utf8FromUtf16Bytes(afterMark, ByteOrder::BigEndian);
+  return bytes;
 }
 
 std::string TMarkdownRenderer::ConvertMarkdown(const std::string& Markdown) {

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -5,9 +6,9 @@
 
 #include "driver/gateway_driver/driver.h"
 #include "driver/host/driver_error.h"
+#include "driver/manual/markdown_renderer.h"
 #include "driver/support/module_resources.h"
-#include "driver/ui/markdown_renderer.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace halcyra::test {
 namespace {
@@ -38,14 +39,17 @@ std::vector<uint8_t> Zip(const std::vector<std::pair<std::string, std::string>>&
   return bytes;
 }
 
-class MarkdownRendererTest : public UiFixture {
+class MarkdownRendererTest : public ::testing::Test {
  protected:
+  static std::string ReadFile(const fs::path& file) { return FileText(file); }
+
   std::vector<fs::path> TempEntries() const {
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(tmp_root_)) entries.push_back(entry.path());
     return entries;
   }
 
+  TempFolder temp_;
   fs::path tmp_root_ = temp_.path() / "tmp";
   bool made_ = fs::create_directories(tmp_root_);
   ScopedEnvironment tmp_{"TMPDIR", tmp_root_.string()};
@@ -91,28 +95,46 @@ TEST_F(MarkdownRendererTest, NamesWithDotsThatStayInsideAreAccepted) {
   EXPECT_TRUE(fs::exists(renderer.TempDirectory() / "a..b.md"));
 }
 
-TEST_F(MarkdownRendererTest, ReadsTheByteOrderMarkAndDefaultsToUtf8) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-  };
-  const std::string text = "# Справка";
-  const QString q = QString::fromStdString(text);
-  std::string le = "\xFF\xFE", be = "\xFE\xFF";
-  for (const QChar ch : q) {
-    le += static_cast<char>(ch.unicode() & 0xFF);
-    le += static_cast<char>(ch.unicode() >> 8);
-    be += static_cast<char>(ch.unicode() >> 8);
-    be += static_cast<char>(ch.unicode() & 0xFF);
-  }
-  const Case cases[] = {
-      {"utf-8 without mark", text}, {"utf-8 mark", "\xEF\xBB\xBF" + text}, {"utf-16le", le}, {"utf-16be", be}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path file = temp_.path() / "t.md";
-    std::ofstream(file, std::ios::binary) << c.bytes;
-    EXPECT_EQ(ui::TMarkdownRenderer::ReadTextFile(file), text);
-  }
+struct TextFileCase {
+  const char* name;
+  std::string bytes;
+  std::string text;
+};
+
+void PrintTo(const TextFileCase& c, std::ostream* out) { *out << c.name; }
+
+class TextFileTest : public MarkdownRendererTest, public ::testing::WithParamInterface<TextFileCase> {};
+
+// "# Справка" with a character beyond the basic plane (U+1F4D6) after it.
+const std::string kText = "# \xD0\xA1\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0 \xF0\x9F\x93\x96";
+const std::string kUtf16Le =
+    std::string("#\0 \0\x21\x04\x3F\x04\x40\x04\x30\x04\x32\x04\x3A\x04\x30\x04 \0\x3D\xD8\xD6\xDC", 24);
+const std::string kUtf16Be =
+    std::string("\0#\0 \x04\x21\x04\x3F\x04\x40\x04\x30\x04\x32\x04\x3A\x04\x30\0 \xD8\x3D\xDC\xD6", 24);
+
+INSTANTIATE_TEST_SUITE_P(Encodings, TextFileTest,
+                         ::testing::Values(TextFileCase{"Utf8WithoutMark", kText, kText},
+                                           TextFileCase{"Utf8Mark", "\xEF\xBB\xBF" + kText, kText},
+                                           TextFileCase{"Utf16LittleEndian", "\xFF\xFE" + kUtf16Le, kText},
+                                           TextFileCase{"Utf16BigEndian", "\xFE\xFF" + kUtf16Be, kText},
+                                           // A lone surrogate and a trailing odd byte are no text: each is one U+FFFD.
+                                           TextFileCase{"Utf16LoneSurrogateAndOddByte",
+                                                        std::string("\xFF\xFE"
+                                                                    "a\0\x00\xD8"
+                                                                    "b\0"
+                                                                    "c",
+                                                                    9),
+                                                        "a\xEF\xBF\xBD"
+                                                        "b\xEF\xBF\xBD"},
+                                           TextFileCase{"EmptyFile", "", ""}),
+                         [](const ::testing::TestParamInfo<TextFileCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_P(TextFileTest, ReadsTheByteOrderMarkAndDefaultsToUtf8) {
+  const fs::path file = temp_.path() / "t.md";
+  std::ofstream(file, std::ios::binary) << GetParam().bytes;
+  EXPECT_EQ(ui::TMarkdownRenderer::ReadTextFile(file), GetParam().text);
 }
 
 TEST_F(MarkdownRendererTest, ConvertsTheClassicSyntaxOnly) {
@@ -131,7 +153,7 @@ TEST_F(MarkdownRendererTest, FailuresNameTheirCauseAndLeaveNoFolder) {
   EXPECT_TRUE(ui::TMarkdownRenderer::SourceExist("help"));  // looked up without regard to case
   EXPECT_TRUE(ui::TMarkdownRenderer::SourceExist("HELP"));
   try {
-    ui::TMarkdownRenderer::Render("nothing", "Справка");
+    ui::TMarkdownRenderer::Render("nothing", "Справка", [](const fs::path&, const std::string&) {});
     ADD_FAILURE();
   } catch (const DriverError& error) {
     EXPECT_STREQ(error.what(), "File not found: nothing");
