@@ -15,6 +15,11 @@ using automation::Variant;
 // The text in quotes, each CR LF shown as \n.
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '\'';
+  // Most texts have no CR: appended whole.
+  if (text.find('\r') == std::string_view::npos) {
+    out.append(text) += '\'';
+    return;
+  }
   for (size_t at = 0;;) {
     const size_t cr = text.find("\r\n", at);
     out.append(text.substr(at, cr == std::string_view::npos ? std::string_view::npos : cr - at));
