@@ -1,18 +1,17 @@
 #include "driver/host/member_names.h"
 
-#include <atomic>
-
 #include "driver/host/base_object.h"
 #include "platform/automation/com_ptr.h"
+#include "platform/automation/ref_counted.h"
 
 namespace halcyra {
 namespace {
 
 using automation::HRESULT;
 
-class TMemberNames final : public automation::IMemberNames {
+class TMemberNames final : public automation::RefCounted<TMemberNames, automation::IMemberNames> {
  public:
-  explicit TMemberNames(TBaseObject& Owner) : FOwner(&Owner) {}
+  explicit TMemberNames(TBaseObject& Owner) : RefCounted(1), FOwner(&Owner) {}
 
   HRESULT QueryInterface(const automation::Guid& iid, void** object) override {
     if (object == nullptr) return automation::E_POINTER;
@@ -24,13 +23,6 @@ class TMemberNames final : public automation::IMemberNames {
     *object = nullptr;
     return automation::E_NOINTERFACE;
   }
-  uint32_t AddRef() override { return ++FReferences; }
-  uint32_t Release() override {
-    const uint32_t left = --FReferences;
-    if (left == 0) delete this;
-    return left;
-  }
-
   HRESULT GetMemberNames(std::vector<std::string>* names) override {
     if (names == nullptr) return automation::E_POINTER;
     try {
@@ -43,10 +35,10 @@ class TMemberNames final : public automation::IMemberNames {
   }
 
  private:
+  friend RefCounted;
   ~TMemberNames() override = default;
 
   automation::ComPtr<TBaseObject> FOwner;
-  std::atomic<uint32_t> FReferences{1};
 };
 
 }  // namespace

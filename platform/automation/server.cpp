@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/automation/ref_counted.h"
+
 namespace automation {
 namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The class object of one class record. It keeps the module busy while it lives.
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public RefCounted<ClassFactory, IClassFactory> {
  public:
-  ClassFactory(InprocServer& server, const ServerClassRecord& record) : server_(server), record_(record) {
+  ClassFactory(InprocServer& server, const ServerClassRecord& record)
+      : RefCounted(0), server_(server), record_(record) {
     server_.ObjectCreated();
   }
 
@@ -25,13 +28,6 @@ class ClassFactory final : public IClassFactory {
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override {
-    const uint32_t left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   HRESULT CreateInstance(IUnknown* outer, const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
@@ -57,11 +53,11 @@ class ClassFactory final : public IClassFactory {
   }
 
  private:
+  friend RefCounted;
   ~ClassFactory() override { server_.ObjectDestroyed(); }
 
   InprocServer& server_;
   const ServerClassRecord& record_;
-  std::atomic<uint32_t> references_{0};
 };
 
 bool IsUserCommand(const char* cmdLine) {

@@ -17,6 +17,7 @@
 #include "platform/automation/activation.h"
 #include "platform/automation/class_registry.h"
 #include "platform/automation/dispatch.h"
+#include "tests/support/file_mode.h"
 #include "tests/gateway/gateway_keys.h"
 #include "tests/eqhost/shell_command.h"
 #include "tests/support/temp_folder.h"

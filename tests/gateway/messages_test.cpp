@@ -12,6 +12,7 @@
 #include "driver/gateway/form_coding.h"
 #include "driver/gateway/gateway_texts.h"
 #include "platform/text/ansi_text.h"
+#include "tests/support/file_mode.h"
 #include "tests/gateway/gateway_fixture.h"
 
 namespace halcyra::test {

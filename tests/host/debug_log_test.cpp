@@ -16,6 +16,7 @@
 #include "driver/host/driver_error.h"
 #include "driver/support/day_file_retention.h"
 #include "driver/support/folder_access.h"
+#include "tests/support/file_mode.h"
 #include "tests/host/host_fixture.h"
 #include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"

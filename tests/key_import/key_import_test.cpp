@@ -10,6 +10,7 @@
 #include "driver/signing/crypt_library.h"
 #include "driver/signing/crypt_users.h"
 #include "platform/text/ansi_text.h"
+#include "tests/support/file_mode.h"
 #include "tests/gateway/gateway_keys.h"
 #include "tests/support/temp_folder.h"
 

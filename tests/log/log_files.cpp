@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "driver/log/log_clock.h"
+#include "driver/support/path_text.h"
 #include "driver/support/system_info.h"
 
 namespace halcyra::test {
@@ -33,8 +34,10 @@ TestClock::TestClock() {
 
 TestClock::~TestClock() { SetLogClock({}); }
 
+std::string Delimiter() { return std::string(1, static_cast<char>(std::filesystem::path::preferred_separator)); }
+
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -58,8 +61,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 std::vector<std::string> DailyFiles(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(PathFromUtf8(folder), ec))
+    names.push_back(Utf8FromPath(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -67,7 +70,7 @@ std::vector<std::string> DailyFiles(const std::string& folder) {
 std::vector<std::string> LogLines(const std::string& folder) {
   std::vector<std::string> lines;
   for (const auto& name : DailyFiles(folder)) {
-    const auto more = SplitLines(ReadFile(folder + "/" + name));
+    const auto more = SplitLines(ReadFile(folder + Delimiter() + name));
     lines.insert(lines.end(), more.begin(), more.end());
   }
   return lines;
@@ -83,7 +86,7 @@ std::vector<std::string> LinesWith(const std::vector<std::string>& lines, const 
 }
 
 std::string HostFolderName(const std::string& base) {
-  return base + "_" + ComputerName() + "_" + std::to_string(SessionNumber()) + "/";
+  return base + "_" + ComputerName() + "_" + std::to_string(SessionNumber()) + Delimiter();
 }
 
 }  // namespace halcyra::test

@@ -40,19 +40,24 @@ std::vector<std::string> LogLines(const std::string& folder);
 // The lines whose message column holds `str` (the text between the columns and the data).
 std::vector<std::string> LinesWith(const std::vector<std::string>& lines, const std::string& str);
 
+// The platform's folder delimiter, as the log writes it at the end of its folders.
+std::string Delimiter();
+
 // A temporary data root for the process's base logs.
 class DataRoot {
  public:
-  DataRoot() : environment_("HALCYRA_DATA_ROOT", root_.path().string()) {}
-  std::string Path() const { return root_.path().string(); }
-  std::string LogsFolder() const { return Path() + "/OktalEquipment/LOGs/"; }
+  DataRoot() : environment_("HALCYRA_DATA_ROOT", root_.Utf8()) {}
+  std::string Path() const { return root_.Utf8(); }
+  std::string LogsFolder() const {
+    return Path() + Delimiter() + "OktalEquipment" + Delimiter() + "LOGs" + Delimiter();
+  }
 
  private:
   TempFolder root_;
   ScopedEnvironment environment_;
 };
 
-// The host folder name: <base>_<computer>_<session>/.
+// The host folder name: <base>_<computer>_<session> and the delimiter.
 std::string HostFolderName(const std::string& base);
 
 }  // namespace halcyra::test

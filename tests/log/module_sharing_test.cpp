@@ -1,29 +1,26 @@
 // Two modules of the maker in one process: the first to start is the log host, the second
 // writes into its folder.
-#include <dlfcn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "driver/log/base_log.h"
+#include "driver/signing/shared_module.h"
 #include "tests/log/log_files.h"
+#include "tests/support/platform_fixture.h"
 
 namespace halcyra {
 namespace {
 
 using test::LinesWith;
 
+// One of the small modules built from log_test_module.cpp, loaded by path.
 class TestModule {
  public:
-  explicit TestModule(const char* path) : handle_(::dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
-    if (handle_ == nullptr) throw std::runtime_error(::dlerror());
+  explicit TestModule(const char* path) : module_(SharedModule::Load(test::NativePath(path))) {
+    if (!module_.IsLoaded()) throw std::runtime_error(std::string("cannot load ") + path);
     start = Bind<void (*)()>("TestModuleStart");
     stop = Bind<void (*)()>("TestModuleStop");
     isHost = Bind<int (*)()>("TestModuleIsHost");
@@ -31,10 +28,9 @@ class TestModule {
     log = Bind<void (*)(const char*, const char*)>("TestModuleLog");
     throwAndCatch = Bind<int (*)(const char*)>("TestModuleThrowAndCatch");
   }
-  ~TestModule() {
-    stop();
-    ::dlclose(handle_);
-  }
+  ~TestModule() { stop(); }
+  TestModule(const TestModule&) = delete;
+  TestModule& operator=(const TestModule&) = delete;
 
   void (*start)();
   void (*stop)();
@@ -46,12 +42,18 @@ class TestModule {
  private:
   template <typename F>
   F Bind(const char* name) {
-    void* symbol = ::dlsym(handle_, name);
+    void* symbol = module_.Symbol(name);
     if (symbol == nullptr) throw std::runtime_error(name);
     return reinterpret_cast<F>(symbol);
   }
-  void* handle_;
+  SharedModule module_;
 };
+
+// The line the log writes when `module` comes or goes.
+std::string ModuleLine(const char* event, const char* module) {
+  return std::string(">>Module ") + event + "------[" + test::InSystemCodePage(test::NativePath(module)) + "]" +
+         std::string(64, '-');
+}
 
 TEST(ModuleSharing, SecondModuleWritesIntoTheHostsFolder) {
   test::DataRoot root;
@@ -81,10 +83,8 @@ TEST(ModuleSharing, SecondModuleWritesIntoTheHostsFolder) {
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "");
   EXPECT_TRUE(lines[1].starts_with(">>LOG_STARTED------[")) << lines[1];
-  const std::string loaded = ">>Module loaded------[" + std::string(MODULE_TWO) + "]" + std::string(64, '-');
-  const std::string unloaded = ">>Module unloaded------[" + std::string(MODULE_TWO) + "]" + std::string(64, '-');
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), loaded), 1);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), unloaded), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), ModuleLine("loaded", MODULE_TWO)), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), ModuleLine("unloaded", MODULE_TWO)), 1);
   EXPECT_TRUE(lines.back().starts_with(">>LOG_STOPPED------[")) << lines.back();
 
   const auto from = LinesWith(lines, "From");
@@ -101,9 +101,9 @@ TEST(ModuleSharing, SecondModuleWritesIntoTheHostsFolder) {
   EXPECT_NE(reports[0].find(" log_module_two "), std::string::npos);
   const auto at = std::find(lines.begin(), lines.end(), reports[0]);
   ASSERT_LT(at + 5, lines.end());
-  EXPECT_EQ(at[1], "log_module_two.so");
-  EXPECT_EQ(at[2], "2.0.0.2 модуль");
-  EXPECT_EQ(at[5], "Ошибка в модуле");
+  EXPECT_EQ(at[1], MODULE_TWO_FILE_NAME);
+  EXPECT_EQ(at[2], test::InSystemCodePage("2.0.0.2 модуль"));
+  EXPECT_EQ(at[5], test::InSystemCodePage("Ошибка в модуле"));
 }
 
 TEST(ModuleSharing, HostStoppedFirstLeavesTheOtherWriting) {
@@ -119,48 +119,6 @@ TEST(ModuleSharing, HostStoppedFirstLeavesTheOtherWriting) {
   // With the host gone, the next module to start is the host.
   one.start();
   EXPECT_EQ(one.isHost(), 1);
-}
-
-// The wiring the driver module uses: the log starts when the loader runs the module's start-up
-// and stops when the process unloads it.
-TEST(ModuleSharing, ModuleStartsAndStopsItsLogWithLoadAndUnload) {
-  test::DataRoot root;
-  const std::string command = std::string("'") + LOG_PROBE + "' --load '" + MODULE_AUTO + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  const auto lines = test::LogLines(test::HostFolderName(root.LogsFolder() + "log_module_auto"));
-  ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "");
-  EXPECT_TRUE(lines[1].starts_with(">>LOG_STARTED------[")) << lines[1];
-  EXPECT_EQ(LinesWith(lines, "Computer").size(), 1u);
-  EXPECT_EQ(LinesWith(lines, "Probe").size(), 1u);
-  EXPECT_EQ(LinesWith(lines, "Log").size(), 1u);
-  EXPECT_TRUE(lines.back().starts_with(">>LOG_STOPPED------[")) << lines.back();
-}
-
-// The probe program holds the host lock without publishing a folder, so the module it loads finds
-// no published name and writes beside the executable, in a folder named after it.
-TEST(ModuleSharing, ModuleWithoutPublishedFolderWritesBesideTheExecutable) {
-  test::DataRoot root;
-  test::TempFolder programs;
-  const std::string probe = (programs.path() / "log_probe").string();
-  std::filesystem::copy_file(LOG_PROBE, probe);
-  const std::string command = "'" + probe + "' '" + MODULE_ONE + "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  ASSERT_TRUE(pipe);
-  char buffer[4096] = {};
-  const size_t got = std::fread(buffer, 1, sizeof buffer - 1, pipe.get());
-  const int status = ::pclose(pipe.release());
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  const std::string folder = test::HostFolderName(probe);
-  EXPECT_EQ(std::string(buffer, got), folder + "\n");
-  const auto lines = test::LogLines(folder);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], ">>Module loaded------[" + std::string(MODULE_ONE) + "]" + std::string(64, '-'));
-  EXPECT_EQ(LinesWith(lines, "Probe").size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(root.LogsFolder()));
 }
 
 }  // namespace

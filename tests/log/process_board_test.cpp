@@ -6,22 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <regex>
-
 #include "driver/log/process_board.h"
 
 namespace halcyra {
 namespace {
 
 std::string RecordObject() { return BoardObjectName(TMutexNamer::GetMutexForThisInstance(kFolderRecordBase), 0); }
-
-TEST(ProcessBoard, NamesCarryTheProcessIdInUpperCaseHexadecimal) {
-  char pid[16];
-  std::snprintf(pid, sizeof pid, "%06X", static_cast<unsigned>(::getpid()));
-  EXPECT_EQ(TMutexNamer::GetMutexForThisInstance(kHostMutexBase), std::string("_com.velko.baselog.host_") + pid);
-  EXPECT_TRUE(std::regex_match(TMutexNamer::GetMutexForThisInstance("x"), std::regex("x_[0-9A-F]{6,}")));
-}
 
 TEST(ProcessBoard, FirstOwnerHoldsTheLockUntilItLetsGo) {
   const std::string name = TMutexNamer::GetMutexForThisInstance("_halcyra.test.lock");
@@ -39,25 +29,6 @@ TEST(ProcessBoard, FirstOwnerHoldsTheLockUntilItLetsGo) {
   EXPECT_TRUE(third.Owner());
   EXPECT_EQ(third.ToString(), "Mutex: [" + name + "] Owner: True AlreadyExists: False");
   third.Unlink();
-}
-
-TEST(ProcessBoard, RecordIsCutAtItsLimitAndNeverInsideACharacter) {
-  struct Case {
-    std::string folder, expected;
-  } cases[] = {
-      {"/var/lib/halcyra/OktalEquipment/LOGs/st_halcyrav41_pos1_3.log",
-       "/var/lib/halcyra/OktalEquipment/LOGs/st_halcyrav41_pos1_3.log"},
-      {std::string(300, 'a'), std::string(259, 'a')},
-      // "я" takes two bytes: the 259th byte would be its first half.
-      {std::string(258, 'a') + "я", std::string(258, 'a')},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    const FolderRecord record = MakeFolderRecord(c.folder);
-    EXPECT_EQ(FolderRecordText(record), c.expected);
-    EXPECT_EQ(record[259], '\0');
-    EXPECT_EQ(record[260], '\0');
-  }
 }
 
 TEST(ProcessBoard, PublishedRecordIsReadBackAndWithdrawn) {

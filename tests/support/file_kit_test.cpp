@@ -12,6 +12,7 @@
 #include "platform/files/capped_read.h"
 #include "platform/files/file_trust.h"
 #include "platform/files/file_write.h"
+#include "tests/support/file_mode.h"
 #include "tests/support/temp_folder.h"
 
 namespace halcyra::files {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/file_mode.h"
 #include "tests/support/temp_folder.h"
 
 namespace halcyra {

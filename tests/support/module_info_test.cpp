@@ -1,43 +1,17 @@
 #include "driver/support/module_info.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
-
-#include "tests/support/temp_folder.h"
+#include "tests/support/platform_fixture.h"
 
 namespace halcyra {
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(ModuleInfo, ExecutableAnswersForItself) {
-  EXPECT_EQ(ModulePath(), fs::canonical("/proc/self/exe").string());
-  EXPECT_EQ(ModuleFileName(true), "support_test");
+  EXPECT_EQ(ModulePath(), test::ExecutablePath());
+  EXPECT_EQ(ModuleFileName(true), EXECUTABLE_FILE_NAME);
   EXPECT_EQ(ModuleFileName(false), ModulePath());
-}
-
-struct DlClose {
-  void operator()(void* handle) const { ::dlclose(handle); }
-};
-
-// Loaded through a symbolic link, the library still names its real file, not the executable.
-TEST(ModuleInfo, SharedLibraryAnswersWithItsOwnRealPath) {
-  test::TempFolder temp;
-  const fs::path link = temp.path() / "linked_module.so";
-  fs::create_symlink(VERSIONED_MODULE, link);
-
-  std::unique_ptr<void, DlClose> module(::dlopen(link.c_str(), RTLD_NOW | RTLD_LOCAL));
-  ASSERT_TRUE(module) << ::dlerror();
-  using TextFunction = const char* (*)();
-  const auto path = reinterpret_cast<TextFunction>(::dlsym(module.get(), "VersionedModulePath"));
-  const auto version = reinterpret_cast<TextFunction>(::dlsym(module.get(), "VersionedModuleVersionText"));
-  ASSERT_TRUE(path && version);
-
-  EXPECT_EQ(std::string(path()), fs::canonical(VERSIONED_MODULE).string());
-  EXPECT_EQ(std::string(version()), "4.1.2.345 тест");
+  EXPECT_EQ(ModuleVersionText(), "1.2.3.4-exe");
 }
 
 }  // namespace

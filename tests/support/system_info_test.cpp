@@ -1,28 +1,22 @@
 #include "driver/support/system_info.h"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/utsname.h>
-#include <unistd.h>
 
-#include <fstream>
+#include "tests/support/platform_fixture.h"
 
 namespace halcyra {
 namespace {
 
 TEST(SystemInfo, NamesTheMachineAndTheAccount) {
-  utsname names{};
-  ASSERT_EQ(::uname(&names), 0);
-  EXPECT_EQ(ComputerName(), names.nodename);
-  const passwd* account = ::getpwuid(::geteuid());
-  EXPECT_EQ(UserName(), account ? std::string(account->pw_name) : std::to_string(::geteuid()));
+  const test::SystemNames system = test::ProcessSystemNames();
+  ASSERT_FALSE(system.computer.empty());
+  EXPECT_EQ(ComputerName(), system.computer);
+  EXPECT_FALSE(UserName().empty());
+  EXPECT_EQ(UserName(), system.user);
 }
 
-TEST(SystemInfo, SessionIsTheLoginSessionOr9999) {
-  uint64_t audit = 0xFFFFFFFF;
-  std::ifstream("/proc/self/sessionid") >> audit;
-  EXPECT_EQ(SessionNumber(), audit >= 0xFFFFFFFF ? 9999u : audit);
-}
+// On Linux the audit session of the login, 9999 outside any; on Windows the process's session.
+TEST(SystemInfo, SessionIsTheLoginSessionOr9999) { EXPECT_EQ(SessionNumber(), test::ProcessSystemNames().session); }
 
 }  // namespace
 }  // namespace halcyra

@@ -22,6 +22,9 @@ if(HALCYRA_GATEWAY_EMULATOR)
     ${PROJECT_SOURCE_DIR}/driver/gateway/replacement_file.cpp
     ${PROJECT_SOURCE_DIR}/driver/catalog/catalog_errors.cpp)
   target_link_libraries(http_wininet_test PRIVATE driver_http driver_log driver_support crypt32 gtest gtest_main)
+  halcyra_test_includes(http_wininet_test)
+  halcyra_use_include_root(http_wininet_test driver_gateway)
+  halcyra_use_include_root(http_wininet_test driver_catalog)
   # The platform resumes TLS sessions of its process, and a resumed session shows no certificate:
   # the impostor certificate is only met by a process of its own.
   set(impostor "WinInetExchange.UntrustedCertificate*")

@@ -13,6 +13,8 @@
 #include <oleauto.h>
 #include <dispex.h>
 
+#include "platform/automation/win/ref_counted_win.h"
+
 namespace automation::win {
 
 namespace {
@@ -62,9 +64,9 @@ class CallHold {
   ::IUnknown* object_;
 };
 
-class Exported final : public ::IDispatch {
+class Exported final : public RefCounted<Exported, ::IDispatch> {
  public:
-  explicit Exported(DispatchPtr inner) : inner_(std::move(inner)) { ++gLiveExports; }
+  explicit Exported(DispatchPtr inner) : RefCounted(1), inner_(std::move(inner)) { ++gLiveExports; }
 
   const DispatchPtr& inner() const { return inner_; }
 
@@ -78,13 +80,6 @@ class Exported final : public ::IDispatch {
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   ::HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     if (count == nullptr) return E_POINTER;
     *count = 0;
@@ -175,6 +170,7 @@ class Exported final : public ::IDispatch {
   }
 
  private:
+  friend RefCounted;
   ~Exported() { --gLiveExports; }
 
   static void Fill(const automation::EXCEPINFO& from, ::EXCEPINFO* to) {
@@ -197,14 +193,13 @@ class Exported final : public ::IDispatch {
     return DISP_E_EXCEPTION;
   }
 
-  std::atomic<ULONG> references_{1};
   DispatchPtr inner_;
 };
 #pragma GCC diagnostic pop
 
-class Imported final : public automation::IDispatch {
+class Imported final : public RefCounted<Imported, automation::IDispatch> {
  public:
-  explicit Imported(::IDispatch* outer) : outer_(outer) { outer_->AddRef(); }
+  explicit Imported(::IDispatch* outer) : RefCounted(1), outer_(outer) { outer_->AddRef(); }
 
   ::IDispatch* outer() const { return outer_; }
 
@@ -218,13 +213,6 @@ class Imported final : public automation::IDispatch {
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override {
-    const uint32_t left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   automation::HRESULT GetTypeInfoCount(uint32_t* count) override {
     if (count == nullptr) return E_POINTER;
     *count = 0;
@@ -314,6 +302,7 @@ class Imported final : public automation::IDispatch {
   }
 
  private:
+  friend RefCounted;
   ~Imported() override { outer_->Release(); }
 
   // Some script engines' objects answer names through IDispatchEx only; their member names are
@@ -337,7 +326,6 @@ class Imported final : public automation::IDispatch {
     return result;
   }
 
-  std::atomic<uint32_t> references_{1};
   ::IDispatch* outer_;
 };
 

@@ -12,6 +12,8 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "platform/automation/win/ref_counted_win.h"
+
 namespace automation::win {
 
 namespace {
@@ -33,9 +35,10 @@ std::wstring ClassText(const Guid& id) {
 // The platform's interfaces are destroyed through Release only.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-class ClassFactory final : public ::IClassFactory {
+class ClassFactory final : public RefCounted<ClassFactory, ::IClassFactory> {
  public:
-  ClassFactory(PlatformServer& server, const ServerClassRecord& record) : server_(server), record_(record) {
+  ClassFactory(PlatformServer& server, const ServerClassRecord& record)
+      : RefCounted(0), server_(server), record_(record) {
     server_.FactoryCreated();
   }
 
@@ -49,13 +52,6 @@ class ClassFactory final : public ::IClassFactory {
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   ::HRESULT STDMETHODCALLTYPE CreateInstance(::IUnknown* outer, REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
@@ -83,11 +79,11 @@ class ClassFactory final : public ::IClassFactory {
   }
 
  private:
+  friend RefCounted;
   ~ClassFactory() { server_.FactoryDestroyed(); }
 
   PlatformServer& server_;
   const ServerClassRecord& record_;
-  std::atomic<ULONG> references_{0};
 };
 #pragma GCC diagnostic pop
 

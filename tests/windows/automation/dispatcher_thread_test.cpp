@@ -12,7 +12,7 @@
 #include "driver/host/base_object.h"
 #include "driver/support/folders.h"
 #include "platform/automation/win/dispatch_bridge.h"
-#include "tests/windows/support/windows_temp.h"
+#include "tests/support/temp_folder.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -63,8 +63,8 @@ std::string DebugLogText(const std::filesystem::path& root) {
 }
 
 TEST(DispatcherThread, OnlyTheCreatingThreadIsServed) {
-  const test::WindowsTempFolder data;
-  const test::ScopedVariable root(kDataRootVariable, data.Utf8());
+  const test::TempFolder data;
+  const test::ScopedEnvironment root(kDataRootVariable, data.Utf8());
   auto object = automation::CreateObject<EchoObject>();
   ::IDispatch* exported = automation::win::ExportObject(object);
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/windows/support/windows_temp.h"
+#include "tests/support/temp_folder.h"
 
 namespace halcyra::test {
 namespace {
@@ -34,8 +34,8 @@ int LogStops(const std::filesystem::path& root) {
 }
 
 TEST(DriverModuleStart, WaitsForTheFirstClassObjectAndStopsAtTheLastUnload) {
-  WindowsTempFolder root;
-  ScopedVariable dataRoot("HALCYRA_DATA_ROOT", root.Utf8());
+  TempFolder root;
+  ScopedEnvironment dataRoot("HALCYRA_DATA_ROOT", root.Utf8());
   HMODULE module = LoadLibraryW(DRIVER_MODULE);
   ASSERT_NE(module, nullptr) << GetLastError();
   EXPECT_TRUE(std::filesystem::is_empty(root.path())) << "the module did work while being loaded";

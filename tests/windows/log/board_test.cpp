@@ -50,13 +50,6 @@ DWORD RunProbe(const std::string& arguments, std::string* output = nullptr) {
   return code;
 }
 
-TEST(Board, NamesCarryTheProcessIdInUpperCaseHexadecimal) {
-  char pid[16];
-  std::snprintf(pid, sizeof pid, "%06lX", static_cast<unsigned long>(GetCurrentProcessId()));
-  EXPECT_EQ(TMutexNamer::GetMutexForThisInstance(kHostMutexBase), std::string("_com.velko.baselog.host_") + pid);
-  EXPECT_TRUE(std::regex_match(TMutexNamer::GetMutexForThisInstance("x"), std::regex("x_[0-9A-F]{6,}")));
-}
-
 TEST(Board, FirstOwnerKeepsTheNameUntilTheLastHandleCloses) {
   const std::string name = TMutexNamer::GetMutexForThisInstance("_halcyra.test.lock");
   {
@@ -137,24 +130,6 @@ TEST(Board, NameTakenByAnotherObjectMovesTheLockToTheNextOne) {
     if (moved) CloseHandle(moved);
   }
   CloseHandle(planted);
-}
-
-TEST(Board, RecordIsCutAtItsLimitAndNeverInsideACharacter) {
-  struct Case {
-    std::string folder, expected;
-  } cases[] = {
-      {"C:\\ProgramData\\OktalEquipment\\LOGs\\st_halcyrav41_pos1_3.log",
-       "C:\\ProgramData\\OktalEquipment\\LOGs\\st_halcyrav41_pos1_3.log"},
-      {std::string(300, 'a'), std::string(259, 'a')},
-      {std::string(258, 'a') + "я", std::string(258, 'a')},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    const FolderRecord record = MakeFolderRecord(c.folder);
-    EXPECT_EQ(FolderRecordText(record), c.expected);
-    EXPECT_EQ(record[259], '\0');
-    EXPECT_EQ(record[260], '\0');
-  }
 }
 
 TEST(Board, PublishedRecordIsReadBackReplacedAndWithdrawn) {

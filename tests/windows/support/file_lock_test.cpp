@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "driver/support/file_lock.h"
-#include "tests/windows/support/windows_temp.h"
+#include "tests/support/temp_folder.h"
 
 namespace halcyra {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(FileLockWindows, ASecondHolderWaitsWithinItsTimeOutAndGetsTheLockOnceReleased) {
-  test::WindowsTempFolder folder;
+  test::TempFolder folder;
   const std::string path = folder.Utf8("catalog.lock");
   {
     const FileLock first(path, 1s);
@@ -30,7 +30,7 @@ TEST(FileLockWindows, ASecondHolderWaitsWithinItsTimeOutAndGetsTheLockOnceReleas
 }
 
 TEST(FileLockWindows, AFolderAtItsNameIsRefused) {
-  test::WindowsTempFolder folder;
+  test::TempFolder folder;
   std::filesystem::create_directory(folder.path() / "catalog.lock");
   const FileLock lock(folder.Utf8("catalog.lock"), 1s);
   EXPECT_EQ(lock.outcome(), FileLock::Outcome::failed);

@@ -10,14 +10,16 @@
 #include <system_error>
 
 #include "driver/support/folder_access.h"
-#include "tests/windows/support/windows_temp.h"
+#include "driver/support/path_text.h"
+#include "driver/support/wide_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace halcyra {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ScopedVariable;
-using test::WindowsTempFolder;
+using test::ScopedEnvironment;
+using test::TempFolder;
 
 // The folder's access list in the platform's text form, to tell whether it changed.
 std::wstring DaclText(const fs::path& path) {
@@ -52,7 +54,7 @@ void SetDacl(const fs::path& path, const wchar_t* sddl) {
 }
 
 TEST(WindowsFolders, ShellFoldersEndWithTheDelimiterAndExist) {
-  const ScopedVariable noRoot(kDataRootVariable, std::nullopt);
+  const ScopedEnvironment noRoot(kDataRootVariable, std::nullopt);
   for (int csidl : {kFolderAppData, kFolderLocalAppData, kFolderCommonAppData, kFolderProfile, kFolderTemp}) {
     const std::string folder = GetFolder(csidl, true);
     ASSERT_FALSE(folder.empty()) << csidl;
@@ -66,9 +68,9 @@ TEST(WindowsFolders, ShellFoldersEndWithTheDelimiterAndExist) {
 }
 
 TEST(WindowsFolders, DataRootStandsInForTheCommonFolderAndTheLogFolderIsShared) {
-  WindowsTempFolder temp;
+  TempFolder temp;
   const std::string root = temp.Utf8(L"данные");
-  const ScopedVariable dataRoot(kDataRootVariable, root);
+  const ScopedEnvironment dataRoot(kDataRootVariable, root);
   EXPECT_EQ(CommonAppDataFolder(), root + "\\");
   EXPECT_TRUE(fs::is_directory(temp.path() / L"данные"));
 
@@ -80,7 +82,7 @@ TEST(WindowsFolders, DataRootStandsInForTheCommonFolderAndTheLogFolderIsShared) 
 
 // A folder every local account could change let any of them rewrite the catalog and the keys.
 TEST(WindowsFolderAccess, ClosesAFolderToEveryoneOnceAndLeavesASharedListAlone) {
-  WindowsTempFolder temp;
+  TempFolder temp;
   const fs::path folder = temp.path() / L"общая";
   fs::create_directory(folder);
   SetDacl(folder, L"D:P(A;OICI;FA;;;WD)(A;OICI;FA;;;OW)");
@@ -102,7 +104,7 @@ TEST(WindowsFolderAccess, ClosesAFolderToEveryoneOnceAndLeavesASharedListAlone) 
 }
 
 TEST(WindowsFolderAccess, FailuresCarryTheSystemsError) {
-  WindowsTempFolder temp;
+  TempFolder temp;
   const std::string missing = temp.Utf8(L"нет");
   EXPECT_FALSE(IsOpenToGroup(missing));
   try {

@@ -10,35 +10,22 @@
 #include "driver/support/module_resources.h"
 #include "driver/support/path_text.h"
 #include "driver/support/version_record.h"
-#include "driver/support/wide_text.h"
 #include "platform/automation/guid.h"
+#include "tests/support/platform_fixture.h"
 
 namespace halcyra {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ExecutablePath() {
-  wchar_t path[MAX_PATH + 1] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH + 1);
-  return Utf8FromWide(path);
-}
-
 // The versioned library lies beside the test program.
 std::string VersionedModulePath() {
-  return Utf8FromPath(PathFromUtf8(ExecutablePath()).parent_path() / VERSIONED_MODULE);
+  return Utf8FromPath(PathFromUtf8(test::ExecutablePath()).parent_path() / VERSIONED_MODULE);
 }
 
 std::string Notes() {
   std::ifstream in(MODULE_NOTES, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TEST(WindowsModuleInfo, ExecutableAnswersForItself) {
-  EXPECT_EQ(ModulePath(), ExecutablePath());
-  EXPECT_EQ(ModuleFileName(true), "support_windows_test.exe");
-  EXPECT_EQ(ModuleFileName(false), ModulePath());
-  EXPECT_EQ(ModuleVersionText(), "1.2.3.4-exe");
 }
 
 // Loaded by the signing binding's loader, the library names its own file and version.

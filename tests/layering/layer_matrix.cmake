@@ -1,0 +1,35 @@
+# The layer matrix (docs/layers.txt), read by both checks of this folder.
+
+# Sets `layers` (every listed folder), `tops` (their top folders) and allowed_<layer> (what each
+# may include) in the caller's scope.
+macro(read_layer_matrix matrix)
+  file(STRINGS "${matrix}" matrix_lines REGEX "^[^#].*:")
+  set(layers "")
+  set(tops "")
+  foreach(matrix_line IN LISTS matrix_lines)
+    string(REGEX MATCH "^([^:]+):(.*)$" _ "${matrix_line}")
+    string(STRIP "${CMAKE_MATCH_1}" matrix_layer)
+    string(STRIP "${CMAKE_MATCH_2}" matrix_allowed)
+    separate_arguments(matrix_allowed)
+    list(APPEND layers "${matrix_layer}")
+    string(REGEX MATCH "^[^/]+" matrix_top "${matrix_layer}")
+    list(APPEND tops "${matrix_top}")
+    set("allowed_${matrix_layer}" "${matrix_allowed}")
+  endforeach()
+endmacro()
+
+# The deepest layer that is PATH itself or a folder above it; empty when none.
+function(layer_of path out)
+  set(best "")
+  foreach(layer IN LISTS layers)
+    string(LENGTH "${layer}/" n)
+    string(FIND "${path}/" "${layer}/" at)
+    if(at EQUAL 0)
+      string(LENGTH "${best}" m)
+      if(n GREATER m)
+        set(best "${layer}")
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
