@@ -1,6 +1,8 @@
 #include "driver/host/base_object.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 #include "driver/host/result_codes/result_codes.h"
 #include "driver/host/array_items.h"
@@ -217,7 +219,7 @@ HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Ha
   TakeArrayItems(Args, {&InData, &OutData, &TimeOut});
   OutData = Variant();
   FExtData = Variant();
-  WriteCallTrace("> ", Name, TraceText("InData: ", InData));
+  WriteCallTrace("> ", Name, {{"InData: ", InData}});
 
   HRESULT hr = S_OK;
   if (!IsIntegerTimeOut(TimeOut)) {
@@ -244,49 +246,24 @@ HRESULT TBaseObject::PublicCall(const std::string& Name, const TPublicMethod& Ha
     Result = Variant(code == kResultOk);
   }
   // Traced before it moves to the caller: a long list is handed over, not copied.
-  std::string trace = "Result=";
-  AppendLogText(trace, Result);
-  AppendTraceText(trace.append("; OutData: "), OutData);
+  WriteCallTrace("< ", Name, {{"Result=", Result, false}, {"; OutData: ", OutData}});
   if (hr == S_OK && Args.Count(1) > 1) Args[1] = std::move(OutData);
-  WriteCallTrace("< ", Name, trace);
   return hr;
 }
 
 HRESULT TBaseObject::PrivateCall(const std::string& Name, const TPrivateMethod& Handler, SafeArray& Args,
                                  Variant& Result) {
-  WriteCallTrace("> ", Name, TraceArrayText("Params: ", Args));
+  // Traced through a reference, as the masking copies an array behind one: the arguments are
+  // the caller's.
+  WriteCallTrace("> ", Name, {{"Params: ", Variant::ByRef(Args)}});
   try {
     Result = Handler(Args);
   } catch (const std::exception& e) {
     WriteDebugLog("EXCEPTION", e.what());
     throw;
   }
-  std::string trace = "Result=";
-  AppendLogText(trace, Result);
-  trace.append("; Params: ");
-  WriteCallTrace("< ", Name, TraceArrayText(std::move(trace), Args));
+  WriteCallTrace("< ", Name, {{"Result=", Result, false}, {"; Params: ", Variant::ByRef(Args)}});
   return S_OK;
-}
-
-// The value is copied for masking only when it holds a secret: a trace of a long list must not
-// cost a copy of it.
-void TBaseObject::AppendTraceText(std::string& Out, const Variant& Value) const {
-  if (!HoldsSecretSettings(Value, FSecretSettingIDs)) return AppendLogText(Out, Value);
-  AppendLogText(Out, MaskSecretSettings(Value, FSecretSettingIDs));
-}
-
-std::string TBaseObject::TraceText(std::string Prefix, const Variant& Value) const {
-  AppendTraceText(Prefix, Value);
-  return Prefix;
-}
-
-std::string TBaseObject::TraceArrayText(std::string Prefix, const SafeArray& Args) const {
-  if (FSecretSettingIDs.empty()) {
-    AppendArrayLogText(Prefix, Args);
-  } else {
-    AppendLogText(Prefix, MaskSecretSettings(Variant(Args), FSecretSettingIDs));
-  }
-  return Prefix;
 }
 
 Variant TBaseObject::ErrorOutData(int32_t Code, std::string Description) const {
@@ -313,12 +290,41 @@ void TBaseObject::SetDebugLogEnabled(bool Value) {
   if (Value) BeginDebugLog();
 }
 
-void TBaseObject::WriteCallTrace(std::string_view Mark, std::string_view Name, std::string_view Text) {
+// Made in the line itself, sized once: the trace of a long list is neither made twice nor
+// copied. A value is copied for masking only when it holds a secret.
+void TBaseObject::WriteCallTrace(std::string_view Mark, std::string_view Name,
+                                 std::initializer_list<TTracePart> Parts) {
+  constexpr size_t kMaxParts = 2;
+  if (Parts.size() > kMaxParts) throw std::logic_error("a call trace has at most two parts");
+  std::optional<Variant> masked[kMaxParts];
+  const Variant* shown[kMaxParts] = {};
+  size_t textSize = 0;
+  for (size_t i = 0; const TTracePart& part : Parts) {
+    shown[i] = &part.Value;
+    if (part.Masked && HoldsSecretSettings(part.Value, FSecretSettingIDs)) {
+      shown[i] = &masked[i].emplace(MaskSecretSettings(part.Value, FSecretSettingIDs));
+    }
+    textSize += part.Prefix.size() + LogTextBound(*shown[i++]);
+  }
   // The caption on the stack when it fits: every call writes two, and method names are short.
-  char caption[64];
-  if (Mark.size() + Name.size() > sizeof caption) return WriteDebugLog(std::string(Mark).append(Name), Text);
-  char* end = std::copy(Name.begin(), Name.end(), std::copy(Mark.begin(), Mark.end(), caption));
-  WriteDebugLog(std::string_view(caption, static_cast<size_t>(end - caption)), Text);
+  char stackCaption[64];
+  std::string longCaption;
+  std::string_view caption;
+  if (Mark.size() + Name.size() > sizeof stackCaption) {
+    caption = longCaption.append(Mark).append(Name);
+  } else {
+    char* end = std::copy(Name.begin(), Name.end(), std::copy(Mark.begin(), Mark.end(), stackCaption));
+    caption = std::string_view(stackCaption, static_cast<size_t>(end - stackCaption));
+  }
+  TDebugLine line = FDebugLog.BeginLine(FInstanceID, caption, textSize);
+  for (size_t i = 0; const TTracePart& part : Parts) {
+    line.Text().append(part.Prefix);
+    AppendSizedLogText(line.Text(), *shown[i++]);
+  }
+  // The log only watches, as WriteDebugLine says.
+  try {
+    FDebugLog.WriteLine(line);
+  } catch (...) {}
 }
 
 void TBaseObject::WriteDebugLog(std::string_view Caption, std::string_view Text) {

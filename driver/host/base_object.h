@@ -4,6 +4,7 @@
 // settings table, and traces every call into the per-day debug log.
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,12 +136,15 @@ class TBaseObject : public automation::DispatchObject {
                                   automation::Variant& Result);
   automation::Variant ErrorOutData(int32_t Code, std::string Description) const;
   void ReportException(automation::EXCEPINFO* ExcepInfo, int32_t Code);
-  // Value's trace (secret settings masked) appended to Out; Prefix with it.
-  void AppendTraceText(std::string& Out, const automation::Variant& Value) const;
-  std::string TraceText(std::string Prefix, const automation::Variant& Value) const;
-  // The line of a call: caption Mark + Name.
-  void WriteCallTrace(std::string_view Mark, std::string_view Name, std::string_view Text);
-  std::string TraceArrayText(std::string Prefix, const automation::SafeArray& Args) const;
+  // One part of a call's trace line: the prefix, then the value's text, secret settings masked
+  // unless told not to.
+  struct TTracePart {
+    std::string_view Prefix;
+    const automation::Variant& Value;
+    bool Masked = true;
+  };
+  // The line of a call: caption Mark + Name, text the parts one after another (at most two).
+  void WriteCallTrace(std::string_view Mark, std::string_view Name, std::initializer_list<TTracePart> Parts);
 
   std::deque<std::string> FExtMethodList;  // grows at its end only, so held names stay put
   automation::Variant FExtData;

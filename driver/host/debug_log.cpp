@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "driver/host/debug_log_file.h"
 #include "driver/host/debug_log_folders.h"
@@ -113,32 +114,38 @@ Stamp StampOf(const LocalTime& local) {
   return stamp;
 }
 
+constexpr std::string_view kInstanceMark = " Inst.: ";
+constexpr std::string_view kTextMark = ": \t";
+constexpr std::string_view kLineEnd = "\r\n";
+
+// "<stamp> Inst.: <instance><TAB><caption>": what every line begins with.
+size_t HeadSize(const Stamp& stamp, std::string_view instanceId, std::string_view caption) {
+  return stamp.size + kInstanceMark.size() + instanceId.size() + 1 + caption.size();
+}
+
+char* Put(char* at, std::string_view part) { return std::copy(part.begin(), part.end(), at); }
+
+char* PutHead(char* at, const Stamp& stamp, std::string_view instanceId, std::string_view caption) {
+  at = Put(at, stamp.View());
+  at = Put(at, kInstanceMark);
+  at = Put(at, instanceId);
+  at = Put(at, "\t");
+  return Put(at, caption);
+}
+
 // The whole line in one buffer, sized before it is filled: on the stack when it is as short as
-// the lines of most calls, else on the heap.
+// the lines of most calls, else on the heap (not cleared first: every byte is written).
 class LineText {
  public:
   LineText(const LocalTime& local, std::string_view instanceId, std::string_view caption, std::string_view text,
            bool raw) {
     const Stamp stamp = StampOf(local);
-    constexpr std::string_view kInstance = " Inst.: ";
-    constexpr std::string_view kTextMark = ": \t";
-    constexpr std::string_view kLineEnd = "\r\n";
-    size_ = stamp.size + kInstance.size() + instanceId.size() + 1 + caption.size() +
-            (raw ? 0 : kTextMark.size() + text.size()) + kLineEnd.size();
-    if (size_ > sizeof stack_) heap_.resize(size_);
-    begin_ = size_ > sizeof stack_ ? heap_.data() : stack_;
-    char* at = begin_;
-    const auto put = [&at](std::string_view part) { at = std::copy(part.begin(), part.end(), at); };
-    put(stamp.View());
-    put(kInstance);
-    put(instanceId);
-    put("\t");
-    put(caption);
-    if (!raw) {
-      put(kTextMark);
-      put(text);
-    }
-    put(kLineEnd);
+    size_ = HeadSize(stamp, instanceId, caption) + (raw ? 0 : kTextMark.size() + text.size()) + kLineEnd.size();
+    if (size_ > sizeof stack_) heap_ = std::make_unique_for_overwrite<char[]>(size_);
+    begin_ = heap_ ? heap_.get() : stack_;
+    char* at = PutHead(begin_, stamp, instanceId, caption);
+    if (!raw) at = Put(Put(at, kTextMark), text);
+    Put(at, kLineEnd);
   }
   LineText(const LineText&) = delete;
   LineText& operator=(const LineText&) = delete;
@@ -147,7 +154,7 @@ class LineText {
 
  private:
   char stack_[512];
-  std::string heap_;
+  std::unique_ptr<char[]> heap_;
   char* begin_ = nullptr;
   size_t size_ = 0;
 };
@@ -174,17 +181,35 @@ void TDebugLog::WriteLine(std::string_view instanceId, std::string_view caption,
                           bool raw) const {
   const LocalTime local = ToLocal(clock_());
   const LineText line_text(local, instanceId, caption, text, raw);
-  const std::string_view line = line_text.View();
-  const int32_t day = DayNumber(local.tm);
-  const DayName day_name = DayFileName(local.tm);
+  Append(local.tm, line_text.View());
+}
+
+TDebugLine TDebugLog::BeginLine(std::string_view instanceId, std::string_view caption, size_t textSize) const {
+  TDebugLine line;
+  line.time_ = clock_();
+  const Stamp stamp = StampOf(ToLocal(line.time_));
+  const size_t head = HeadSize(stamp, instanceId, caption) + kTextMark.size();
+  line.text_.reserve(head + textSize + kLineEnd.size());
+  line.text_.resize(head);
+  Put(PutHead(line.text_.data(), stamp, instanceId, caption), kTextMark);
+  return line;
+}
+
+void TDebugLog::WriteLine(TDebugLine& line) const {
+  line.text_.append(kLineEnd);
+  Append(ToLocal(line.time_).tm, line.text_);
+}
+
+void TDebugLog::Append(const std::tm& day, std::string_view line) const {
+  const DayName day_name = DayFileName(day);
   const std::string_view name = day_name.View();
   try {
-    const auto prepared = folders_->Folder(day);
+    const auto prepared = folders_->Folder(DayNumber(day));
     AppendDebugLine(prepared->folder, prepared->path, name, line);
   } catch (const DriverError&) {
     // The folder may have been removed or changed since it was prepared: once more from the start.
     folders_->Forget();
-    const auto prepared = folders_->Folder(day);
+    const auto prepared = folders_->Folder(DayNumber(day));
     AppendDebugLine(prepared->folder, prepared->path, name, line);
   }
 }

@@ -27,9 +27,13 @@ bool IsSecretID(const Variant& cell, const std::vector<std::string>& secretIDs) 
     return std::ranges::any_of(secretIDs, [id](const std::string& s) { return SameTextAscii(s, id); });
   };
   try {
-    // A text ID is its own standard text: compared where it lies, since a trace of a long list
-    // looks at every column.
-    if (cell.Locate().kind == automation::VT_BSTR) return isSecret(*TextInPlace(cell));
+    // A text ID is its own standard text: compared where it lies, located once, since a trace of
+    // a long list looks at every column.
+    if (const std::string* text = cell.OwnText(); text != nullptr && cell.vt() == automation::VT_BSTR) {
+      return isSecret(*text);
+    }
+    const Variant::Slot slot = cell.Locate();
+    if (slot.kind == automation::VT_BSTR) return isSecret(*static_cast<const std::string*>(slot.data));
     return isSecret(cell.ToText());
   } catch (const automation::AutomationError&) {
     return false;
@@ -63,12 +67,18 @@ void ForEachOwnSecretCell(Array& array, const std::vector<std::string>& secretID
   }
 }
 
+// Whether a value is or may reach an array, told from its stored kind alone: the walks below
+// pass over every element of a long list, most of them plain values.
+bool MayHoldArray(const Variant& value) { return (value.vt() & (automation::VT_ARRAY | automation::VT_BYREF)) != 0; }
+
 template <class Value, class Visit>
 void ForEachSecretCell(Value& value, const std::vector<std::string>& secretIDs, int depth, Visit& visit) {
   if (depth > kMaxDepth || value.IsByRef() || !value.IsArray()) return;
   auto& array = value.AsArray();
   if (!array.HasElementStore()) return;
-  for (auto& element : array.Elements()) ForEachSecretCell(element, secretIDs, depth + 1, visit);
+  for (auto& element : array.Elements()) {
+    if (MayHoldArray(element)) ForEachSecretCell(element, secretIDs, depth + 1, visit);
+  }
   ForEachOwnSecretCell(array, secretIDs, visit);
 }
 
@@ -76,7 +86,9 @@ void ForEachSecretCell(Value& value, const std::vector<std::string>& secretIDs, 
 void FollowReferences(Variant& value, int depth) {
   if (depth > kMaxDepth || !value.IsArray()) return;
   if (value.IsByRef()) value = value.Value();
-  for (Variant& element : value.AsArray().Elements()) FollowReferences(element, depth + 1);
+  for (Variant& element : value.AsArray().Elements()) {
+    if (MayHoldArray(element)) FollowReferences(element, depth + 1);
+  }
 }
 
 bool IsMaskable(const Variant& cell) {
@@ -93,7 +105,7 @@ bool HoldsReferenceOrSecret(const Variant& value, const std::vector<std::string>
   const SafeArray& array = value.AsArray();
   if (!array.HasElementStore()) return false;
   for (const Variant& element : array.Elements()) {
-    if (HoldsReferenceOrSecret(element, secretIDs, depth + 1)) return true;
+    if (MayHoldArray(element) && HoldsReferenceOrSecret(element, secretIDs, depth + 1)) return true;
   }
   bool found = false;
   auto look = [&found](const Variant& cell) { found = found || IsMaskable(cell); };

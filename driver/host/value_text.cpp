@@ -15,6 +15,11 @@ using automation::Variant;
 // The text in quotes, each CR LF shown as \n.
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '\'';
+  // Most texts have no CR: appended whole.
+  if (text.find('\r') == std::string_view::npos) {
+    out.append(text) += '\'';
+    return;
+  }
   for (size_t at = 0;;) {
     const size_t cr = text.find("\r\n", at);
     out.append(text.substr(at, cr == std::string_view::npos ? std::string_view::npos : cr - at));
@@ -97,6 +102,7 @@ bool IsTextKind(automation::VARTYPE kind) { return kind == automation::VT_BSTR |
 
 // The storage is located once per element: a trace of a long list looks at each twice.
 size_t TextBound(const Variant& value) {
+  if (const std::string* text = value.OwnText()) return text->size() + kScalarAllowance;
   try {
     const Variant::Slot slot = value.Locate();
     if ((slot.kind & automation::VT_ARRAY) != 0) return ArrayBound(value.AsArray());
@@ -110,6 +116,7 @@ void AppendArray(std::string& out, const SafeArray& array);
 // The value's text at the end of `out`; a value that cannot be rendered is named instead,
 // without what its text had begun.
 void AppendValue(std::string& out, const Variant& value) {
+  if (const std::string* text = value.OwnText()) return AppendQuoted(out, *text);
   const size_t before = out.size();
   try {
     const Variant::Slot slot = value.Locate();
@@ -133,8 +140,9 @@ void AppendValue(std::string& out, const Variant& value) {
 // fastest), so the elements are taken one after another from `next` without index arithmetic.
 void AppendDimensionGroup(std::string& out, const SafeArray& array, uint32_t dim, const Variant*& next) {
   out += '(';
-  const int64_t count = array.UpperBound(dim) - array.LowerBound(dim) + 1;
-  for (int64_t i = 0; i < count; ++i) {
+  // Read from the bounds in line: a long list of rows asks it of every row.
+  const uint32_t count = array.Bounds()[dim - 1].count;
+  for (uint32_t i = 0; i < count; ++i) {
     if (dim == 1) {
       if (i != 0) out += "; ";
       AppendValue(out, *next++);
@@ -167,6 +175,10 @@ void AppendLogText(std::string& out, const Variant& value) {
   out.reserve(out.size() + TextBound(value));
   AppendValue(out, value);
 }
+
+size_t LogTextBound(const Variant& value) { return TextBound(value); }
+
+void AppendSizedLogText(std::string& out, const Variant& value) { AppendValue(out, value); }
 
 std::string ArrayToLogText(const SafeArray& array) {
   std::string out;

@@ -14,5 +14,10 @@ std::string ArrayToLogText(const automation::SafeArray& array);
 // The same text appended to `out`, which grows once for it.
 void AppendLogText(std::string& out, const automation::Variant& value);
 void AppendArrayLogText(std::string& out, const automation::SafeArray& array);
+// At least the length of the value's text: for a buffer that several texts are appended to,
+// sized once for all of them.
+size_t LogTextBound(const automation::Variant& value);
+// The text appended to `out` as it is, for a buffer sized by LogTextBound.
+void AppendSizedLogText(std::string& out, const automation::Variant& value);
 
 }  // namespace halcyra

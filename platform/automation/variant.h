@@ -92,6 +92,10 @@ class AUTOMATION_API Variant {
   VARTYPE vt() const { return vt_; }
   bool IsByRef() const { return (vt_ & VT_BYREF) != 0; }
 
+  // The text or 8-bit string the variant holds itself, not through a reference; null for any
+  // other kind. Read in line: walks over long lists of texts ask it of every element.
+  const std::string* OwnText() const { return vt_ == VT_BSTR || vt_ == VT_LPSTR ? &text_ : nullptr; }
+
   // The kind of the value, references followed; VT_ARRAY | VT_VARIANT for arrays.
   VARTYPE Kind() const;
   bool IsEmpty() const { return Kind() == VT_EMPTY; }

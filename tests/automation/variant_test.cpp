@@ -136,6 +136,18 @@ TEST(Variant, SetReferencedRefusesValuesThatDoNotFit) {
   EXPECT_EQ(i4, 0);
 }
 
+// Only a text held by the variant itself: a reference and other kinds answer null.
+TEST(Variant, OwnTextIsTheHeldTextOnly) {
+  std::string callers = "caller";
+  Variant text("abc");
+  EXPECT_EQ(*Variant("abc").OwnText(), "abc");
+  EXPECT_EQ(*Variant::AnsiString("\xC0").OwnText(), "\xC0");
+  EXPECT_EQ(Variant::ByRef(callers).OwnText(), nullptr);
+  EXPECT_EQ(Variant::ByRef(text).OwnText(), nullptr);
+  EXPECT_EQ(Variant(7).OwnText(), nullptr);
+  EXPECT_EQ(Variant().OwnText(), nullptr);
+}
+
 TEST(Variant, KindPredicates) {
   EXPECT_TRUE(Variant(uint64_t{1}).IsInteger());
   EXPECT_FALSE(Variant(true).IsInteger());

@@ -8,6 +8,7 @@
 
 #include "driver/host/base_object.h"
 #include "driver/host/debug_log.h"
+#include "driver/host/value_text.h"
 #include "tests/host/host_fixture.h"
 #include "tests/support/alloc_meter.h"
 
@@ -67,6 +68,48 @@ TEST_F(HostCallBudgetTest, ATrivialPublicCallStaysWithinItsBlocks) {
       [&] { ASSERT_EQ(object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, &error, nullptr), S_OK); });
   EXPECT_FALSE(result.ToBool());
   EXPECT_LE(blocks, kTrivialCallBlocks) << blocks;
+}
+
+// Answers a long list, as "GetServiceCodes" does for a large catalog.
+class ListObject : public TBaseObject {
+ public:
+  explicit ListObject(Variant list) : list_(std::move(list)) {}
+  void Initialize() override {
+    AddPublicMethod("GetList", [this](Variant&, Variant& out, int32_t, std::string&) {
+      out = list_;
+      return 0;
+    });
+  }
+
+ private:
+  Variant list_;
+};
+
+size_t PeakOf(const std::function<void()>& call) {
+  AllocMeter::Start();
+  call();
+  AllocMeter::Stop();
+  return AllocMeter::peak;
+}
+
+// The trace of a long answer is made once, in the line that is written: its text was made beside
+// the line and copied into it, the heap holding the list's text twice at once.
+TEST_F(HostCallBudgetTest, ALongAnswerIsTracedInOneText) {
+  std::vector<Variant> items(1000, Variant(std::string(200, 'x')));
+  const Variant list = Variant::Array(std::move(items));
+  const size_t listBytes = PeakOf([&] { const Variant copy = list; });
+  const size_t traceBytes = VariantToLogText(list).size();
+  const ComPtr<ListObject> object = CreateObject<ListObject>(list);
+  const DISPID id = test::IdOf(*object, "GetList");
+  Variant out;
+  std::vector<Variant> args = {Variant(int32_t{0}), Variant::ByRef(out), Variant()};  // last-first
+  DISPPARAMS params{args.data(), nullptr, static_cast<uint32_t>(args.size()), 0};
+  Variant result;
+  EXCEPINFO error;
+  const size_t peak = PeakOf(
+      [&] { ASSERT_EQ(object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, &error, nullptr), S_OK); });
+  EXPECT_EQ(out, list);
+  EXPECT_LT(peak, listBytes + traceBytes * 3 / 2) << "list " << listBytes << ", trace " << traceBytes;
 }
 
 }  // namespace
