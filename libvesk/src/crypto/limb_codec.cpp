@@ -19,7 +19,7 @@ bool DecodeBigEndian(const uint8_t* bytes, size_t len, Limb* x, size_t n) {
 
 void EncodeBigEndian(const Limb* x, size_t n, uint8_t* bytes, size_t len) {
   for (size_t j = 0; j < len; ++j) {
-    bytes[len - 1 - j] = j / 8 < n ? uint8_t(x[j / 8] >> (8 * (j % 8))) : 0;
+    bytes[len - 1 - j] = j / 8 < n ? static_cast<uint8_t>(x[j / 8] >> (8 * (j % 8))) : uint8_t{0};
   }
 }
 
